@@ -1,0 +1,49 @@
+// Value types of the dependency core and the parser of comma-separated
+// attribute lists. Everything here is a plain value: copied, compared and
+// combined with ordinary set operations. No I/O.
+#ifndef PRESERVATION_CHECK_CORE_RELATION_H_
+#define PRESERVATION_CHECK_CORE_RELATION_H_
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc {
+
+// An attribute name: bytes taken verbatim from the input. The empty string is
+// a valid name. std::string compares through char_traits<char>, which orders
+// by unsigned byte value, and a proper prefix sorts first.
+using attribute_name = std::string;
+
+// A set of distinct attribute names in ascending name order. std::set's
+// operator< is the lexicographic order over the ascending name sequences.
+using relation = std::set<attribute_name>;
+
+// A functional dependency X->Y: first is the left side X, second the right
+// side Y. Ordered by X, then by Y.
+using dependency = std::pair<relation, relation>;
+
+// Distinct dependencies in ascending order; inserting an equal one is a no-op.
+using dependency_set = std::set<dependency>;
+
+// The components of a decomposition in input order; equal components stay
+// separate elements.
+using decomposition = std::vector<relation>;
+
+// Everything one input file describes.
+struct input_model {
+  decomposition components;
+  dependency_set dependencies;
+};
+
+// Parses a comma-separated list of names into a relation.
+//   list := name ("," name)*      name := any bytes except ","
+// Every byte other than a comma belongs to a name (blanks included), and the
+// text before the first, between two and after the last comma each give one
+// name, possibly the empty one. The result therefore never is empty.
+relation get_relation(std::string text);
+
+}  // namespace pc
+
+#endif  // PRESERVATION_CHECK_CORE_RELATION_H_

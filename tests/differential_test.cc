@@ -1,0 +1,151 @@
+// The engine and the read loop against the naive reference, on many small
+// generated inputs. Seeds are fixed, so a failure is reproducible; each
+// failure message shows the input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "core/preservation.h"
+#include "tests/reference.h"
+#include "tests/text.h"
+#include "tool/read_input.h"
+
+namespace pc {
+namespace {
+
+using testing::escaped;
+using testing::to_text;
+
+// Few names, so that generated dependencies interact; the empty name, a
+// name with a trailing blank and a high byte keep the edge cases in play.
+const char* const kNames[] = {"A", "B", "C", "D", "E", "", "A ", "\xE9"};
+
+relation random_relation(std::mt19937& rng, int max_size, int names) {
+  relation r;
+  const int size = std::uniform_int_distribution<int>(0, max_size)(rng);
+  for (int i = 0; i < size; ++i)
+    r.insert(kNames[std::uniform_int_distribution<int>(0, names - 1)(rng)]);
+  return r;
+}
+
+struct core_case {
+  decomposition d;
+  dependency_set f;
+};
+
+core_case random_core_case(std::mt19937& rng) {
+  core_case c;
+  const int names = std::uniform_int_distribution<int>(2, 8)(rng);
+  const int components = std::uniform_int_distribution<int>(0, 5)(rng);
+  for (int i = 0; i < components; ++i)
+    c.d.push_back(random_relation(rng, 4, names));
+  const int dependencies = std::uniform_int_distribution<int>(0, 7)(rng);
+  for (int i = 0; i < dependencies; ++i) {
+    relation lhs = random_relation(rng, 3, names);
+    // Left sides from parsed input are never empty; through the library
+    // they may be, and that case has rules of its own.
+    if (lhs.empty() && std::uniform_int_distribution<int>(0, 3)(rng) != 0)
+      lhs.insert(kNames[0]);
+    c.f.insert({lhs, random_relation(rng, 3, names)});
+  }
+  return c;
+}
+
+TEST(Differential, EngineAgreesWithTheReferenceOnRandomModels) {
+  std::mt19937 rng(20261215);
+  int preserving = 0;
+  const int kCases = 30000;
+  for (int i = 0; i < kCases; ++i) {
+    const core_case c = random_core_case(rng);
+    const bool expected = reference::is_dependency_preserving(c.d, c.f);
+    preserving += expected;
+    ASSERT_EQ(is_dependency_preserving(c.d, c.f), expected)
+        << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
+    if (!c.f.empty() && !c.d.empty()) {
+      ASSERT_EQ(to_text(closure(c.d[0], c.f)),
+                to_text(reference::closure(c.d[0], c.f)))
+          << "closure of " << to_text(c.d[0]) << " under " << to_text(c.f);
+    }
+  }
+  // Both verdicts must be well represented, or the comparison proves little.
+  EXPECT_GT(preserving, kCases / 10);
+  EXPECT_LT(preserving, kCases * 9 / 10);
+}
+
+// Chains whose components come in shuffled order, so that Z grows by one
+// name per round, with long-range dependencies that follow only through the
+// chain, and sometimes one that breaks it.
+TEST(Differential, EngineAgreesWithTheReferenceOnShuffledChains) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; ++i) {
+    const int n = std::uniform_int_distribution<int>(2, 12)(rng);
+    auto name = [](int k) { return "A" + std::to_string(k); };
+    decomposition d;
+    dependency_set f;
+    for (int k = 0; k + 1 < n; ++k) {
+      if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) continue;
+      d.push_back({name(k), name(k + 1)});
+      f.insert({{name(k)}, {name(k + 1)}});
+    }
+    std::shuffle(d.begin(), d.end(), rng);
+    if (i % 3 == 0) std::reverse(d.begin(), d.end());
+    for (int k = 0; k < 3; ++k) {
+      int a = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      int b = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      f.insert({{name(std::min(a, b))}, {name(std::max(a, b))}});
+    }
+    if (i % 4 == 0) f.insert({{name(n - 1)}, {name(0)}});
+    ASSERT_EQ(is_dependency_preserving(d, f),
+              reference::is_dependency_preserving(d, f))
+        << "D = " << to_text(d) << ", F = " << to_text(f);
+  }
+}
+
+std::string random_input(std::mt19937& rng) {
+  // Weighted toward the bytes that carry meaning in the format.
+  static const std::string kBytes =
+      std::string("AAABBBCC,,,,---->>>   \n\n\n\n\n\r\r\x1a\t", 33) +
+      std::string("\0\x80\xff", 3);
+  std::string s;
+  const int size = std::uniform_int_distribution<int>(0, 60)(rng);
+  for (int i = 0; i < size; ++i)
+    s += kBytes[std::uniform_int_distribution<std::size_t>(
+        0, kBytes.size() - 1)(rng)];
+  // Often a well-formed separator, so that dependency lines are common.
+  if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+    const std::size_t at =
+        std::uniform_int_distribution<std::size_t>(0, s.size())(rng);
+    s.insert(at, "\n\n");
+  }
+  return s;
+}
+
+std::string tool_output(const std::string& input, const text_mode& mode) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  const input_model model = read_input(in, out, mode);
+  write_verdict(out,
+                is_dependency_preserving(model.components, model.dependencies),
+                mode);
+  return out.str();
+}
+
+TEST(Differential, OutputMatchesTheReferenceByteForByte) {
+  std::mt19937 rng(1215);
+  const text_mode modes[] = {{"\n", false}, {"\r\n", true}};
+  for (int i = 0; i < 20000; ++i) {
+    const std::string input = random_input(rng);
+    for (const text_mode& mode : modes) {
+      ASSERT_EQ(
+          escaped(tool_output(input, mode)),
+          escaped(reference::run(input, mode.line_end, mode.ctrl_z_ends_input)))
+          << "input: " << escaped(input);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pc

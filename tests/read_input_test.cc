@@ -1,0 +1,134 @@
+#include "tool/read_input.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::escaped;
+using testing::to_text;
+
+const text_mode kPosix{"\n", false};
+const text_mode kWindows{"\r\n", true};
+
+TEST(ParseDependencyLine, SplitsAtTheFirstHyphenAndSkipsOneByte) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"A->B", "{A}->{B}"},
+      {"A,B->C,D", "{A, B}->{C, D}"},
+      {"A -> B", "{A }->{ B}"},  // blanks stay in the names
+      {"A->", "{A}->{(empty)}"},
+      {"AB", "{AB}->{(empty)}"},  // no hyphen
+      {"A-B", "{A}->{(empty)}"},  // B is the skipped byte
+      {"A-", "{A}->{(empty)}"},
+      {"A-1->B", "{A}->{->B}"},
+      {"->B", "{(empty)}->{B}"},
+      {"A=>B-xC", "{A=>B}->{C}"},
+      {"A\xFF->\xFF", "{A\\xFF}->{\\xFF}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_text(parse_dependency_line(c.line)), c.expected)
+        << "line: " << escaped(c.line);
+  }
+}
+
+TEST(WriteVerdict, WritesTheExactBytes) {
+  std::ostringstream yes, no, crlf;
+  write_verdict(yes, true, kPosix);
+  write_verdict(no, false, kPosix);
+  write_verdict(crlf, false, kWindows);
+  EXPECT_EQ(escaped(yes.str()), "\\nf\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\n");
+  EXPECT_EQ(escaped(no.str()), "\\nnem f\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\n");
+  EXPECT_EQ(escaped(crlf.str()),
+            "\\r\\nnem f\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\r\\n");
+}
+
+struct ReadCase {
+  std::string input;
+  std::string echo;
+  std::string components;
+  std::string dependencies;
+};
+
+void expect_read(const ReadCase& c, const text_mode& mode) {
+  std::istringstream in(c.input);
+  std::ostringstream out;
+  const input_model model = read_input(in, out, mode);
+  EXPECT_EQ(escaped(out.str()), escaped(c.echo))
+      << "input: " << escaped(c.input);
+  EXPECT_EQ(to_text(model.components), c.components)
+      << "input: " << escaped(c.input);
+  EXPECT_EQ(to_text(model.dependencies), c.dependencies)
+      << "input: " << escaped(c.input);
+}
+
+TEST(ReadInput, EchoesEveryLineAndBuildsTheModel) {
+  const ReadCase cases[] = {
+      {"", "", "(none)", "(none)"},
+      {"A,B\nB,C\n\nA->B\nB->C\n", "A,B\nB,C\n\nA->B\nB->C\n",
+       "{A, B} / {B, C}", "{A}->{B}; {B}->{C}"},
+      // No empty line: every line is a component.
+      {"A,B\nA->B\n", "A,B\nA->B\n", "{A, B} / {A->B}", "(none)"},
+      // First line empty: no components.
+      {"\nA->B\n", "\nA->B\n", "(none)", "{A}->{B}"},
+      // Later empty lines are echoed and otherwise ignored.
+      {"A\n\n\nA->B\n\n", "A\n\n\nA->B\n\n", "{A}", "{A}->{B}"},
+      // Trailing blanks: echoed, not parsed.
+      {"A,B  \n", "A,B  \n", "{A, B}", "(none)"},
+      // A line of blanks is not the separator.
+      {"  \n", "  \n", "{(empty)}", "(none)"},
+      {"A\n\n   \n", "A\n\n   \n", "{A}", "{(empty)}->{(empty)}"},
+      // Only blanks are trimmed; a tab or a stray CR stays.
+      {"A\t\nB\r \n", "A\t\nB\r \n", "{A\\x09} / {B\\r}", "(none)"},
+      // Duplicates: one dependency, two components.
+      {"A\nA\n\nA->B\nA->B\n", "A\nA\n\nA->B\nA->B\n", "{A} / {A}", "{A}->{B}"},
+      // CR LF: the CR belongs to the line end; CR LF alone is empty.
+      {"A,B\r\n\r\nA->B\r\n", "A,B\n\nA->B\n", "{A, B}", "{A}->{B}"},
+      // A CR without a following LF is an ordinary byte, even at the end.
+      {"A\rB\nC\r", "A\rB\nC\r\n", "{A\\rB} / {C\\r}", "(none)"},
+      {"A\r\r\n", "A\r\n", "{A\\r}", "(none)"},
+      // Last line without a line end.
+      {"A\n\nA->B", "A\n\nA->B\n", "{A}", "{A}->{B}"},
+      // 0x1A is an ordinary byte here.
+      {"A\x1a\n", "A\x1a\n", "{A\\x1A}", "(none)"},
+      // NUL bytes are name bytes too.
+      {std::string("A\0B\n", 4), std::string("A\0B\n", 4), "{A\\x00B}",
+       "(none)"},
+  };
+  for (const ReadCase& c : cases) expect_read(c, kPosix);
+}
+
+TEST(ReadInput, WindowsModeEndsTheInputAtCtrlZAndWritesCrLf) {
+  const ReadCase cases[] = {
+      {"A,B\n\nA->B\n", "A,B\r\n\r\nA->B\r\n", "{A, B}", "{A}->{B}"},
+      {"A,B\r\n\r\n", "A,B\r\n\r\n", "{A, B}", "(none)"},
+      {"A\n\x1a"
+       "B\n",
+       "A\r\n", "{A}", "(none)"},
+      // A 0x1A inside a line makes it the last line, without a line end.
+      {"A\nB\x1a"
+       "C\nD\n",
+       "A\r\nB\r\n", "{A} / {B}", "(none)"},
+      {"A\r\x1a\n", "A\r\r\n", "{A\\r}", "(none)"},
+      {"\x1a", "", "(none)", "(none)"},
+  };
+  for (const ReadCase& c : cases) expect_read(c, kWindows);
+}
+
+TEST(ReadInput, StopsWhenTheOutputFails) {
+  std::istringstream in("A\nB\n");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  const input_model model = read_input(in, out, kPosix);
+  EXPECT_TRUE(model.components.empty());
+}
+
+}  // namespace
+}  // namespace pc

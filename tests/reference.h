@@ -1,0 +1,32 @@
+// A deliberately naive model of the whole tool, written for clarity over
+// speed and sharing no code with it, used as the oracle of the differential
+// tests and the fuzzers. Never linked into the tool.
+#ifndef PRESERVATION_CHECK_TESTS_REFERENCE_H_
+#define PRESERVATION_CHECK_TESTS_REFERENCE_H_
+
+#include <string>
+
+#include "core/relation.h"
+
+namespace pc::reference {
+
+// The closure by whole passes over f in ascending order, until a pass adds
+// nothing.
+relation closure(const relation& x, const dependency_set& f);
+
+// The pass-by-pass test: for each X->Y, Z grows from X through every
+// component in turn, closing Z ∩ R under all of f, until a pass adds nothing.
+bool is_dependency_preserving(const decomposition& d, const dependency_set& f);
+
+// Splits a comma-separated list into names, with its own splitter.
+relation parse_list(const std::string& text);
+
+// Returns the whole output file the tool writes for input bytes: the echo,
+// the empty line and the verdict, every line ended by line_end. With
+// ctrl_z_ends_input, a byte 0x1A ends the input.
+std::string run(const std::string& input, const std::string& line_end,
+                bool ctrl_z_ends_input);
+
+}  // namespace pc::reference
+
+#endif  // PRESERVATION_CHECK_TESTS_REFERENCE_H_

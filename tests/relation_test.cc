@@ -1,0 +1,70 @@
+#include "core/relation.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::dep;
+using testing::to_text;
+
+TEST(GetRelation, ParsesCommaSeparatedNames) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "{(empty)}"},
+      {"A", "{A}"},
+      {"A,B,C", "{A, B, C}"},
+      {"C,A,B,A", "{A, B, C}"},
+      {"A,", "{(empty), A}"},
+      {",A", "{(empty), A}"},
+      {"A,,B", "{(empty), A, B}"},
+      {",", "{(empty)}"},
+      {"A, B", "{ B, A}"},  // the blank stays; 0x20 sorts before A
+      {"AB,A", "{A, AB}"},  // a proper prefix sorts first
+      {"A ,A", "{A, A }"},  // A and A-blank are different names
+      {"A->B", "{A->B}"},   // hyphens and arrows are ordinary bytes
+      {"\xE9,z,\x01", "{\\x01, z, \\xE9}"},  // unsigned byte order
+      {"a\tb,\r", "{\\r, a\\x09b}"},
+      {std::string("x\0y,x", 5), "{x, x\\x00y}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_text(get_relation(c.text)), c.expected)
+        << "text: " << testing::escaped(c.text);
+  }
+}
+
+TEST(GetRelation, LeavesTheCallersTextUnchanged) {
+  std::string text = "B,A";
+  get_relation(text);
+  EXPECT_EQ(text, "B,A");
+}
+
+TEST(Ordering, RelationsCompareLexicographicallyByName) {
+  EXPECT_LT(get_relation("A"), get_relation("A,B"));  // prefix first
+  EXPECT_LT(get_relation("A,B"), get_relation("B"));
+  EXPECT_LT(get_relation(""), get_relation("A"));
+  EXPECT_LT(get_relation("Z"), get_relation("\x80"));
+}
+
+TEST(DependencySet, HoldsEqualDependenciesOnce) {
+  dependency_set f;
+  f.insert(dep("A,B", "C"));
+  f.insert(dep("B,A", "C"));
+  f.insert(dep("A", "C"));
+  EXPECT_EQ(to_text(f), "{A}->{C}; {A, B}->{C}");
+}
+
+TEST(Decomposition, KeepsEqualComponentsApart) {
+  decomposition d;
+  d.push_back(get_relation("A,B"));
+  d.push_back(get_relation("B,A"));
+  EXPECT_EQ(to_text(d), "{A, B} / {A, B}");
+}
+
+}  // namespace
+}  // namespace pc

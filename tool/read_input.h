@@ -1,0 +1,58 @@
+// The input file format, its echo, and the verdict line.
+//
+// The input is lines of bytes. Component lines come first, one component per
+// line; the first empty line ends them; every later non-empty line is one
+// dependency. Trailing blanks (0x20) are removed before a line is parsed, and
+// nothing else is: blanks elsewhere, tabs and stray carriage returns are part
+// of the names.
+#ifndef PRESERVATION_CHECK_TOOL_READ_INPUT_H_
+#define PRESERVATION_CHECK_TOOL_READ_INPUT_H_
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "core/relation.h"
+
+namespace pc {
+
+// The platform's text conventions, applied by the tool itself to streams
+// opened in binary mode, so that the bytes are the same whichever C runtime
+// runs the tool.
+struct text_mode {
+  // Written after every output line: "\r\n" on Windows, "\n" elsewhere.
+  const char* line_end;
+  // Whether a byte 0x1A ends the input as the end of the file would (the
+  // Windows console convention).
+  bool ctrl_z_ends_input;
+};
+
+// Returns the conventions of the platform the tool was built for.
+text_mode native_text_mode();
+
+// Reads lines from in until the end of the input or a failure, writing each
+// line as read, plus mode.line_end, to out and flushing it before the line is
+// parsed. A line ends at a line feed; a carriage return directly before that
+// line feed belongs to the line end; the last line needs no line end.
+// Returns the model built from the lines read completely. Stops at once when
+// reading fails (in.bad(); the partial line is neither echoed nor parsed) or
+// when writing fails (!out); the caller tells these apart by the streams.
+input_model read_input(std::istream& in, std::ostream& out,
+                       const text_mode& mode = native_text_mode());
+
+// Splits a dependency line at its first hyphen: the bytes before it are the
+// left side, the byte after it (normally '>') is skipped unseen, and the rest
+// is the right side. Without a hyphen the whole line is the left side and the
+// right side is the list of the empty name.
+dependency parse_dependency_line(const std::string& line);
+
+// Writes an empty line, then the verdict "függőségőrző" or
+// "nem függőségőrző" in single-byte Central European text (ISO 8859-2 and
+// Windows-1250 agree on these letters), each followed by mode.line_end, and
+// flushes.
+void write_verdict(std::ostream& out, bool preserving,
+                   const text_mode& mode = native_text_mode());
+
+}  // namespace pc
+
+#endif  // PRESERVATION_CHECK_TOOL_READ_INPUT_H_
