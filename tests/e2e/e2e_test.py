@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""End-to-end tests: run the built tool on files and compare the whole output
+file byte for byte, the exit status and stderr.
+
+  e2e_test.py --tool build/preservation_check
+  e2e_test.py --tool build-windows/preservation_check.exe --wrapper wine \
+      --platform windows
+
+Fixtures are pairs NAME.in / NAME.out in fixtures/, where NAME.out is the
+output on POSIX systems. On Windows every line end of the output is CR LF, so
+the expected bytes are NAME.out with each LF turned into CR LF. Fixtures named
+posix_* run only on POSIX systems, and windows_* only on Windows, where they
+hold the Windows bytes themselves.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+
+VERDICT = b"f\xfcgg\xf5s\xe9g\xf5rz\xf5"
+USAGE = b"usage: preservation_check INPUT OUTPUT\n"
+
+OPTIONS = argparse.Namespace(tool=None, wrapper=[], platform="posix")
+
+
+def windows():
+    return OPTIONS.platform == "windows"
+
+
+def line_ends(data):
+    """Turns POSIX output bytes into the platform's."""
+    return data.replace(b"\n", b"\r\n") if windows() else data
+
+
+class Run:
+    """One finished run of the tool."""
+
+    def __init__(self, status, stdout, stderr):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+
+
+def command(args):
+    return OPTIONS.wrapper + [OPTIONS.tool] + list(args)
+
+
+def run_tool(args, cwd, timeout=120):
+    # stdout and stderr go to files, not pipes: under Wine a helper process
+    # can hold a pipe open after the program has ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = subprocess.call(command(args), cwd=cwd, stdin=subprocess.DEVNULL,
+                                 stdout=out, stderr=err, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        return Run(status, out.read(), err.read())
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class ToolTestCase(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run_in_dir(self, *args):
+        return run_tool(args, cwd=self.dir)
+
+    def assert_failure(self, run, message_pattern):
+        """Status 1 and exactly one stderr line matching the pattern."""
+        self.assertEqual(run.status, 1, run.stderr)
+        self.assertEqual(run.stdout, b"")
+        line = run.stderr.decode("utf-8", "replace")
+        self.assertRegex(line, r"\Apreservation_check: " + message_pattern +
+                         r"\r?\n\Z")
+
+
+class FixtureTest(ToolTestCase):
+    """Every fixture: status 0, nothing on stdout or stderr, exact output."""
+
+    def test_fixtures(self):
+        names = sorted(n[:-3] for n in os.listdir(FIXTURES) if n.endswith(".in"))
+        skip = "posix_" if windows() else "windows_"
+        ran = 0
+        for name in names:
+            if name.startswith(skip):
+                continue
+            with self.subTest(fixture=name):
+                write(self.path("input.txt"), read(os.path.join(FIXTURES, name + ".in")))
+                run = self.run_in_dir("input.txt", "output.txt")
+                self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+                expected = read(os.path.join(FIXTURES, name + ".out"))
+                if not name.startswith("windows_"):
+                    expected = line_ends(expected)
+                self.assertEqual(read(self.path("output.txt")), expected)
+                ran += 1
+        self.assertGreater(ran, 10)
+
+
+class CommandLineTest(ToolTestCase):
+    def test_fewer_than_two_paths_print_usage_with_status_2(self):
+        for args in ([], ["input.txt"]):
+            with self.subTest(args=args):
+                run = self.run_in_dir(*args)
+                self.assertEqual(run.status, 2)
+                self.assertEqual(run.stdout, b"")
+                self.assertEqual(run.stderr.replace(b"\r\n", b"\n"), USAGE)
+
+    def test_help_prints_usage_on_stdout(self):
+        for flag in ("-h", "--help"):
+            with self.subTest(flag=flag):
+                run = self.run_in_dir(flag)
+                self.assertEqual((run.status, run.stderr), (0, b""))
+                self.assertTrue(run.stdout.replace(b"\r\n", b"\n").startswith(USAGE))
+
+    def test_arguments_after_the_second_are_ignored(self):
+        write(self.path("in.txt"), b"A,B\n\nA->B\n")
+        run = self.run_in_dir("in.txt", "out.txt", "extra", "more")
+        self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(read(self.path("out.txt")),
+                         line_ends(b"A,B\n\nA->B\n\n" + VERDICT + b"\n"))
+        self.assertFalse(os.path.exists(self.path("extra")))
+
+    def test_existing_output_is_replaced(self):
+        write(self.path("in.txt"), b"A\n")
+        write(self.path("out.txt"), b"old content that is longer\n" * 10)
+        run = self.run_in_dir("in.txt", "out.txt")
+        self.assertEqual(run.status, 0)
+        self.assertEqual(read(self.path("out.txt")),
+                         line_ends(b"A\n\n" + VERDICT + b"\n"))
+
+
+class FailureTest(ToolTestCase):
+    def test_missing_input_leaves_an_existing_output_untouched(self):
+        write(self.path("out.txt"), b"keep me\n")
+        run = self.run_in_dir("missing.txt", "out.txt")
+        self.assert_failure(run, r"cannot open input 'missing\.txt': No such file or directory")
+        self.assertEqual(read(self.path("out.txt")), b"keep me\n")
+
+    def test_missing_input_creates_no_output(self):
+        run = self.run_in_dir("missing.txt", "out.txt")
+        self.assert_failure(run, r"cannot open input 'missing\.txt': .+")
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+
+    def test_directory_as_input_leaves_the_output_untouched(self):
+        os.mkdir(self.path("dir"))
+        write(self.path("out.txt"), b"keep me\n")
+        run = self.run_in_dir("dir", "out.txt")
+        if windows():
+            self.assert_failure(run, r"cannot (open|read) input 'dir': .+")
+        else:
+            self.assert_failure(run, r"cannot read input 'dir': Is a directory")
+        self.assertEqual(read(self.path("out.txt")), b"keep me\n")
+
+    def test_output_in_a_missing_directory(self):
+        write(self.path("in.txt"), b"A\n")
+        run = self.run_in_dir("in.txt", os.path.join("nowhere", "out.txt"))
+        self.assert_failure(run, r"cannot open output 'nowhere[/\\]out\.txt': No such file or directory")
+        self.assertEqual(read(self.path("in.txt")), b"A\n")
+
+    def assert_refused_as_same_file(self, input_name, output_name):
+        original = b"A,B\n\nA->B\n"
+        run = self.run_in_dir(input_name, output_name)
+        self.assert_failure(run, r"input '.+' and output '.+' are the same file")
+        self.assertEqual(read(self.path("in.txt")), original)
+
+    def test_same_file_is_refused_however_spelled(self):
+        write(self.path("in.txt"), b"A,B\n\nA->B\n")
+        spellings = [("in.txt", "in.txt"), ("in.txt", os.path.join(".", "in.txt")),
+                     (os.path.join(self.dir, "in.txt"), "in.txt")]
+        if windows():
+            spellings.append(("in.txt", "IN.TXT"))
+        else:
+            os.symlink("in.txt", self.path("link.txt"))
+            os.link(self.path("in.txt"), self.path("hard.txt"))
+            spellings += [("in.txt", "link.txt"), ("link.txt", "in.txt"),
+                          ("in.txt", "hard.txt")]
+        for input_name, output_name in spellings:
+            with self.subTest(input=input_name, output=output_name):
+                self.assert_refused_as_same_file(input_name, output_name)
+
+    @unittest.skipIf(windows() or not os.path.exists("/dev/full"), "needs /dev/full")
+    def test_full_disk_is_a_write_error(self):
+        write(self.path("in.txt"), b"A,B\n\nA->B\n")
+        run = self.run_in_dir("in.txt", "/dev/full")
+        self.assert_failure(run, r"cannot write output '/dev/full': No space left on device")
+
+    @unittest.skipIf(windows(), "POSIX device files")
+    def test_dev_null_for_both_is_a_normal_run(self):
+        run = self.run_in_dir("/dev/null", "/dev/null")
+        self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+
+    @unittest.skipIf(windows() or os.geteuid() == 0, "root may write anywhere")
+    def test_unwritable_output(self):
+        write(self.path("in.txt"), b"A\n")
+        write(self.path("out.txt"), b"keep me\n")
+        os.chmod(self.path("out.txt"), 0o444)
+        run = self.run_in_dir("in.txt", "out.txt")
+        self.assert_failure(run, r"cannot open output 'out\.txt': Permission denied")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", required=True, help="the executable to test")
+    parser.add_argument("--wrapper", default="",
+                        help="command that runs the executable, such as wine")
+    parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
+    args, rest = parser.parse_known_args()
+    OPTIONS.tool = os.path.abspath(args.tool)
+    OPTIONS.wrapper = shlex.split(args.wrapper)
+    OPTIONS.platform = args.platform
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
