@@ -67,9 +67,9 @@ struct interner {
   std::unordered_map<std::string_view, attribute_id> ids;
 
   attribute_id id_of(const attribute_name& name) {
-    auto [it, inserted] = ids.emplace(name, 0);
-    if (inserted) it->second = static_cast<attribute_id>(ids.size() - 1);
-    return it->second;
+    // try_emplace allocates a node only for a new name.
+    const auto next = static_cast<attribute_id>(ids.size());
+    return ids.try_emplace(name, next).first->second;
   }
   void append(const relation& r, std::vector<attribute_id>& out) {
     for (const attribute_name& name : r) out.push_back(id_of(name));

@@ -1,17 +1,97 @@
 #include "core/relation.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 namespace pc {
+
+int compare_relations(const relation& a, const relation& b) {
+  auto i = a.begin();
+  auto j = b.begin();
+  for (; i != a.end() && j != b.end(); ++i, ++j) {
+    const int c = i->compare(*j);
+    if (c != 0) return c;
+  }
+  // A relation whose names are a proper prefix of the other's sorts first.
+  return (i != a.end()) - (j != b.end());
+}
+
+namespace {
+
+// Appends a byte string whose unsigned lexicographic order equals the order
+// of relations. Each name ends with 00 01 and the relation with 00 00; a
+// zero byte inside a name becomes 00 FF. So the end of a name sorts before
+// any further byte of a longer name, and the end of a relation before any
+// further name, exactly as a proper prefix sorts first; and the encoding of
+// a relation is never a proper prefix of another, so keys of X followed by
+// Y order by X, then by Y.
+void append_key(const relation& r, std::string& key) {
+  for (const attribute_name& name : r) {
+    for (char c : name) {
+      key += c;
+      if (c == '\0') key += '\xff';
+    }
+    key += '\0';
+    key += '\x01';
+  }
+  key += '\0';
+  key += '\0';
+}
+
+}  // namespace
+
+dependency_set make_dependency_set(std::vector<dependency> dependencies) {
+  // All keys live in one buffer. Entries carry the key's first eight bytes
+  // as a big-endian number, which decides most comparisons without touching
+  // the buffer.
+  struct entry {
+    std::uint64_t prefix;
+    std::size_t begin;
+    std::uint32_t size;
+    std::uint32_t index;
+  };
+  std::string keys;
+  std::vector<entry> order(dependencies.size());
+  for (std::size_t i = 0; i < dependencies.size(); ++i) {
+    const std::size_t begin = keys.size();
+    append_key(dependencies[i].first, keys);
+    append_key(dependencies[i].second, keys);
+    std::uint64_t prefix = 0;
+    for (std::size_t b = begin; b < begin + 8; ++b)
+      prefix = prefix << 8 |
+               (b < keys.size() ? static_cast<unsigned char>(keys[b]) : 0u);
+    order[i] = {prefix, begin, static_cast<std::uint32_t>(keys.size() - begin),
+                static_cast<std::uint32_t>(i)};
+  }
+  const std::string_view all(keys);
+  auto key = [&](const entry& e) { return all.substr(e.begin, e.size); };
+  std::sort(order.begin(), order.end(), [&](const entry& a, const entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return key(a) < key(b);
+  });
+  dependency_set result;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && key(order[k]) == key(order[k - 1])) continue;
+    // Ascending order: each element goes at the end, without a search.
+    result.emplace_hint(result.end(), std::move(dependencies[order[k].index]));
+  }
+  return result;
+}
 
 relation get_relation(std::string text) {
   relation result;
-  std::string::size_type start = 0;
+  const std::string_view all(text);
+  std::string_view::size_type start = 0;
   for (;;) {
-    const std::string::size_type comma = text.find(',', start);
-    if (comma == std::string::npos) {
-      result.insert(text.substr(start));
-      return result;
-    }
-    result.insert(text.substr(start, comma - start));
+    const std::string_view::size_type comma = all.find(',', start);
+    const std::string_view name = all.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos
+                                               : comma - start);
+    // Names usually come in ascending order; the hint makes that case cheap
+    // and is merely ignored otherwise.
+    result.emplace_hint(result.end(), name);
+    if (comma == std::string_view::npos) return result;
     start = comma + 1;
   }
 }

@@ -24,8 +24,21 @@ using relation = std::set<attribute_name>;
 // side Y. Ordered by X, then by Y.
 using dependency = std::pair<relation, relation>;
 
+// Returns a negative number, zero or a positive number as a sorts before,
+// equal to or after b: the order of std::set's operator<, in one pass.
+int compare_relations(const relation& a, const relation& b);
+
+// The order of dependencies (by X, then by Y) with each side compared once,
+// where std::pair's operator< may compare X twice.
+struct dependency_order {
+  bool operator()(const dependency& a, const dependency& b) const {
+    const int by_lhs = compare_relations(a.first, b.first);
+    return by_lhs != 0 ? by_lhs < 0 : compare_relations(a.second, b.second) < 0;
+  }
+};
+
 // Distinct dependencies in ascending order; inserting an equal one is a no-op.
-using dependency_set = std::set<dependency>;
+using dependency_set = std::set<dependency, dependency_order>;
 
 // The components of a decomposition in input order; equal components stay
 // separate elements.
@@ -36,6 +49,11 @@ struct input_model {
   decomposition components;
   dependency_set dependencies;
 };
+
+// Returns the set of the given dependencies, as inserting them one by one
+// would. Sorts once by a byte key whose memcmp order is the dependency order,
+// which is several times faster than tree insertion for large inputs.
+dependency_set make_dependency_set(std::vector<dependency> dependencies);
 
 // Parses a comma-separated list of names into a relation.
 //   list := name ("," name)*      name := any bytes except ","

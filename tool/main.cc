@@ -5,6 +5,7 @@
 // cannot be opened, read or written or both paths name one file, 2 on a
 // wrong command line. Failures print one line on stderr.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,9 @@ bool same_regular_file(const fs::path& input, const fs::path& output) {
   return fs::is_regular_file(input, ec) && fs::equivalent(input, output, ec);
 }
 
-int run(const std::vector<fs::path>& args) {
+// Runs the tool; model receives the input and is owned by the caller (see
+// main).
+int run(const std::vector<fs::path>& args, pc::input_model& model) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     std::cout << kUsage
               << "Echoes INPUT into OUTPUT and appends whether the "
@@ -89,7 +92,7 @@ int run(const std::vector<fs::path>& args) {
   if (!output) return fail("cannot open output", output_path, errno);
 
   errno = 0;
-  const pc::input_model model = pc::read_input(input, output);
+  model = pc::read_input(input, output);
   if (input.bad()) return fail("cannot read input", input_path, errno);
   if (!output) return fail("cannot write output", output_path, errno);
 
@@ -101,22 +104,31 @@ int run(const std::vector<fs::path>& args) {
   return kExitSuccess;
 }
 
-}  // namespace
-
 #ifdef _WIN32
-// The wide command line keeps every file name intact whatever the console's
-// code page. Wildcards are not expanded: an expanded *.txt could make an
-// existing file the output.
-int main() {
+// Takes the wide command line, which keeps every file name intact whatever
+// the console's code page. Wildcards are not expanded: an expanded *.txt
+// could make an existing file the output.
+std::vector<fs::path> arguments(int, char**) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<fs::path> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   LocalFree(argv);
-  return run(args);
+  return args;
 }
 #else
-int main(int argc, char** argv) {
-  return run(std::vector<fs::path>(argv + 1, argv + argc));
+std::vector<fs::path> arguments(int argc, char** argv) {
+  return std::vector<fs::path>(argv + 1, argv + argc);
 }
 #endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::input_model model;
+  const int status = run(arguments(argc, argv), model);
+  // std::exit does not destroy main's locals: freeing a model of millions of
+  // small nodes one by one costs a good part of the whole run, and the
+  // process ends here anyway. The output stream is closed by now.
+  std::exit(status);
+}

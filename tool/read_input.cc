@@ -1,5 +1,8 @@
 #include "tool/read_input.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/relation.h"
 
 namespace pc {
@@ -44,6 +47,9 @@ text_mode native_text_mode() {
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode) {
   input_model model;
+  // Collected and turned into the set at the end: one sort is much cheaper
+  // than a tree insertion per line, and the set is the same.
+  std::vector<dependency> dependencies;
   bool in_dependency_section = false;
   std::string line;
   while (out && read_line(in, mode, line)) {
@@ -55,11 +61,12 @@ input_model read_input(std::istream& in, std::ostream& out,
     }
     trim_trailing_blanks(line);
     if (in_dependency_section) {
-      model.dependencies.insert(parse_dependency_line(line));
+      dependencies.push_back(parse_dependency_line(line));
     } else {
       model.components.push_back(get_relation(line));
     }
   }
+  model.dependencies = make_dependency_set(std::move(dependencies));
   return model;
 }
 
