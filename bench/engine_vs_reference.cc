@@ -26,7 +26,7 @@ double seconds_since(clock_type::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("%-28s %10s %14s %14s %12s\n", "workload", "verdict",
+  std::printf("%-44s %10s %14s %14s %12s\n", "workload", "verdict",
               "reference (s)", "engine (s)", "ratio");
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: engine and reference disagree\n", argv[i]);
       return 1;
     }
-    std::printf("%-28s %10s %14.3f %14.6f %11.0fx\n", argv[i],
+    std::printf("%-44s %10s %14.3f %14.6f %11.0fx\n", argv[i],
                 expected ? "preserving" : "not", reference, engine,
                 reference / engine);
   }

@@ -18,8 +18,13 @@
 #include "tool/read_input.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // GetCommandLineW, LocalFree
+
+// shellapi.h needs the types of windows.h.
 #include <shellapi.h>  // CommandLineToArgvW
-#include <windows.h>   // GetCommandLineW
 #endif
 
 namespace {

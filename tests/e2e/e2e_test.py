@@ -43,6 +43,19 @@ def line_ends(data):
     return data.replace(b"\n", b"\r\n") if windows() else data
 
 
+def posix_only(reason):
+    """Skips a test on Windows; decided when the test runs, after the
+    command line has set the platform."""
+    def decorate(test):
+        def run(self):
+            if windows():
+                self.skipTest(reason)
+            test(self)
+        run.__name__ = test.__name__
+        return run
+    return decorate
+
+
 class Run:
     """One finished run of the tool."""
 
@@ -56,12 +69,21 @@ def command(args):
     return OPTIONS.wrapper + [OPTIONS.tool] + list(args)
 
 
+def environment():
+    env = dict(os.environ)
+    # File names are UTF-8 here; Wine converts them to the wide names that
+    # Windows programs see only under a UTF-8 locale.
+    env["LC_ALL"] = "C.UTF-8"
+    return env
+
+
 def run_tool(args, cwd, timeout=120):
     # stdout and stderr go to files, not pipes: under Wine a helper process
     # can hold a pipe open after the program has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         status = subprocess.call(command(args), cwd=cwd, stdin=subprocess.DEVNULL,
-                                 stdout=out, stderr=err, timeout=timeout)
+                                 stdout=out, stderr=err, timeout=timeout,
+                                 env=environment())
         out.seek(0)
         err.seek(0)
         return Run(status, out.read(), err.read())
@@ -146,6 +168,19 @@ class CommandLineTest(ToolTestCase):
                          line_ends(b"A,B\n\nA->B\n\n" + VERDICT + b"\n"))
         self.assertFalse(os.path.exists(self.path("extra")))
 
+    def test_non_ascii_file_names(self):
+        # Hungarian file names: on Windows the wide command line and wide
+        # file names keep them intact whatever the console's code page.
+        write(self.path("függőségek.txt"), b"A,B\n\nA->B\n")
+        run = self.run_in_dir("függőségek.txt", "eredmény_ő.txt")
+        self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(read(self.path("eredmény_ő.txt")),
+                         line_ends(b"A,B\n\nA->B\n\n" + VERDICT + b"\n"))
+
+    def test_non_ascii_name_in_a_message(self):
+        run = self.run_in_dir("hiányzó.txt", "ki.txt")
+        self.assert_failure(run, r"cannot open input 'hiányzó\.txt': No such file or directory")
+
     def test_existing_output_is_replaced(self):
         write(self.path("in.txt"), b"A\n")
         write(self.path("out.txt"), b"old content that is longer\n" * 10)
@@ -204,19 +239,21 @@ class FailureTest(ToolTestCase):
             with self.subTest(input=input_name, output=output_name):
                 self.assert_refused_as_same_file(input_name, output_name)
 
-    @unittest.skipIf(windows() or not os.path.exists("/dev/full"), "needs /dev/full")
+    @posix_only("POSIX device files")
     def test_full_disk_is_a_write_error(self):
         write(self.path("in.txt"), b"A,B\n\nA->B\n")
         run = self.run_in_dir("in.txt", "/dev/full")
         self.assert_failure(run, r"cannot write output '/dev/full': No space left on device")
 
-    @unittest.skipIf(windows(), "POSIX device files")
+    @posix_only("POSIX device files")
     def test_dev_null_for_both_is_a_normal_run(self):
         run = self.run_in_dir("/dev/null", "/dev/null")
         self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
 
-    @unittest.skipIf(windows() or os.geteuid() == 0, "root may write anywhere")
+    @posix_only("POSIX permissions")
     def test_unwritable_output(self):
+        if os.geteuid() == 0:
+            self.skipTest("root may write anywhere")
         write(self.path("in.txt"), b"A\n")
         write(self.path("out.txt"), b"keep me\n")
         os.chmod(self.path("out.txt"), 0o444)

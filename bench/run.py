@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Runs the benchmark and writes bench/results/: results.md and scaling.png.
+
+  bench/run.py --build build-bench [--quick]
+
+1. Engine against the naive reference, in one process, on mid-size
+   workloads where the reference takes seconds: the ratio of their times.
+2. The whole tool against the I/O floor (a program that only echoes the
+   lines with a flush each) on the same large files, side by side with
+   hyperfine: the ratio of mean times, and the tool's peak memory against
+   32 x the input's size + 16 MiB.
+3. Run time against input size for each shape, plotted with gnuplot.
+
+All timings are ratios measured side by side in one run: the machine is
+shared and noisy, so absolute figures from different runs do not compare.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESULTS = os.path.join(HERE, "results")
+
+MID_SIZE = [("synthesis", 500), ("chain", 100), ("derived", 4000),
+            ("failing", 4000)]
+AT_SCALE = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
+            ("failing", 100000)]
+TARGET_RATIO = {"synthesis": 3, "derived": 3, "chain": 5, "failing": 3}
+GROWTH = {"synthesis": [12500, 25000, 50000, 100000, 200000],
+          "derived": [12500, 25000, 50000, 100000, 200000],
+          "chain": [625, 1250, 2500, 5000, 10000]}
+
+
+def workload(directory, shape, size):
+    path = os.path.join(directory, "%s_%d.txt" % (shape, size))
+    if not os.path.exists(path):
+        with open(path, "wb") as out:
+            subprocess.check_call([sys.executable, os.path.join(HERE, "generate.py"),
+                                   shape, str(size)], stdout=out)
+    return path
+
+
+def hyperfine(commands, runs, json_path):
+    """Mean seconds of each command. The machine is noisy, so the commands
+    are timed side by side in several short rounds, alternating, and each
+    figure is the median of its rounds' means."""
+    rounds = []
+    for _ in range(max(1, runs // 3)):
+        subprocess.check_call(["hyperfine", "-N", "--warmup", "1", "--runs", "3",
+                               "--export-json", json_path, "--style", "none"] + commands,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(json_path) as f:
+            rounds.append([r["mean"] for r in json.load(f)["results"]])
+    return [statistics.median(r[i] for r in rounds) for i in range(len(commands))]
+
+
+def peak_rss_kib(command):
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command,
+                            stderr=subprocess.PIPE, check=True)
+    return int(result.stderr.decode().strip().splitlines()[-1])
+
+
+def machine():
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return "%s, %d cores, %s %s" % (cpu, os.cpu_count() or 0, platform.system(),
+                                    platform.release())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build-bench")
+    parser.add_argument("--quick", action="store_true",
+                        help="fewer runs and no 200,000-line sizes")
+    args = parser.parse_args()
+    tool = os.path.join(args.build, "preservation_check")
+    floor = os.path.join(args.build, "bench", "io_floor")
+    versus = os.path.join(args.build, "bench", "engine_vs_reference")
+    work = os.path.join(args.build, "workloads")
+    os.makedirs(work, exist_ok=True)
+    os.makedirs(RESULTS, exist_ok=True)
+    runs = 3 if args.quick else 15
+    lines = ["# Benchmark results", "",
+             "Machine: %s. Made %s by `bash bench/run.sh`." % (
+                 machine(), datetime.date.today().isoformat()), ""]
+
+    print("== engine against the naive reference", flush=True)
+    files = [workload(work, s, n) for s, n in MID_SIZE]
+    out = subprocess.check_output([versus] + files).decode()
+    print(out, end="")
+    lines += ["## Engine against the naive reference (mid-size workloads)", "",
+              "| workload | verdict | reference (s) | engine (s) | speed-up |",
+              "|---|---|---|---|---|"]
+    for (shape, size), row in zip(MID_SIZE, out.strip().splitlines()[1:]):
+        cells = row.split()
+        lines.append("| %s %d | %s | %s | %s | %s |" % (shape, size, *cells[1:5]))
+
+    print("== tool against the I/O floor", flush=True)
+    lines += ["", "## Whole run against the I/O floor (at scale)", "",
+              "| workload | input | I/O floor (ms) | tool (ms) | ratio | target | "
+              "peak memory | memory bound |",
+              "|---|---|---|---|---|---|---|---|"]
+    for shape, size in AT_SCALE:
+        path = workload(work, shape, size)
+        floor_s, tool_s = hyperfine(
+            ["%s %s %s/floor.out" % (floor, path, work),
+             "%s %s %s/tool.out" % (tool, path, work)],
+            runs, os.path.join(work, "hyperfine.json"))
+        input_bytes = os.path.getsize(path)
+        rss = peak_rss_kib([tool, path, os.path.join(work, "tool.out")])
+        bound_kib = (32 * input_bytes + 16 * 1024 * 1024) // 1024
+        ratio = tool_s / floor_s
+        row = "| %s %d | %.1f MB | %.1f | %.1f | %.2f | %d | %.1f MiB (%.1f x input) | %.1f MiB |" % (
+            shape, size, input_bytes / 1e6, floor_s * 1e3, tool_s * 1e3, ratio,
+            TARGET_RATIO[shape], rss / 1024, rss * 1024 / input_bytes,
+            bound_kib / 1024)
+        print(row, flush=True)
+        lines.append(row)
+
+    print("== growth", flush=True)
+    lines += ["", "## Growth", "",
+              "Mean run time of the tool; each shape's sizes double.", "",
+              "| shape | size | lines | tool (ms) | time / previous |", "|---|---|---|---|---|"]
+    data = os.path.join(work, "growth.dat")
+    with open(data, "w") as dat:
+        for shape, sizes in GROWTH.items():
+            if args.quick:
+                sizes = sizes[:-1]
+            previous = None
+            dat.write('"%s"\n' % shape)
+            for size in sizes:
+                path = workload(work, shape, size)
+                with open(path, "rb") as f:
+                    line_count = sum(1 for _ in f)
+                (tool_s,) = hyperfine(["%s %s %s/tool.out" % (tool, path, work)],
+                                      max(3, runs // 2), os.path.join(work, "hyperfine.json"))
+                growth = "%.2f" % (tool_s / previous) if previous else "-"
+                previous = tool_s
+                row = "| %s | %d | %d | %.1f | %s |" % (shape, size, line_count,
+                                                        tool_s * 1e3, growth)
+                print(row, flush=True)
+                lines.append(row)
+                dat.write("%d %f\n" % (line_count, tool_s * 1e3))
+            dat.write("\n\n")
+    plot = os.path.join(RESULTS, "scaling.png")
+    subprocess.check_call(["gnuplot", "-e", """
+set terminal pngcairo size 800,500 noenhanced;
+set output '%s';
+set title 'preservation_check: run time against input size';
+set xlabel 'input lines'; set ylabel 'run time (ms)';
+set logscale xy; set key top left; set grid;
+plot for [i=0:2] '%s' index i using 1:2 with linespoints title columnheader(1)
+""" % (plot, data)])
+    lines += ["", "![run time against input size](scaling.png)", ""]
+    with open(os.path.join(RESULTS, "results.md"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))
+
+
+if __name__ == "__main__":
+    main()
