@@ -107,7 +107,7 @@ TEST(Differential, EngineAgreesWithTheReferenceOnShuffledChains) {
 std::string random_input(std::mt19937& rng) {
   // Weighted toward the bytes that carry meaning in the format.
   static const std::string kBytes =
-      std::string("AAABBBCC,,,,---->>>   \n\n\n\n\n\r\r\x1a\t", 33) +
+      std::string("AAABBBCC,,,,---->>>   \n\n\n\n\n\r\r\x1a\t") +
       std::string("\0\x80\xff", 3);
   std::string s;
   const int size = std::uniform_int_distribution<int>(0, 60)(rng);

@@ -261,6 +261,122 @@ class FailureTest(ToolTestCase):
         self.assert_failure(run, r"cannot open output 'out\.txt': Permission denied")
 
 
+def wait_for(predicate, timeout=20.0):
+    """Polls until predicate() is true; returns whether it became true."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.005)
+    return predicate()
+
+
+def file_holds(path, data):
+    try:
+        return read(path) == data
+    except FileNotFoundError:
+        return False
+
+
+def cycle_input(n):
+    """Components {Ai, Ai+1} and the dependencies Ai->Ai+1, closed by
+    A(n-1)->A0, which holds in no component and follows only by walking the
+    whole cycle back: a long preservation test after a short echo."""
+    name = lambda i: b"A%d" % i
+    components = [name(i) + b"," + name(i + 1) for i in range(n - 1)]
+    dependencies = [name(i) + b"->" + name(i + 1) for i in range(n - 1)]
+    dependencies.append(name(n - 1) + b"->" + name(0))
+    return b"\n".join(components) + b"\n\n" + b"\n".join(dependencies) + b"\n"
+
+
+@unittest.skipIf(sys.platform == "win32", "POSIX signals and FIFOs")
+class FaultTest(ToolTestCase):
+    """The files' state when the input arrives slowly, the process is killed,
+    or the input is very large."""
+
+    @posix_only("FIFOs")
+    def test_echo_grows_line_by_line_from_a_slow_fifo(self):
+        fifo = self.path("in.fifo")
+        out = self.path("out.txt")
+        os.mkfifo(fifo)
+        process = subprocess.Popen(command([fifo, out]), cwd=self.dir,
+                                   stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            with open(fifo, "wb", buffering=0) as writer:
+                echoed = b""
+                for line in [b"A,B\n", b"B,C\n", b"\n", b"A->B\n", b"B->C\n"]:
+                    writer.write(line)
+                    echoed += line
+                    self.assertTrue(wait_for(lambda: file_holds(out, echoed)),
+                                    "echo of %r did not appear before more input" % line)
+            self.assertEqual(process.wait(timeout=60), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+        self.assertEqual(read(out), b"A,B\nB,C\n\nA->B\nB->C\n\n" + VERDICT + b"\n")
+
+    @posix_only("POSIX signals")
+    def test_sigterm_during_the_test_leaves_the_whole_echo_and_no_verdict(self):
+        data = cycle_input(40000)
+        write(self.path("in.txt"), data)
+        out = self.path("out.txt")
+        process = subprocess.Popen(command(["in.txt", "out.txt"]), cwd=self.dir,
+                                   stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_for(lambda: os.path.exists(out) and
+                                     os.path.getsize(out) >= len(data), timeout=60))
+            self.assertIsNone(process.poll(), "the run ended before it could be killed")
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=60), -signal.SIGTERM)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.assertEqual(read(out), data)
+
+    @posix_only("memory figures from getrusage")
+    def test_a_single_line_of_100_mb(self):
+        line = b"A" * (100 * 1000 * 1000)
+        write(self.path("in.txt"), line)
+        run, peak = run_measured(["in.txt", "out.txt"], self.dir)
+        self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(read(self.path("out.txt")), line + b"\n\n" + VERDICT + b"\n")
+        report_peak_memory("single line of 100 MB", len(line), peak)
+
+    @posix_only("memory figures from getrusage")
+    def test_two_million_short_lines(self):
+        components = b"".join(b"A%d,B%d\n" % (i, i) for i in range(1000000))
+        dependencies = b"".join(b"A%d->B%d\n" % (i, i) for i in range(999999))
+        data = components + b"\n" + dependencies
+        write(self.path("in.txt"), data)
+        run, peak = run_measured(["in.txt", "out.txt"], self.dir)
+        self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(read(self.path("out.txt")), data + b"\n" + VERDICT + b"\n")
+        report_peak_memory("2 million short lines", len(data), peak)
+
+
+def run_measured(args, cwd):
+    """Runs the tool to its end and returns (Run, its peak memory in KiB):
+    a figure for the record, printed, not asserted."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command(args), cwd=cwd, stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=err)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return Run(process.returncode, out.read(), err.read()), usage.ru_maxrss
+
+
+def report_peak_memory(what, input_bytes, peak_kib):
+    sys.stderr.write("\n  [%s: input %.1f MB, peak memory %.1f MiB, %.1f x the input]\n"
+                     % (what, input_bytes / 1e6, peak_kib / 1024,
+                        peak_kib * 1024 / input_bytes))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True, help="the executable to test")
