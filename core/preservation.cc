@@ -2,202 +2,53 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "core/closure_index.h"
+#include "core/interned_model.h"
+#include "core/reachability.h"
 
 // How the test stays fast.
 //
-// Names are interned once per call to dense ids, so all later work is on
-// integer arrays. Closures use the linear-time counting method: each
-// dependency counts the names of its left side not yet derived, an index maps
-// every name to the dependencies whose left side holds it, and per-closure
-// state is invalidated by bumping an epoch instead of clearing arrays.
-//
-// is_dependency_preserving then decides each dependency X->Y of F in the
-// cheapest way that is still exact:
+// Names are interned once per call to dense ids, and closures use the
+// linear-time counting method (closure_index.h). is_dependency_preserving
+// then decides each dependency X->Y of F in the cheapest way that is still
+// exact:
 //  1. X ∪ Y inside one component: the dependency is enforced there.
 //  2. Otherwise Y ⊆ closure(X, H), where H holds dependencies known to be
-//     implied by G (those of step 1, and those that step 3 proved). Since
-//     closure(X, H) ⊆ closure(X, G), this proves preservation; dependencies
-//     with the same X share one such closure.
+//     implied by G, the components' enforceable dependencies: those of step
+//     1, and those that step 3 proved. Since closure(X, H) ⊆ closure(X, G),
+//     this proves preservation. Each name of Y is first looked up in a
+//     reachability index over H's single-name dependencies, which settles
+//     long chains in constant time; only the rest need the closure, which
+//     dependencies with the same X share.
 //  3. Otherwise the exact test: Z grows from X, and only components that
-//     hold a name newly added to Z are evaluated again, each with a closure
-//     under the whole of F that stops once the component is covered. The
-//     test stops as soon as Y ⊆ Z, and a failure ends the whole test.
-// Steps 1 and 2 only ever answer "preserved" when step 3 would, so the
-// verdict equals that of the plain pass-by-pass algorithm.
+//     hold a name newly added to Z are evaluated again. A component's names
+//     outside Z are looked up in a reachability index over all of F first,
+//     and only names it cannot settle need a closure under the whole of F,
+//     which stops once they are derived. The test stops as soon as Y ⊆ Z,
+//     and a failure ends the whole test.
+// Steps 1 and 2 only ever answer "preserved" when step 3 would, and the
+// lookups only ever add names that the closure would add, so the verdict
+// equals that of the plain pass-by-pass algorithm.
 
 namespace pc {
 namespace {
 
-using attribute_id = std::uint32_t;
-using dependency_id = std::uint32_t;
+using internal::attribute_id;
+using internal::build_reachability;
+using internal::closure_index;
+using internal::closure_workspace;
+using internal::dependency_id;
+using internal::epoch_set;
+using internal::id_range;
+using internal::interned_model;
+using internal::interner;
+using internal::reachability_index;
+using internal::run_closure;
 
-// Dependencies and components with names replaced by ids. The ids of one
-// relation are distinct because a relation is a set.
-struct interned_model {
-  std::vector<attribute_id> pool;
-  // Dependency i: left side pool[bounds[2i], bounds[2i+1]), right side
-  // pool[bounds[2i+1], bounds[2i+2]).
-  std::vector<std::size_t> bounds{0};
-  // Components, each sorted ascending for binary search.
-  std::vector<std::vector<attribute_id>> components;
-  std::size_t attribute_count = 0;
-
-  std::size_t dependency_count() const { return (bounds.size() - 1) / 2; }
-  const attribute_id* lhs_begin(dependency_id d) const {
-    return pool.data() + bounds[2 * d];
-  }
-  const attribute_id* lhs_end(dependency_id d) const {
-    return pool.data() + bounds[2 * d + 1];
-  }
-  const attribute_id* rhs_begin(dependency_id d) const { return lhs_end(d); }
-  const attribute_id* rhs_end(dependency_id d) const {
-    return pool.data() + bounds[2 * d + 2];
-  }
-  std::size_t lhs_size(dependency_id d) const {
-    return bounds[2 * d + 1] - bounds[2 * d];
-  }
-};
-
-// Assigns ids to names. The views point into the caller's relations, which
-// outlive the interner.
-struct interner {
-  std::unordered_map<std::string_view, attribute_id> ids;
-
-  attribute_id id_of(const attribute_name& name) {
-    // try_emplace allocates a node only for a new name.
-    const auto next = static_cast<attribute_id>(ids.size());
-    return ids.try_emplace(name, next).first->second;
-  }
-  void append(const relation& r, std::vector<attribute_id>& out) {
-    for (const attribute_name& name : r) out.push_back(id_of(name));
-  }
-};
-
-void add_dependencies(const dependency_set& f, interner& names,
-                      interned_model& m) {
-  m.bounds.reserve(2 * f.size() + 1);
-  for (const dependency& dep : f) {
-    names.append(dep.first, m.pool);
-    m.bounds.push_back(m.pool.size());
-    names.append(dep.second, m.pool);
-    m.bounds.push_back(m.pool.size());
-  }
-}
-
-// For every attribute, the dependencies whose left side holds it; plus the
-// dependencies with an empty left side, which fire unconditionally. Grows as
-// dependencies are added.
-struct implication_index {
-  std::vector<std::vector<dependency_id>> by_attribute;
-  std::vector<dependency_id> unconditional;
-
-  explicit implication_index(std::size_t attribute_count)
-      : by_attribute(attribute_count) {}
-
-  void add(const interned_model& m, dependency_id d) {
-    if (m.lhs_size(d) == 0) unconditional.push_back(d);
-    for (const attribute_id* a = m.lhs_begin(d); a != m.lhs_end(d); ++a)
-      by_attribute[*a].push_back(d);
-  }
-};
-
-// Scratch state of one closure computation at a time. A name is in the
-// current closure when its stamp equals the epoch; a dependency's counter is
-// valid only when its stamp equals the epoch, so starting a new closure costs
-// nothing beyond bumping the epoch.
-struct closure_workspace {
-  std::vector<std::uint32_t> attribute_stamp;
-  std::vector<std::uint32_t> dependency_stamp;
-  std::vector<std::uint32_t> missing;  // left-side names not yet derived
-  std::vector<attribute_id> members;   // the closure, in order of derivation
-  std::uint32_t epoch = 0;
-
-  closure_workspace(std::size_t attributes, std::size_t dependencies)
-      : attribute_stamp(attributes, 0),
-        dependency_stamp(dependencies, 0),
-        missing(dependencies, 0) {}
-
-  void begin() {
-    if (++epoch == 0) {  // wrapped: old stamps could alias the new epoch
-      std::fill(attribute_stamp.begin(), attribute_stamp.end(), 0);
-      std::fill(dependency_stamp.begin(), dependency_stamp.end(), 0);
-      epoch = 1;
-    }
-    members.clear();
-  }
-  bool contains(attribute_id a) const { return attribute_stamp[a] == epoch; }
-};
-
-// Marks a set of names so that a closure can stop as soon as all of them are
-// derived; the same epoch trick as the workspace.
-struct target_set {
-  std::vector<std::uint32_t> stamp;
-  std::uint32_t epoch = 0;
-  std::size_t remaining = 0;
-
-  explicit target_set(std::size_t attributes) : stamp(attributes, 0) {}
-
-  void begin() {
-    if (++epoch == 0) {
-      std::fill(stamp.begin(), stamp.end(), 0);
-      epoch = 1;
-    }
-    remaining = 0;
-  }
-  void add(attribute_id a) {
-    if (stamp[a] != epoch) {
-      stamp[a] = epoch;
-      ++remaining;
-    }
-  }
-  // Call once per name when it becomes derived.
-  void reached(attribute_id a) {
-    if (stamp[a] == epoch) --remaining;
-  }
-};
-
-// Computes the closure of the names in seed under the dependencies of index
-// into ws.members, stopping early once every name of target is derived
-// (target may be null). Returns true when the target was reached.
-template <typename Seed>
-bool run_closure(const interned_model& m, const implication_index& index,
-                 const Seed& seed, closure_workspace& ws, target_set* target) {
-  ws.begin();
-  auto derive = [&](attribute_id a) {
-    if (ws.attribute_stamp[a] == ws.epoch) return;
-    ws.attribute_stamp[a] = ws.epoch;
-    ws.members.push_back(a);
-    if (target != nullptr) target->reached(a);
-  };
-  auto done = [&] { return target != nullptr && target->remaining == 0; };
-  auto fire = [&](dependency_id d) {
-    for (const attribute_id* a = m.rhs_begin(d); a != m.rhs_end(d); ++a)
-      derive(*a);
-  };
-  for (attribute_id a : seed) derive(a);
-  for (dependency_id d : index.unconditional) fire(d);
-  for (std::size_t next = 0; next < ws.members.size() && !done(); ++next) {
-    for (dependency_id d : index.by_attribute[ws.members[next]]) {
-      if (ws.dependency_stamp[d] != ws.epoch) {
-        ws.dependency_stamp[d] = ws.epoch;
-        ws.missing[d] = static_cast<std::uint32_t>(m.lhs_size(d));
-      }
-      if (--ws.missing[d] == 0) fire(d);
-    }
-  }
-  return done();
-}
-
-// A view of a dependency's side as a range of ids.
-struct id_range {
-  const attribute_id* first;
-  const attribute_id* last;
-  const attribute_id* begin() const { return first; }
-  const attribute_id* end() const { return last; }
-};
+// Lookups cost |seed| x |targets|; past this a closure is as cheap.
+constexpr std::size_t kMaxLookups = 256;
 
 bool component_holds(const std::vector<attribute_id>& component,
                      id_range names) {
@@ -207,18 +58,45 @@ bool component_holds(const std::vector<attribute_id>& component,
   return true;
 }
 
+// Whether some name of from reaches a, by the index.
+bool reached_from(const reachability_index& index, id_range from,
+                  attribute_id a) {
+  for (attribute_id u : from)
+    if (index.reaches(u, a)) return true;
+  return false;
+}
+
 // The engine's state for one call of is_dependency_preserving.
 struct preservation_engine {
   const interned_model& m;
   // components_of[a]: the components that hold attribute a.
   std::vector<std::vector<std::uint32_t>> components_of;
-  implication_index known;  // H: implied by the components' dependencies
+
+  // Step 2: the dependencies it decides, in order; H, its closure scratch,
+  // and the names its closure must reach.
+  std::vector<dependency_id> spanning;
+  closure_index known;
   closure_workspace known_ws;
-  target_set known_targets;
-  // Built on first use: many inputs never need the exact test.
-  std::vector<implication_index> all;  // the whole of F, at most one element
-  std::vector<closure_workspace> all_ws;
+  epoch_set known_targets;
+
+  // Step 3, built on first use: many inputs never need the exact test.
+  bool exact_ready = false;
+  closure_index all;
+  closure_workspace all_ws;
+  reachability_index all_reach;
+  std::vector<bool> on_some_rhs;  // names a closure can derive at all
   bool has_unconditional = false;
+  // Scratch of exact_test, kept across calls so that each call costs only
+  // what it touches. z: the names in Z; y: the names of Y, counting those
+  // still missing from Z; queued: components waiting to be evaluated again;
+  // cover: names of the component under evaluation still to be derived.
+  epoch_set z;
+  epoch_set y;
+  epoch_set queued;
+  epoch_set cover;
+  std::vector<std::uint32_t> work;
+  std::vector<attribute_id> seed;
+  std::vector<attribute_id> gained;
 
   explicit preservation_engine(const interned_model& model)
       : m(model),
@@ -226,8 +104,11 @@ struct preservation_engine {
         known(model.attribute_count),
         known_ws(model.attribute_count, model.dependency_count()),
         known_targets(model.attribute_count),
+        all(0),
+        all_ws(0, 0),
         z(model.attribute_count),
         y(model.attribute_count),
+        queued(model.components.size()),
         cover(model.attribute_count) {
     for (std::uint32_t c = 0; c < m.components.size(); ++c)
       for (attribute_id a : m.components[c]) components_of[a].push_back(c);
@@ -242,73 +123,50 @@ struct preservation_engine {
         if (fewest == nullptr || components_of[a].size() < fewest->size())
           fewest = &components_of[a];
     };
-    const id_range lhs{m.lhs_begin(d), m.lhs_end(d)};
-    const id_range rhs{m.rhs_begin(d), m.rhs_end(d)};
-    consider(lhs);
-    consider(rhs);
-    if (fewest == nullptr) {
-      // Both sides empty: trivially true, and enforced anywhere.
-      return true;
-    }
+    consider(m.lhs(d));
+    consider(m.rhs(d));
+    if (fewest == nullptr) return true;  // ∅->∅ holds everywhere
     for (std::uint32_t c : *fewest)
-      if (component_holds(m.components[c], lhs) &&
-          component_holds(m.components[c], rhs))
+      if (component_holds(m.components[c], m.lhs(d)) &&
+          component_holds(m.components[c], m.rhs(d)))
         return true;
     return false;
   }
 
-  // Scratch state of exact_test, kept across calls so that each call costs
-  // only what it touches. z: the names in Z; y: the names of Y still missing
-  // from Z; queued: the components waiting to be evaluated again; cover: the
-  // names of the component under evaluation that are not yet in Z.
-  target_set z;
-  target_set y;
-  std::vector<std::uint32_t> queued;
-  std::uint32_t queued_epoch = 0;
-  target_set cover;
-  std::vector<std::uint32_t> work;
-  std::vector<attribute_id> seed;
-
   void prepare_exact_test() {
-    all.emplace_back(m.attribute_count);
+    all = closure_index(m.attribute_count);
+    std::vector<dependency_id> every(m.dependency_count());
     for (dependency_id e = 0; e < m.dependency_count(); ++e) {
-      all.front().add(m, e);
-      if (m.lhs_size(e) == 0) has_unconditional = true;
+      every[e] = e;
+      all.add(m, e);
+      if (m.lhs(e).size() == 0) has_unconditional = true;
     }
-    all_ws.emplace_back(m.attribute_count, m.dependency_count());
-    queued.assign(m.components.size(), 0);
+    all_ws = closure_workspace(m.attribute_count, m.dependency_count());
+    all_reach = build_reachability(m, every);
+    on_some_rhs.assign(m.attribute_count, false);
+    for (dependency_id e = 0; e < m.dependency_count(); ++e)
+      for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
+    exact_ready = true;
   }
 
   // The exact test for X->Y: grows Z to the closure of X under the
   // components' dependencies, or until Y ⊆ Z.
   bool exact_test(dependency_id d) {
-    if (all.empty()) prepare_exact_test();
-    const implication_index& f = all.front();
-    closure_workspace& ws = all_ws.front();
-
-    z.begin();
-    y.begin();
-    if (++queued_epoch == 0) {
-      std::fill(queued.begin(), queued.end(), 0);
-      queued_epoch = 1;
-    }
+    if (!exact_ready) prepare_exact_test();
+    z.clear();
+    y.clear();
+    queued.clear();
     work.clear();
-    for (const attribute_id* a = m.rhs_begin(d); a != m.rhs_end(d); ++a)
-      y.add(*a);
+    for (attribute_id a : m.rhs(d)) y.insert(a);
     auto enqueue = [&](std::uint32_t c) {
-      if (queued[c] != queued_epoch) {
-        queued[c] = queued_epoch;
-        work.push_back(c);
-      }
+      if (queued.insert(c)) work.push_back(c);
     };
     auto add_to_z = [&](attribute_id a) {
-      if (z.stamp[a] == z.epoch) return;
-      z.add(a);
+      if (!z.insert(a)) return;
       y.reached(a);
       for (std::uint32_t c : components_of[a]) enqueue(c);
     };
-    for (const attribute_id* a = m.lhs_begin(d); a != m.lhs_end(d); ++a)
-      add_to_z(*a);
+    for (attribute_id a : m.lhs(d)) add_to_z(a);
     // A component sharing no name with Z still contributes when some
     // dependency fires from nothing.
     if (has_unconditional)
@@ -317,35 +175,67 @@ struct preservation_engine {
     while (y.remaining > 0 && !work.empty()) {
       const std::uint32_t c = work.back();
       work.pop_back();
-      queued[c] = 0;
+      queued.stamp[c] = 0;  // may be queued again
       const std::vector<attribute_id>& component = m.components[c];
       seed.clear();
-      cover.begin();
+      cover.clear();
       for (attribute_id a : component) {
-        if (z.stamp[a] == z.epoch) {
+        if (z.contains(a)) {
           seed.push_back(a);
-        } else {
-          cover.add(a);
+        } else if (on_some_rhs[a]) {
+          // A name on no right side (a key, typically) is never derived,
+          // so a closure need not run, or run on, to look for it.
+          cover.insert(a);
         }
       }
       if (cover.remaining == 0) continue;  // nothing left to gain here
-      run_closure(m, f, seed, ws, &cover);
-      for (attribute_id a : component)
-        if (ws.contains(a)) add_to_z(a);
+      const id_range from{seed.data(), seed.data() + seed.size()};
+      gained.clear();
+      if (seed.size() * cover.remaining <= kMaxLookups) {
+        for (attribute_id a : component)
+          if (cover.contains(a) && reached_from(all_reach, from, a)) {
+            gained.push_back(a);
+            cover.reached(a);
+          }
+      }
+      if (cover.remaining > 0) {
+        run_closure(m, all, from, all_ws, &cover);
+        for (attribute_id a : component)
+          if (all_ws.contains(a)) gained.push_back(a);
+      }
+      for (attribute_id a : gained) add_to_z(a);
     }
     return y.remaining == 0;
   }
 
+  // Whether the reachability index over H settles every name of d's Y.
+  bool settled_by_lookup(const reachability_index& reach,
+                         dependency_id d) const {
+    const id_range lhs = m.lhs(d);
+    const id_range rhs = m.rhs(d);
+    if (lhs.size() * rhs.size() > kMaxLookups) return false;
+    for (attribute_id a : rhs)
+      if (std::find(lhs.begin(), lhs.end(), a) == lhs.end() &&
+          !reached_from(reach, lhs, a))
+        return false;
+    return true;
+  }
+
   bool run() {
-    const std::size_t n = m.dependency_count();
-    std::vector<dependency_id> spanning;
-    for (dependency_id d = 0; d < n; ++d) {
+    std::vector<dependency_id> inside;
+    for (dependency_id d = 0; d < m.dependency_count(); ++d) {
       if (inside_one_component(d)) {
         known.add(m, d);
+        inside.push_back(d);
       } else {
         spanning.push_back(d);
       }
     }
+    if (spanning.empty()) return true;
+    // Built over the dependencies of step 1 only: those that step 3 adds to
+    // H later are rare, and the index stays sound without them.
+    const reachability_index known_reach = build_reachability(m, inside);
+
     // The dependency set is ordered by left side, so dependencies sharing X
     // are adjacent here and share one closure under H.
     for (std::size_t i = 0; i < spanning.size();) {
@@ -353,18 +243,15 @@ struct preservation_engine {
       while (group_end < spanning.size() &&
              same_lhs(spanning[i], spanning[group_end]))
         ++group_end;
-      known_targets.begin();
-      for (std::size_t k = i; k < group_end; ++k)
-        for (const attribute_id* a = m.rhs_begin(spanning[k]);
-             a != m.rhs_end(spanning[k]); ++a)
-          known_targets.add(*a);
-      const dependency_id first = spanning[i];
-      const bool all_reached =
-          run_closure(m, known, id_range{m.lhs_begin(first), m.lhs_end(first)},
-                      known_ws, &known_targets);
+      bool closed = false;
       for (std::size_t k = i; k < group_end; ++k) {
         const dependency_id d = spanning[k];
-        if (all_reached || rhs_derived(d)) continue;
+        if (settled_by_lookup(known_reach, d)) continue;
+        if (!closed) {
+          close_under_known(i, group_end);
+          closed = true;
+        }
+        if (rhs_derived(d)) continue;
         if (!exact_test(d)) return false;
         known.add(m, d);
       }
@@ -373,14 +260,25 @@ struct preservation_engine {
     return true;
   }
 
+  // Computes the closure of the group's X under H into known_ws, stopping
+  // once every Y of the group is derived.
+  void close_under_known(std::size_t group_begin, std::size_t group_end) {
+    known_targets.clear();
+    for (std::size_t k = group_begin; k < group_end; ++k)
+      for (attribute_id a : m.rhs(spanning[k])) known_targets.insert(a);
+    run_closure(m, known, m.lhs(spanning[group_begin]), known_ws,
+                &known_targets);
+  }
+
   bool same_lhs(dependency_id a, dependency_id b) const {
-    return std::equal(m.lhs_begin(a), m.lhs_end(a), m.lhs_begin(b),
-                      m.lhs_end(b));
+    const id_range x = m.lhs(a);
+    const id_range w = m.lhs(b);
+    return std::equal(x.begin(), x.end(), w.begin(), w.end());
   }
   // Whether the closure last computed in known_ws holds all of d's Y.
   bool rhs_derived(dependency_id d) const {
-    for (const attribute_id* a = m.rhs_begin(d); a != m.rhs_end(d); ++a)
-      if (!known_ws.contains(*a)) return false;
+    for (attribute_id a : m.rhs(d))
+      if (!known_ws.contains(a)) return false;
     return true;
   }
 };
@@ -395,14 +293,13 @@ relation closure(relation x, const dependency_set& f) {
   names.append(x, seed);
   m.attribute_count = names.ids.size();
 
-  implication_index index(m.attribute_count);
+  closure_index index(m.attribute_count);
   for (dependency_id d = 0; d < m.dependency_count(); ++d) index.add(m, d);
   closure_workspace ws(m.attribute_count, m.dependency_count());
-  run_closure(m, index, seed, ws, nullptr);
+  run_closure(m, index, {seed.data(), seed.data() + seed.size()}, ws, nullptr);
 
   // Names derived but absent from x come from f; map every id back.
-  std::vector<std::string_view> name_of(m.attribute_count);
-  for (const auto& [name, id] : names.ids) name_of[id] = name;
+  const std::vector<std::string_view> name_of = names.names();
   for (attribute_id a : ws.members) x.emplace(name_of[a]);
   return x;
 }
@@ -412,15 +309,7 @@ bool is_dependency_preserving(const decomposition& d, const dependency_set& f) {
   interner names;
   interned_model m;
   add_dependencies(f, names, m);
-  m.components.reserve(d.size());
-  for (const relation& r : d) {
-    std::vector<attribute_id> ids;
-    ids.reserve(r.size());
-    names.append(r, ids);
-    std::sort(ids.begin(), ids.end());
-    m.components.push_back(std::move(ids));
-  }
-  m.attribute_count = names.ids.size();
+  add_components(d, names, m);
   preservation_engine engine(m);
   return engine.run();
 }

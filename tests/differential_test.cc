@@ -104,6 +104,43 @@ TEST(Differential, EngineAgreesWithTheReferenceOnShuffledChains) {
   }
 }
 
+// Graphs of single-name dependencies with branches, joins and cycles, over
+// small components: the shapes in which reachability shortcuts could go
+// wrong if a tree edge or a cycle were misread.
+TEST(Differential, EngineAgreesWithTheReferenceOnDependencyGraphs) {
+  std::mt19937 rng(11);
+  int preserving = 0;
+  const int kCases = 3000;
+  for (int i = 0; i < kCases; ++i) {
+    const int n = std::uniform_int_distribution<int>(3, 14)(rng);
+    auto node = [&] {
+      return "N" +
+             std::to_string(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
+    decomposition d;
+    const int components = std::uniform_int_distribution<int>(1, 2 * n)(rng);
+    for (int k = 0; k < components; ++k) {
+      relation r{node(), node()};
+      if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) r.insert(node());
+      d.push_back(r);
+    }
+    dependency_set f;
+    const int edges = std::uniform_int_distribution<int>(1, 3 * n)(rng);
+    for (int k = 0; k < edges; ++k) {
+      relation lhs{node()};
+      if (std::uniform_int_distribution<int>(0, 5)(rng) == 0)
+        lhs.insert(node());
+      f.insert({lhs, {node()}});
+    }
+    const bool expected = reference::is_dependency_preserving(d, f);
+    preserving += expected;
+    ASSERT_EQ(is_dependency_preserving(d, f), expected)
+        << "D = " << to_text(d) << ", F = " << to_text(f);
+  }
+  EXPECT_GT(preserving, kCases / 20);
+  EXPECT_LT(preserving, kCases * 19 / 20);
+}
+
 std::string random_input(std::mt19937& rng) {
   // Weighted toward the bytes that carry meaning in the format.
   static const std::string kBytes =

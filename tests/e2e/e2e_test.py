@@ -278,14 +278,17 @@ def file_holds(path, data):
         return False
 
 
-def cycle_input(n):
-    """Components {Ai, Ai+1} and the dependencies Ai->Ai+1, closed by
-    A(n-1)->A0, which holds in no component and follows only by walking the
-    whole cycle back: a long preservation test after a short echo."""
+def slow_input(n):
+    """An input whose preservation test takes seconds after a short echo.
+    Components {Ai, Ai+1, Ui} with Ai->Ai+1, closed by A(n-1)->A0, which
+    holds in no component; B->U0,...,U(n-2) makes every Ui derivable in
+    principle, so the test walks the whole cycle once per component looking
+    for it."""
     name = lambda i: b"A%d" % i
-    components = [name(i) + b"," + name(i + 1) for i in range(n - 1)]
+    components = [name(i) + b"," + name(i + 1) + b",U%d" % i for i in range(n - 1)]
     dependencies = [name(i) + b"->" + name(i + 1) for i in range(n - 1)]
     dependencies.append(name(n - 1) + b"->" + name(0))
+    dependencies.append(b"B->" + b",".join(b"U%d" % i for i in range(n - 1)))
     return b"\n".join(components) + b"\n\n" + b"\n".join(dependencies) + b"\n"
 
 
@@ -320,7 +323,7 @@ class FaultTest(ToolTestCase):
 
     @posix_only("POSIX signals")
     def test_sigterm_during_the_test_leaves_the_whole_echo_and_no_verdict(self):
-        data = cycle_input(40000)
+        data = slow_input(20000)
         write(self.path("in.txt"), data)
         out = self.path("out.txt")
         process = subprocess.Popen(command(["in.txt", "out.txt"]), cwd=self.dir,

@@ -1,0 +1,67 @@
+// Dependencies and components with attribute names replaced by dense integer
+// ids, the form in which the closure and the preservation test work. Internal
+// to the core.
+#ifndef PRESERVATION_CHECK_CORE_INTERNED_MODEL_H_
+#define PRESERVATION_CHECK_CORE_INTERNED_MODEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/relation.h"
+
+namespace pc::internal {
+
+using attribute_id = std::uint32_t;
+using dependency_id = std::uint32_t;
+
+// A range of ids, such as one side of a dependency.
+struct id_range {
+  const attribute_id* first;
+  const attribute_id* last;
+  const attribute_id* begin() const { return first; }
+  const attribute_id* end() const { return last; }
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+};
+
+// The ids of one relation are distinct because a relation is a set.
+struct interned_model {
+  // Dependency d: left side pool[bounds[2d], bounds[2d+1]), right side
+  // pool[bounds[2d+1], bounds[2d+2]).
+  std::vector<attribute_id> pool;
+  std::vector<std::size_t> bounds{0};
+  // Components, each sorted ascending.
+  std::vector<std::vector<attribute_id>> components;
+  std::size_t attribute_count = 0;
+
+  std::size_t dependency_count() const { return (bounds.size() - 1) / 2; }
+  id_range lhs(dependency_id d) const {
+    return {pool.data() + bounds[2 * d], pool.data() + bounds[2 * d + 1]};
+  }
+  id_range rhs(dependency_id d) const {
+    return {pool.data() + bounds[2 * d + 1], pool.data() + bounds[2 * d + 2]};
+  }
+};
+
+// Assigns ids to names in order of first sight. The views point into the
+// caller's relations, which must outlive the interner.
+struct interner {
+  std::unordered_map<std::string_view, attribute_id> ids;
+
+  attribute_id id_of(const attribute_name& name);
+  void append(const relation& r, std::vector<attribute_id>& out);
+  // Returns the name of every id, indexed by id.
+  std::vector<std::string_view> names() const;
+};
+
+// Appends f's dependencies, in f's order, to m; sets m.attribute_count.
+void add_dependencies(const dependency_set& f, interner& names,
+                      interned_model& m);
+// Appends d's components, in d's order, to m; sets m.attribute_count.
+void add_components(const decomposition& d, interner& names, interned_model& m);
+
+}  // namespace pc::internal
+
+#endif  // PRESERVATION_CHECK_CORE_INTERNED_MODEL_H_
