@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/relation.h"
@@ -26,6 +25,21 @@ struct id_range {
   std::size_t size() const { return static_cast<std::size_t>(last - first); }
 };
 
+// Lists of ids stored back to back, which costs two allocations in all
+// rather than one per list: list i is items[offsets[i], offsets[i+1]).
+struct id_lists {
+  std::vector<std::size_t> offsets{0};
+  std::vector<std::uint32_t> items;
+
+  std::size_t size() const { return offsets.size() - 1; }
+  id_range operator[](std::size_t i) const {
+    return {items.data() + offsets[i], items.data() + offsets[i + 1]};
+  }
+};
+
+// Returns, for every id below id_count, the lists that hold it, in order.
+id_lists invert(const id_lists& lists, std::size_t id_count);
+
 // The ids of one relation are distinct because a relation is a set.
 struct interned_model {
   // Dependency d: left side pool[bounds[2d], bounds[2d+1]), right side
@@ -33,7 +47,7 @@ struct interned_model {
   std::vector<attribute_id> pool;
   std::vector<std::size_t> bounds{0};
   // Components, each sorted ascending.
-  std::vector<std::vector<attribute_id>> components;
+  id_lists components;
   std::size_t attribute_count = 0;
 
   std::size_t dependency_count() const { return (bounds.size() - 1) / 2; }
@@ -47,13 +61,31 @@ struct interned_model {
 
 // Assigns ids to names in order of first sight. The views point into the
 // caller's relations, which must outlive the interner.
-struct interner {
-  std::unordered_map<std::string_view, attribute_id> ids;
-
+//
+// An open-addressing table whose slots keep each name's hash and, for names
+// of up to 16 bytes, the bytes themselves: looking a name up then touches
+// one slot, not the far-away node that first held the name.
+class interner {
+ public:
   attribute_id id_of(const attribute_name& name);
   void append(const relation& r, std::vector<attribute_id>& out);
-  // Returns the name of every id, indexed by id.
-  std::vector<std::string_view> names() const;
+  std::size_t size() const { return names_.size(); }
+  // The name of every id, indexed by id.
+  const std::vector<std::string_view>& names() const { return names_; }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  struct slot {
+    std::uint64_t hash = 0;
+    attribute_id id_plus_one = 0;  // 0: empty
+    std::uint32_t size = 0;
+    char bytes[kInline] = {};
+  };
+  bool matches(const slot& s, std::uint64_t hash, std::string_view name) const;
+  void grow();
+
+  std::vector<slot> slots_;
+  std::vector<std::string_view> names_;
 };
 
 // Appends f's dependencies, in f's order, to m; sets m.attribute_count.

@@ -41,17 +41,18 @@ using internal::closure_index;
 using internal::closure_workspace;
 using internal::dependency_id;
 using internal::epoch_set;
+using internal::id_lists;
 using internal::id_range;
 using internal::interned_model;
 using internal::interner;
+using internal::invert;
 using internal::reachability_index;
 using internal::run_closure;
 
 // Lookups cost |seed| x |targets|; past this a closure is as cheap.
 constexpr std::size_t kMaxLookups = 256;
 
-bool component_holds(const std::vector<attribute_id>& component,
-                     id_range names) {
+bool component_holds(id_range component, id_range names) {
   for (attribute_id a : names)
     if (!std::binary_search(component.begin(), component.end(), a))
       return false;
@@ -70,11 +71,13 @@ bool reached_from(const reachability_index& index, id_range from,
 struct preservation_engine {
   const interned_model& m;
   // components_of[a]: the components that hold attribute a.
-  std::vector<std::vector<std::uint32_t>> components_of;
+  id_lists components_of;
 
   // Step 2: the dependencies it decides, in order; H, its closure scratch,
   // and the names its closure must reach.
   std::vector<dependency_id> spanning;
+  std::vector<dependency_id> inside;  // step 1's dependencies, all in H
+  bool known_ready = false;           // H is indexed on first use
   closure_index known;
   closure_workspace known_ws;
   epoch_set known_targets;
@@ -100,33 +103,33 @@ struct preservation_engine {
 
   explicit preservation_engine(const interned_model& model)
       : m(model),
-        components_of(model.attribute_count),
-        known(model.attribute_count),
-        known_ws(model.attribute_count, model.dependency_count()),
+        components_of(invert(model.components, model.attribute_count)),
+        known(0),
+        known_ws(0, 0),
         known_targets(model.attribute_count),
         all(0),
         all_ws(0, 0),
         z(model.attribute_count),
         y(model.attribute_count),
         queued(model.components.size()),
-        cover(model.attribute_count) {
-    for (std::uint32_t c = 0; c < m.components.size(); ++c)
-      for (attribute_id a : m.components[c]) components_of[a].push_back(c);
-  }
+        cover(model.attribute_count) {}
 
   bool inside_one_component(dependency_id d) const {
     // Any component holding X ∪ Y holds its rarest name, so only the
     // components of that name need checking.
-    const std::vector<std::uint32_t>* fewest = nullptr;
+    bool any = false;
+    id_range fewest{nullptr, nullptr};
     auto consider = [&](id_range names) {
       for (attribute_id a : names)
-        if (fewest == nullptr || components_of[a].size() < fewest->size())
-          fewest = &components_of[a];
+        if (!any || components_of[a].size() < fewest.size()) {
+          fewest = components_of[a];
+          any = true;
+        }
     };
     consider(m.lhs(d));
     consider(m.rhs(d));
-    if (fewest == nullptr) return true;  // ∅->∅ holds everywhere
-    for (std::uint32_t c : *fewest)
+    if (!any) return true;  // ∅->∅ holds everywhere
+    for (std::uint32_t c : fewest)
       if (component_holds(m.components[c], m.lhs(d)) &&
           component_holds(m.components[c], m.rhs(d)))
         return true;
@@ -176,7 +179,7 @@ struct preservation_engine {
       const std::uint32_t c = work.back();
       work.pop_back();
       queued.stamp[c] = 0;  // may be queued again
-      const std::vector<attribute_id>& component = m.components[c];
+      const id_range component = m.components[c];
       seed.clear();
       cover.clear();
       for (attribute_id a : component) {
@@ -222,10 +225,8 @@ struct preservation_engine {
   }
 
   bool run() {
-    std::vector<dependency_id> inside;
     for (dependency_id d = 0; d < m.dependency_count(); ++d) {
       if (inside_one_component(d)) {
-        known.add(m, d);
         inside.push_back(d);
       } else {
         spanning.push_back(d);
@@ -263,6 +264,12 @@ struct preservation_engine {
   // Computes the closure of the group's X under H into known_ws, stopping
   // once every Y of the group is derived.
   void close_under_known(std::size_t group_begin, std::size_t group_end) {
+    if (!known_ready) {
+      known = closure_index(m.attribute_count);
+      for (dependency_id d : inside) known.add(m, d);
+      known_ws = closure_workspace(m.attribute_count, m.dependency_count());
+      known_ready = true;
+    }
     known_targets.clear();
     for (std::size_t k = group_begin; k < group_end; ++k)
       for (attribute_id a : m.rhs(spanning[k])) known_targets.insert(a);
@@ -291,7 +298,7 @@ relation closure(relation x, const dependency_set& f) {
   add_dependencies(f, names, m);
   std::vector<attribute_id> seed;
   names.append(x, seed);
-  m.attribute_count = names.ids.size();
+  m.attribute_count = names.size();
 
   closure_index index(m.attribute_count);
   for (dependency_id d = 0; d < m.dependency_count(); ++d) index.add(m, d);
@@ -299,7 +306,7 @@ relation closure(relation x, const dependency_set& f) {
   run_closure(m, index, {seed.data(), seed.data() + seed.size()}, ws, nullptr);
 
   // Names derived but absent from x come from f; map every id back.
-  const std::vector<std::string_view> name_of = names.names();
+  const std::vector<std::string_view>& name_of = names.names();
   for (attribute_id a : ws.members) x.emplace(name_of[a]);
   return x;
 }

@@ -28,28 +28,38 @@ namespace {
 // Y order by X, then by Y.
 void append_key(const relation& r, std::string& key) {
   for (const attribute_name& name : r) {
-    for (char c : name) {
-      key += c;
-      if (c == '\0') key += '\xff';
+    if (name.find('\0') == std::string::npos) {
+      key += name;
+    } else {
+      for (char c : name) {
+        key += c;
+        if (c == '\0') key += '\xff';
+      }
     }
-    key += '\0';
-    key += '\x01';
+    key.append("\0\x01", 2);
   }
-  key += '\0';
-  key += '\0';
+  key.append("\0\0", 2);
 }
 
 }  // namespace
 
 dependency_set make_dependency_set(std::vector<dependency> dependencies) {
-  // All keys live in one buffer. Entries carry the key's first eight bytes
-  // as a big-endian number, which decides most comparisons without touching
-  // the buffer.
+  // All keys live in one buffer. Entries carry the key's first sixteen
+  // bytes as two big-endian numbers, which decide most comparisons without
+  // touching the buffer (machine-made names often share eight bytes).
   struct entry {
-    std::uint64_t prefix;
+    std::uint64_t high;
+    std::uint64_t low;
     std::size_t begin;
     std::uint32_t size;
     std::uint32_t index;
+  };
+  auto big_endian = [](const std::string& bytes, std::size_t from) {
+    std::uint64_t value = 0;
+    for (std::size_t b = from; b < from + 8; ++b)
+      value = value << 8 |
+              (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
+    return value;
   };
   std::string keys;
   std::vector<entry> order(dependencies.size());
@@ -57,17 +67,15 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies) {
     const std::size_t begin = keys.size();
     append_key(dependencies[i].first, keys);
     append_key(dependencies[i].second, keys);
-    std::uint64_t prefix = 0;
-    for (std::size_t b = begin; b < begin + 8; ++b)
-      prefix = prefix << 8 |
-               (b < keys.size() ? static_cast<unsigned char>(keys[b]) : 0u);
-    order[i] = {prefix, begin, static_cast<std::uint32_t>(keys.size() - begin),
+    order[i] = {big_endian(keys, begin), big_endian(keys, begin + 8), begin,
+                static_cast<std::uint32_t>(keys.size() - begin),
                 static_cast<std::uint32_t>(i)};
   }
   const std::string_view all(keys);
   auto key = [&](const entry& e) { return all.substr(e.begin, e.size); };
   std::sort(order.begin(), order.end(), [&](const entry& a, const entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
     return key(a) < key(b);
   });
   dependency_set result;
@@ -79,9 +87,10 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies) {
   return result;
 }
 
-relation get_relation(std::string text) {
+relation get_relation(std::string text) { return parse_names(text); }
+
+relation parse_names(std::string_view all) {
   relation result;
-  const std::string_view all(text);
   std::string_view::size_type start = 0;
   for (;;) {
     const std::string_view::size_type comma = all.find(',', start);

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,10 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies);
 // text before the first, between two and after the last comma each give one
 // name, possibly the empty one. The result therefore never is empty.
 relation get_relation(std::string text);
+
+// The same parse on a view, for callers that hold the list inside a larger
+// string and need no copy of it.
+relation parse_names(std::string_view text);
 
 }  // namespace pc
 

@@ -1,5 +1,6 @@
 #include "tool/read_input.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,7 @@ input_model read_input(std::istream& in, std::ostream& out,
     if (in_dependency_section) {
       dependencies.push_back(parse_dependency_line(line));
     } else {
-      model.components.push_back(get_relation(line));
+      model.components.push_back(parse_names(line));
     }
   }
   model.dependencies = make_dependency_set(std::move(dependencies));
@@ -71,12 +72,13 @@ input_model read_input(std::istream& in, std::ostream& out,
 }
 
 dependency parse_dependency_line(const std::string& line) {
-  const std::string::size_type hyphen = line.find('-');
-  if (hyphen == std::string::npos)
-    return {get_relation(line), get_relation("")};
-  const std::string::size_type right = hyphen + 2;
-  return {get_relation(line.substr(0, hyphen)),
-          get_relation(right < line.size() ? line.substr(right) : "")};
+  const std::string_view text(line);
+  const std::string_view::size_type hyphen = text.find('-');
+  if (hyphen == std::string_view::npos)
+    return {parse_names(text), parse_names("")};
+  const std::string_view::size_type right = hyphen + 2;
+  return {parse_names(text.substr(0, hyphen)),
+          parse_names(right < text.size() ? text.substr(right) : "")};
 }
 
 void write_verdict(std::ostream& out, bool preserving, const text_mode& mode) {
