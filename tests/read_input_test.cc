@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "tests/text.h"
 
@@ -120,6 +122,31 @@ TEST(ReadInput, WindowsModeEndsTheInputAtCtrlZAndWritesCrLf) {
       {"\x1a", "", "(none)", "(none)"},
   };
   for (const ReadCase& c : cases) expect_read(c, kWindows);
+}
+
+// A stream buffer that serves its bytes, then fails as a disk would: the
+// underflow throws, which the stream turns into badbit.
+class failing_buffer : public std::streambuf {
+ public:
+  explicit failing_buffer(std::string bytes) : bytes_(std::move(bytes)) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("I/O error"); }
+
+ private:
+  std::string bytes_;
+};
+
+TEST(ReadInput, StopsAtAReadErrorWithoutEchoingThePartialLine) {
+  failing_buffer buffer("A,B\n\nA->B\nB-");
+  std::istream in(&buffer);
+  std::ostringstream out;
+  const input_model model = read_input(in, out, kPosix);
+  EXPECT_TRUE(in.bad());
+  EXPECT_EQ(escaped(out.str()), "A,B\\n\\nA->B\\n");
+  EXPECT_EQ(to_text(model.dependencies), "{A}->{B}");
 }
 
 TEST(ReadInput, StopsWhenTheOutputFails) {
