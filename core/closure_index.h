@@ -42,6 +42,14 @@ struct epoch_set {
   void reached(std::uint32_t id) {
     if (contains(id)) --remaining;
   }
+  // Removes a member not yet reached, so that reaching it later counts for
+  // nothing.
+  void erase(std::uint32_t id) {
+    if (contains(id)) {
+      stamp[id] = 0;
+      --remaining;
+    }
+  }
 };
 
 // Scratch state of one closure computation at a time; reusable, so that

@@ -178,7 +178,6 @@ struct preservation_engine {
     while (y.remaining > 0 && !work.empty()) {
       const std::uint32_t c = work.back();
       work.pop_back();
-      queued.stamp[c] = 0;  // may be queued again
       const id_range component = m.components[c];
       seed.clear();
       cover.clear();
@@ -191,14 +190,17 @@ struct preservation_engine {
           cover.insert(a);
         }
       }
-      if (cover.remaining == 0) continue;  // nothing left to gain here
+      if (cover.remaining == 0) {  // nothing left to gain here
+        queued.erase(c);
+        continue;
+      }
       const id_range from{seed.data(), seed.data() + seed.size()};
       gained.clear();
       if (seed.size() * cover.remaining <= kMaxLookups) {
         for (attribute_id a : component)
           if (cover.contains(a) && reached_from(all_reach, from, a)) {
             gained.push_back(a);
-            cover.reached(a);
+            cover.erase(a);  // the closure need not look for it
           }
       }
       if (cover.remaining > 0) {
@@ -206,7 +208,10 @@ struct preservation_engine {
         for (attribute_id a : component)
           if (all_ws.contains(a)) gained.push_back(a);
       }
+      // c stays queued while its own gains enter Z, and is then dropped: a
+      // closure taken again from them would be the one just taken.
       for (attribute_id a : gained) add_to_z(a);
+      queued.erase(c);
     }
     return y.remaining == 0;
   }
