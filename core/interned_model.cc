@@ -74,18 +74,11 @@ void add_components(const decomposition& d, interner& names,
 }
 
 id_lists invert(const id_lists& lists, std::size_t id_count) {
-  id_lists result;
-  result.offsets.assign(id_count + 1, 0);
-  for (std::uint32_t id : lists.items) ++result.offsets[id + 1];
-  for (std::size_t i = 0; i < id_count; ++i)
-    result.offsets[i + 1] += result.offsets[i];
-  result.items.resize(lists.items.size());
-  std::vector<std::size_t> fill(result.offsets.begin(),
-                                result.offsets.end() - 1);
-  for (std::size_t list = 0; list < lists.size(); ++list)
-    for (std::uint32_t id : lists[list])
-      result.items[fill[id]++] = static_cast<std::uint32_t>(list);
-  return result;
+  return group_by_key(id_count, [&](auto emit) {
+    for (std::size_t list = 0; list < lists.size(); ++list)
+      for (std::uint32_t id : lists[list])
+        emit(id, static_cast<std::uint32_t>(list));
+  });
 }
 
 }  // namespace pc::internal

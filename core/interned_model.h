@@ -37,6 +37,27 @@ struct id_lists {
   }
 };
 
+// Builds lists 0..key_count-1 from (key, value) pairs: for_each_pair(emit)
+// must call emit(key, value) for every pair, the same pairs in the same order
+// each time it is called (twice: once to count, once to fill). Each list
+// holds its values in that order.
+template <typename ForEachPair>
+id_lists group_by_key(std::size_t key_count, ForEachPair for_each_pair) {
+  id_lists result;
+  result.offsets.assign(key_count + 1, 0);
+  for_each_pair(
+      [&](std::uint32_t key, std::uint32_t) { ++result.offsets[key + 1]; });
+  for (std::size_t k = 0; k < key_count; ++k)
+    result.offsets[k + 1] += result.offsets[k];
+  result.items.resize(result.offsets.back());
+  std::vector<std::size_t> fill(result.offsets.begin(),
+                                result.offsets.end() - 1);
+  for_each_pair([&](std::uint32_t key, std::uint32_t value) {
+    result.items[fill[key]++] = value;
+  });
+  return result;
+}
+
 // Returns, for every id below id_count, the lists that hold it, in order.
 id_lists invert(const id_lists& lists, std::size_t id_count);
 

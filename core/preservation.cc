@@ -138,17 +138,16 @@ struct preservation_engine {
 
   void prepare_exact_test() {
     all = closure_index(m.attribute_count);
+    on_some_rhs.assign(m.attribute_count, false);
     std::vector<dependency_id> every(m.dependency_count());
     for (dependency_id e = 0; e < m.dependency_count(); ++e) {
       every[e] = e;
       all.add(m, e);
       if (m.lhs(e).size() == 0) has_unconditional = true;
+      for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
     }
     all_ws = closure_workspace(m.attribute_count, m.dependency_count());
     all_reach = build_reachability(m, every);
-    on_some_rhs.assign(m.attribute_count, false);
-    for (dependency_id e = 0; e < m.dependency_count(); ++e)
-      for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
     exact_ready = true;
   }
 

@@ -9,39 +9,24 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Adjacency in compressed form: the successors of node v are
-// targets[offsets[v], offsets[v+1]).
-struct graph {
-  std::vector<std::uint32_t> offsets;
-  std::vector<std::uint32_t> targets;
+using edge_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-  std::uint32_t size() const {
-    return static_cast<std::uint32_t>(offsets.size() - 1);
-  }
-};
-
-graph make_graph(
-    std::uint32_t nodes,
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
-  graph g;
-  g.offsets.assign(nodes + 1, 0);
-  for (const auto& e : edges) ++g.offsets[e.first + 1];
-  for (std::uint32_t v = 0; v < nodes; ++v) g.offsets[v + 1] += g.offsets[v];
-  g.targets.resize(edges.size());
-  std::vector<std::uint32_t> fill(g.offsets.begin(), g.offsets.end() - 1);
-  for (const auto& e : edges) g.targets[fill[e.first]++] = e.second;
-  return g;
+// Adjacency in compressed form: the successors of node v are graph[v].
+id_lists make_graph(std::size_t nodes, const edge_list& edges) {
+  return group_by_key(nodes, [&](auto emit) {
+    for (const auto& [from, to] : edges) emit(from, to);
+  });
 }
 
 // Tarjan's algorithm without recursion, so that chains of any length fit the
 // stack. Components are numbered in reverse topological order: every edge
 // between components leads to a lower number.
-std::vector<std::uint32_t> strong_components(const graph& g,
+std::vector<std::uint32_t> strong_components(const id_lists& g,
                                              std::uint32_t& count) {
-  const std::uint32_t n = g.size();
+  const auto n = static_cast<std::uint32_t>(g.size());
   std::vector<std::uint32_t> index(n, kNone), low(n, 0), result(n, kNone);
   std::vector<std::uint32_t> stack;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;  // node, edge
+  std::vector<std::pair<std::uint32_t, std::size_t>> calls;  // node, edge
   std::uint32_t next_index = 0;
   count = 0;
   for (std::uint32_t root = 0; root < n; ++root) {
@@ -52,7 +37,7 @@ std::vector<std::uint32_t> strong_components(const graph& g,
     while (!calls.empty()) {
       auto& [v, edge] = calls.back();
       if (edge < g.offsets[v + 1]) {
-        const std::uint32_t w = g.targets[edge++];
+        const std::uint32_t w = g.items[edge++];
         if (index[w] == kNone) {
           index[w] = low[w] = next_index++;
           stack.push_back(w);
@@ -85,7 +70,7 @@ std::vector<std::uint32_t> strong_components(const graph& g,
 reachability_index build_reachability(const interned_model& m,
                                       const std::vector<dependency_id>& deps) {
   const auto n = static_cast<std::uint32_t>(m.attribute_count);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  edge_list edges;
   for (dependency_id d : deps) {
     const id_range lhs = m.lhs(d);
     if (lhs.size() != 1) continue;
@@ -99,15 +84,15 @@ reachability_index build_reachability(const interned_model& m,
   // The condensation, and a depth-first forest over it. Visiting components
   // from the highest number down is a topological order, so every root is a
   // component that nothing leads to, and trees are as deep as they can be.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> condensed;
+  edge_list condensed;
   for (const auto& [a, b] : edges)
     if (index.component[a] != index.component[b])
       condensed.emplace_back(index.component[a], index.component[b]);
-  const graph dag = make_graph(count, condensed);
+  const id_lists dag = make_graph(count, condensed);
   index.first.assign(count, kNone);
   index.last.assign(count, 0);
   std::uint32_t preorder = 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
+  std::vector<std::pair<std::uint32_t, std::size_t>> calls;  // node, edge
   for (std::uint32_t root = count; root-- > 0;) {
     if (index.first[root] != kNone) continue;
     index.first[root] = preorder++;
@@ -115,7 +100,7 @@ reachability_index build_reachability(const interned_model& m,
     while (!calls.empty()) {
       auto& [c, edge] = calls.back();
       if (edge < dag.offsets[c + 1]) {
-        const std::uint32_t w = dag.targets[edge++];
+        const std::uint32_t w = dag.items[edge++];
         if (index.first[w] == kNone) {
           index.first[w] = preorder++;
           calls.emplace_back(w, dag.offsets[w]);
