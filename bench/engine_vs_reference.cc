@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/preservation.h"
+#include "preservation/preservation.h"
 #include "tests/reference.h"
-#include "tool/read_input.h"
+#include "tool/input_file.h"
 
 namespace {
 
@@ -30,8 +30,16 @@ int main(int argc, char** argv) {
               "reference (s)", "engine (s)", "ratio");
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::perror(argv[i]);  // timing an empty model would say nothing
+      return 1;
+    }
     std::ostringstream echo;
     const pc::input_model model = pc::read_input(in, echo);
+    if (in.bad() || model.dependencies.empty()) {
+      std::fprintf(stderr, "%s: unreadable, or holds no dependency\n", argv[i]);
+      return 1;
+    }
 
     auto start = clock_type::now();
     const bool expected = pc::reference::is_dependency_preserving(

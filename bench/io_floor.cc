@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "io_floor: cannot open " << argv[1] << '\n';
+    return 1;
+  }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   std::string line;
   while (std::getline(in, line)) out << line << '\n' << std::flush;

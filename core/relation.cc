@@ -1,8 +1,12 @@
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+
+#include "core/internal/dependency_key.h"
 
 namespace pc {
 
@@ -17,15 +21,14 @@ int compare_relations(const relation& a, const relation& b) {
   return (i != a.end()) - (j != b.end());
 }
 
-namespace {
+namespace internal {
 
-// Appends a byte string whose unsigned lexicographic order equals the order
-// of relations. Each name ends with 00 01 and the relation with 00 00; a
-// zero byte inside a name becomes 00 FF. So the end of a name sorts before
-// any further byte of a longer name, and the end of a relation before any
-// further name, exactly as a proper prefix sorts first; and the encoding of
-// a relation is never a proper prefix of another, so keys of X followed by
-// Y order by X, then by Y.
+// Each name ends with 00 01 and the relation with 00 00; a zero byte inside
+// a name becomes 00 FF. So the end of a name sorts before any further byte
+// of a longer name, and the end of a relation before any further name,
+// exactly as a proper prefix sorts first; and the encoding of a relation is
+// never a proper prefix of another's, so keys of X followed by Y order by X,
+// then by Y.
 void append_key(const relation& r, std::string& key) {
   for (const attribute_name& name : r) {
     if (name.find('\0') == std::string::npos) {
@@ -41,7 +44,7 @@ void append_key(const relation& r, std::string& key) {
   key.append("\0\0", 2);
 }
 
-}  // namespace
+}  // namespace internal
 
 dependency_set make_dependency_set(std::vector<dependency> dependencies) {
   // All keys live in one buffer. Entries carry the key's first sixteen
@@ -51,7 +54,7 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies) {
     std::uint64_t high;
     std::uint64_t low;
     std::size_t begin;
-    std::uint32_t size;
+    std::size_t size;
     std::uint32_t index;
   };
   auto big_endian = [](const std::string& bytes, std::size_t from) {
@@ -61,15 +64,15 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies) {
               (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
     return value;
   };
+  assert(dependencies.size() < std::numeric_limits<std::uint32_t>::max());
   std::string keys;
   std::vector<entry> order(dependencies.size());
   for (std::size_t i = 0; i < dependencies.size(); ++i) {
     const std::size_t begin = keys.size();
-    append_key(dependencies[i].first, keys);
-    append_key(dependencies[i].second, keys);
+    internal::append_key(dependencies[i].first, keys);
+    internal::append_key(dependencies[i].second, keys);
     order[i] = {big_endian(keys, begin), big_endian(keys, begin + 8), begin,
-                static_cast<std::uint32_t>(keys.size() - begin),
-                static_cast<std::uint32_t>(i)};
+                keys.size() - begin, static_cast<std::uint32_t>(i)};
   }
   const std::string_view all(keys);
   auto key = [&](const entry& e) { return all.substr(e.begin, e.size); };

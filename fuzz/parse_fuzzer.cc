@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/relation.h"
-#include "tool/read_input.h"
+#include "preservation/relation.h"
+#include "tool/input_file.h"
 
 namespace {
 

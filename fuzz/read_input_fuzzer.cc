@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/preservation.h"
+#include "preservation/preservation.h"
 #include "tests/reference.h"
-#include "tool/read_input.h"
+#include "tool/input_file.h"
+#include "tool/verdict.h"
 
 namespace {
 

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <vector>
 
-#include "core/preservation.h"
+#include "preservation/preservation.h"
 #include "tests/reference.h"
 #include "tests/text.h"
-#include "tool/read_input.h"
+#include "tool/input_file.h"
+#include "tool/verdict.h"
 
 namespace pc {
 namespace {
@@ -20,8 +22,19 @@ using testing::escaped;
 using testing::to_text;
 
 // Few names, so that generated dependencies interact; the empty name, a
-// name with a trailing blank and a high byte keep the edge cases in play.
-const char* const kNames[] = {"A", "B", "C", "D", "E", "", "A ", "\xE9"};
+// name with a trailing blank, a high byte, and two long names that share
+// more than the interner's inline bytes keep the edge cases in play.
+const char* const kNames[] = {"A",
+                              "B",
+                              "C",
+                              "D",
+                              "E",
+                              "",
+                              "A ",
+                              "\xE9",
+                              "LongAttributeName_1",
+                              "LongAttributeName_2"};
+constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
 
 relation random_relation(std::mt19937& rng, int max_size, int names) {
   relation r;
@@ -38,7 +51,7 @@ struct core_case {
 
 core_case random_core_case(std::mt19937& rng) {
   core_case c;
-  const int names = std::uniform_int_distribution<int>(2, 8)(rng);
+  const int names = std::uniform_int_distribution<int>(2, kNameCount)(rng);
   const int components = std::uniform_int_distribution<int>(0, 5)(rng);
   for (int i = 0; i < components; ++i)
     c.d.push_back(random_relation(rng, 4, names));
@@ -57,7 +70,7 @@ core_case random_core_case(std::mt19937& rng) {
 TEST(Differential, EngineAgreesWithTheReferenceOnRandomModels) {
   std::mt19937 rng(20261215);
   int preserving = 0;
-  const int kCases = 30000;
+  constexpr int kCases = 30000;
   for (int i = 0; i < kCases; ++i) {
     const core_case c = random_core_case(rng);
     const bool expected = reference::is_dependency_preserving(c.d, c.f);
@@ -110,7 +123,7 @@ TEST(Differential, EngineAgreesWithTheReferenceOnShuffledChains) {
 TEST(Differential, EngineAgreesWithTheReferenceOnDependencyGraphs) {
   std::mt19937 rng(11);
   int preserving = 0;
-  const int kCases = 3000;
+  constexpr int kCases = 3000;
   for (int i = 0; i < kCases; ++i) {
     const int n = std::uniform_int_distribution<int>(3, 14)(rng);
     auto node = [&] {
@@ -141,16 +154,87 @@ TEST(Differential, EngineAgreesWithTheReferenceOnDependencyGraphs) {
   EXPECT_LT(preserving, kCases * 19 / 20);
 }
 
+// Every subset of the first n names, the empty one first.
+std::vector<relation> subsets(int n) {
+  std::vector<relation> result;
+  for (int mask = 0; mask < (1 << n); ++mask) {
+    relation r;
+    for (int i = 0; i < n; ++i)
+      if (mask & (1 << i)) r.insert(kNames[i]);
+    result.push_back(r);
+  }
+  return result;
+}
+
+// Every multiset of up to max_size elements of items, as index sequences
+// that never decrease.
+void for_each_multiset(std::size_t items, int max_size,
+                       const std::function<void(const std::vector<int>&)>& f) {
+  std::vector<int> chosen;
+  std::function<void(int)> extend = [&](int from) {
+    f(chosen);
+    if (static_cast<int>(chosen.size()) == max_size) return;
+    for (int i = from; i < static_cast<int>(items); ++i) {
+      chosen.push_back(i);
+      extend(i);
+      chosen.pop_back();
+    }
+  };
+  extend(0);
+}
+
+// Every decomposition of up to three components and every set of up to
+// two dependencies over three names (non-empty sides), and every single
+// dependency over four names: small enough to try all, large enough to hold
+// every way two or three components can hand names to each other.
+TEST(Differential, EngineAgreesWithTheReferenceOnEverySmallCase) {
+  struct scope {
+    int names;
+    int components;
+    int dependencies;
+  };
+  std::size_t cases = 0;
+  for (const scope s : {scope{3, 3, 2}, scope{4, 3, 1}}) {
+    const std::vector<relation> all = subsets(s.names);
+    const std::vector<relation> nonempty(all.begin() + 1, all.end());
+    std::vector<dependency> every_dependency;
+    for (const relation& x : nonempty)
+      for (const relation& y : nonempty) every_dependency.push_back({x, y});
+    std::vector<decomposition> decompositions;
+    for_each_multiset(nonempty.size(), s.components,
+                      [&](const std::vector<int>& picked) {
+                        decomposition d;
+                        for (int i : picked) d.push_back(nonempty[i]);
+                        decompositions.push_back(d);
+                      });
+    for_each_multiset(every_dependency.size(), s.dependencies,
+                      [&](const std::vector<int>& picked) {
+                        dependency_set f;
+                        for (int i : picked) f.insert(every_dependency[i]);
+                        if (f.size() != picked.size())
+                          return;  // a repeat: seen as a set
+                        for (const decomposition& d : decompositions) {
+                          ++cases;
+                          ASSERT_EQ(is_dependency_preserving(d, f),
+                                    reference::is_dependency_preserving(d, f))
+                              << "D = " << to_text(d) << ", F = " << to_text(f);
+                        }
+                      });
+  }
+  EXPECT_GT(cases, 100000u);
+}
+
 std::string random_input(std::mt19937& rng) {
   // Weighted toward the bytes that carry meaning in the format.
-  static const std::string kBytes =
-      std::string("AAABBBCC,,,,---->>>   \n\n\n\n\n\r\r\x1a\t") +
-      std::string("\0\x80\xff", 3);
+  static constexpr char kBytes[] =
+      "AAABBBCC,,,,---->>>   \n\n\n\n\n\r\r\x1a\t\0\x80\xff";
+  // The array's own terminating zero is not one of them.
+  constexpr std::size_t kByteCount = sizeof kBytes - 1;
   std::string s;
   const int size = std::uniform_int_distribution<int>(0, 60)(rng);
   for (int i = 0; i < size; ++i)
     s += kBytes[std::uniform_int_distribution<std::size_t>(
-        0, kBytes.size() - 1)(rng)];
+        0, kByteCount - 1)(rng)];
   // Often a well-formed separator, so that dependency lines are common.
   if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
     const std::size_t at =

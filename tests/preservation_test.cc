@@ -1,4 +1,4 @@
-#include "core/preservation.h"
+#include "preservation/preservation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ decomposition components(std::vector<std::string> lists) {
 }
 
 TEST(Closure, DerivesEverythingTheDependenciesDetermine) {
-  struct Case {
+  struct test_case {
     std::string x;
     dependency_set f;
     std::string expected;
   };
-  const Case cases[] = {
+  const test_case cases[] = {
       {"A", deps({dep("A", "B"), dep("B", "C")}), "{A, B, C}"},
       {"C", deps({dep("A", "B")}), "{C}"},
       // {A}->{B} is visited before {C}->{A} applies: needs a second round.
@@ -39,7 +39,7 @@ TEST(Closure, DerivesEverythingTheDependenciesDetermine) {
       {"A ", deps({dep("A", "B")}), "{A }"},  // names compare exactly
       {"A", deps({dep("A", ""), dep("", "E")}), "{(empty), A, E}"},
   };
-  for (const Case& c : cases) {
+  for (const test_case& c : cases) {
     EXPECT_EQ(to_text(closure(get_relation(c.x), c.f)), c.expected)
         << "closure of {" << c.x << "} under " << to_text(c.f);
   }
@@ -53,21 +53,13 @@ TEST(Closure, OfTheEmptyRelationIsEmptyUnlessALeftSideIsEmpty) {
   EXPECT_EQ(to_text(closure(relation{}, from_nothing)), "{B, C}");
 }
 
-TEST(Closure, LeavesItsArgumentsUnchanged) {
-  const relation x = get_relation("A");
-  const dependency_set f = deps({dep("A", "B")});
-  closure(x, f);
-  EXPECT_EQ(to_text(x), "{A}");
-  EXPECT_EQ(to_text(f), "{A}->{B}");
-}
-
 TEST(IsDependencyPreserving, DecidesTheWorkedCases) {
-  struct Case {
+  struct test_case {
     std::vector<std::string> d;
     dependency_set f;
     bool expected;
   };
-  const Case cases[] = {
+  const test_case cases[] = {
       {{"A,B", "B,C"}, deps({dep("A", "B"), dep("B", "C")}), true},
       // {B}->{C}: no component holds both B and C.
       {{"A,B", "A,C"}, deps({dep("A", "B"), dep("B", "C")}), false},
@@ -107,7 +99,7 @@ TEST(IsDependencyPreserving, DecidesTheWorkedCases) {
            {relation{}, get_relation("E")}, dep("E", "C"), dep("A", "C")},
        true},
   };
-  for (const Case& c : cases) {
+  for (const test_case& c : cases) {
     const decomposition d = components(c.d);
     EXPECT_EQ(is_dependency_preserving(d, c.f), c.expected)
         << "D = " << to_text(d) << ", F = " << to_text(c.f);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 namespace pc::reference {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 namespace pc::testing {
 

@@ -15,13 +15,11 @@ hold the Windows bytes themselves.
 
 import argparse
 import os
-import re
 import shlex
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -77,7 +75,7 @@ def environment():
     return env
 
 
-def run_tool(args, cwd, timeout=120):
+def run_once(args, cwd, timeout):
     # stdout and stderr go to files, not pipes: under Wine a helper process
     # can hold a pipe open after the program has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -87,6 +85,19 @@ def run_tool(args, cwd, timeout=120):
         out.seek(0)
         err.seek(0)
         return Run(status, out.read(), err.read())
+
+
+def run_tool(args, cwd, timeout=120):
+    run = run_once(args, cwd, timeout)
+    # Under load, Wine very rarely fails to start a process: status 1 with
+    # nothing on stdout or stderr, which the tool itself never does (every
+    # failure of its own prints a line). Such a run, and only such a run, is
+    # tried once more.
+    if OPTIONS.wrapper and run.status == 1 and not run.stdout and not run.stderr:
+        sys.stderr.write("\n  [silent status 1 under %s: running %s once more]\n"
+                         % (" ".join(OPTIONS.wrapper), " ".join(map(str, args))))
+        run = run_once(args, cwd, timeout)
+    return run
 
 
 def read(path):
@@ -278,20 +289,6 @@ def file_holds(path, data):
         return False
 
 
-def slow_input(n):
-    """An input whose preservation test takes seconds after a short echo.
-    Components {Ai, Ai+1, Ui} with Ai->Ai+1, closed by A(n-1)->A0, which
-    holds in no component; B->U0,...,U(n-2) makes every Ui derivable in
-    principle, so the test walks the whole cycle once per component looking
-    for it."""
-    name = lambda i: b"A%d" % i
-    components = [name(i) + b"," + name(i + 1) + b",U%d" % i for i in range(n - 1)]
-    dependencies = [name(i) + b"->" + name(i + 1) for i in range(n - 1)]
-    dependencies.append(name(n - 1) + b"->" + name(0))
-    dependencies.append(b"B->" + b",".join(b"U%d" % i for i in range(n - 1)))
-    return b"\n".join(components) + b"\n\n" + b"\n".join(dependencies) + b"\n"
-
-
 @unittest.skipIf(sys.platform == "win32", "POSIX signals and FIFOs")
 class FaultTest(ToolTestCase):
     """The files' state when the input arrives slowly, the process is killed,
@@ -321,19 +318,23 @@ class FaultTest(ToolTestCase):
         process.stderr.close()
         self.assertEqual(read(out), b"A,B\nB,C\n\nA->B\nB->C\n\n" + VERDICT + b"\n")
 
-    @posix_only("POSIX signals")
-    def test_sigterm_during_the_test_leaves_the_whole_echo_and_no_verdict(self):
-        data = slow_input(20000)
-        write(self.path("in.txt"), data)
+    @posix_only("POSIX signals and FIFOs")
+    def test_sigterm_before_the_verdict_leaves_the_whole_echo_and_no_verdict(self):
+        # The writer keeps the FIFO open, so the tool has echoed every line
+        # and waits for more: killed there, however fast its test would be.
+        fifo = self.path("in.fifo")
         out = self.path("out.txt")
-        process = subprocess.Popen(command(["in.txt", "out.txt"]), cwd=self.dir,
+        os.mkfifo(fifo)
+        data = b"A,B\nB,C\n\nA->B\nB->C\n"
+        process = subprocess.Popen(command([fifo, out]), cwd=self.dir,
                                    stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            self.assertTrue(wait_for(lambda: os.path.exists(out) and
-                                     os.path.getsize(out) >= len(data), timeout=60))
-            self.assertIsNone(process.poll(), "the run ended before it could be killed")
-            process.send_signal(signal.SIGTERM)
-            self.assertEqual(process.wait(timeout=60), -signal.SIGTERM)
+            with open(fifo, "wb", buffering=0) as writer:
+                writer.write(data)
+                self.assertTrue(wait_for(lambda: file_holds(out, data)))
+                self.assertIsNone(process.poll(), "the run ended before it could be killed")
+                process.send_signal(signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=60), -signal.SIGTERM)
         finally:
             if process.poll() is None:
                 process.kill()

@@ -6,26 +6,17 @@
 // wrong command line. Failures print one line on stderr.
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string>
 #include <system_error>
 #include <vector>
 
-#include "core/preservation.h"
-#include "tool/read_input.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>  // GetCommandLineW, LocalFree
-
-// shellapi.h needs the types of windows.h.
-#include <shellapi.h>  // CommandLineToArgvW
-#endif
+#include "preservation/preservation.h"
+#include "tool/arguments.h"
+#include "tool/diagnostics.h"
+#include "tool/input_file.h"
+#include "tool/verdict.h"
 
 namespace {
 
@@ -35,21 +26,11 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+constexpr char kProgram[] = "preservation_check";
 constexpr char kUsage[] = "usage: preservation_check INPUT OUTPUT\n";
 
-std::string display(const fs::path& path) {
-#ifdef _WIN32
-  return path.u8string();  // C++17: UTF-8 bytes in a std::string
-#else
-  return path.string();
-#endif
-}
-
-// Prints "preservation_check: WHAT 'PATH': REASON" and returns the status.
 int fail(const char* what, const fs::path& path, int error) {
-  if (error == 0) error = EIO;  // the stream failed without a system error
-  std::cerr << "preservation_check: " << what << " '" << display(path)
-            << "': " << std::strerror(error) << '\n';
+  pc::print_file_error(kProgram, what, path, error);
   return kExitFailure;
 }
 
@@ -86,9 +67,9 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   if (input.bad()) return fail("cannot read input", input_path, errno);
 
   if (same_regular_file(input_path, output_path)) {
-    std::cerr << "preservation_check: input '" << display(input_path)
-              << "' and output '" << display(output_path)
-              << "' are the same file\n";
+    pc::print_error(kProgram, "input '" + pc::display(input_path) +
+                                  "' and output '" + pc::display(output_path) +
+                                  "' are the same file");
     return kExitFailure;
   }
 
@@ -109,29 +90,11 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   return kExitSuccess;
 }
 
-#ifdef _WIN32
-// Takes the wide command line, which keeps every file name intact whatever
-// the console's code page. Wildcards are not expanded: an expanded *.txt
-// could make an existing file the output.
-std::vector<fs::path> arguments(int, char**) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<fs::path> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  LocalFree(argv);
-  return args;
-}
-#else
-std::vector<fs::path> arguments(int argc, char** argv) {
-  return std::vector<fs::path>(argv + 1, argv + argc);
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
   pc::input_model model;
-  const int status = run(arguments(argc, argv), model);
+  const int status = run(pc::command_line_arguments(argc, argv), model);
   // std::exit does not destroy main's locals: freeing a model of millions of
   // small nodes one by one costs a good part of the whole run, and the
   // process ends here anyway. The output stream is closed by now.

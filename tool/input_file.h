@@ -1,18 +1,18 @@
-// The input file format, its echo, and the verdict line.
+// The input file format and its echo.
 //
 // The input is lines of bytes. Component lines come first, one component per
 // line; the first empty line ends them; every later non-empty line is one
 // dependency. Trailing blanks (0x20) are removed before a line is parsed, and
 // nothing else is: blanks elsewhere, tabs and stray carriage returns are part
 // of the names.
-#ifndef PRESERVATION_CHECK_TOOL_READ_INPUT_H_
-#define PRESERVATION_CHECK_TOOL_READ_INPUT_H_
+#ifndef PRESERVATION_TOOL_INPUT_FILE_H_
+#define PRESERVATION_TOOL_INPUT_FILE_H_
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 namespace pc {
 
@@ -46,13 +46,6 @@ input_model read_input(std::istream& in, std::ostream& out,
 // right side is the list of the empty name.
 dependency parse_dependency_line(const std::string& line);
 
-// Writes an empty line, then the verdict "függőségőrző" or
-// "nem függőségőrző" in single-byte Central European text (ISO 8859-2 and
-// Windows-1250 agree on these letters), each followed by mode.line_end, and
-// flushes.
-void write_verdict(std::ostream& out, bool preserving,
-                   const text_mode& mode = native_text_mode());
-
 }  // namespace pc
 
-#endif  // PRESERVATION_CHECK_TOOL_READ_INPUT_H_
+#endif  // PRESERVATION_TOOL_INPUT_FILE_H_

@@ -1,10 +1,10 @@
-#include "tool/read_input.h"
+#include "tool/input_file.h"
 
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 namespace pc {
 namespace {
@@ -79,14 +79,6 @@ dependency parse_dependency_line(const std::string& line) {
   const std::string_view::size_type right = hyphen + 2;
   return {parse_names(text.substr(0, hyphen)),
           parse_names(right < text.size() ? text.substr(right) : "")};
-}
-
-void write_verdict(std::ostream& out, bool preserving, const text_mode& mode) {
-  // "függőségőrző": ü = 0xFC, ő = 0xF5, é = 0xE9 in ISO 8859-2.
-  static const char kPreserving[] = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
-  out << mode.line_end;
-  if (!preserving) out << "nem ";
-  out << kPreserving << mode.line_end << std::flush;
 }
 
 }  // namespace pc

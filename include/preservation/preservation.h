@@ -7,10 +7,10 @@
 // R ∩ closure(Z ∩ R, F), until Z stops growing; X->Y is preserved when Y ⊆ Z.
 // Z is then the closure of X under G, which does not depend on the order in
 // which components or dependencies are visited.
-#ifndef PRESERVATION_CHECK_CORE_PRESERVATION_H_
-#define PRESERVATION_CHECK_CORE_PRESERVATION_H_
+#ifndef PRESERVATION_PRESERVATION_H_
+#define PRESERVATION_PRESERVATION_H_
 
-#include "core/relation.h"
+#include "preservation/relation.h"
 
 namespace pc {
 
@@ -28,4 +28,4 @@ bool is_dependency_preserving(const decomposition& d, const dependency_set& f);
 
 }  // namespace pc
 
-#endif  // PRESERVATION_CHECK_CORE_PRESERVATION_H_
+#endif  // PRESERVATION_PRESERVATION_H_

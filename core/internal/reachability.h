@@ -1,30 +1,35 @@
 // A constant-time, one-sided reachability test over the dependencies with a
 // single name on the left side, which form a graph a -> b on names. Internal
 // to the core.
-#ifndef PRESERVATION_CHECK_CORE_REACHABILITY_H_
-#define PRESERVATION_CHECK_CORE_REACHABILITY_H_
+#ifndef PRESERVATION_CORE_INTERNAL_REACHABILITY_H_
+#define PRESERVATION_CORE_INTERNAL_REACHABILITY_H_
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
-#include "core/interned_model.h"
+#include "core/internal/id_lists.h"
+#include "core/internal/interned_model.h"
 
 namespace pc::internal {
 
 // Names in one strongly connected component determine each other; across
 // components, a depth-first forest of the condensation gives each component
 // an interval that holds exactly the components below it in its tree.
+//
 // reaches(u, v) is true only when a path of single-name dependencies leads
-// from u to v, so v is then in the closure of every relation holding u; it
-// may be false for some such paths (those that leave the forest's tree
-// edges), and callers then fall back to a full closure. Long chains and
-// cycles, where closures walk far, are answered exactly.
+// from u to v, so v is then in the closure of every relation holding u. It
+// is false for the paths that leave the forest's tree edges (a cross or
+// forward edge of the condensation), and callers then fall back to a full
+// closure. Chains and cycles, where closures walk far, are answered exactly.
 struct reachability_index {
   std::vector<std::uint32_t> component;  // strongly connected, per name
   std::vector<std::uint32_t> first;      // preorder number, per component
   std::vector<std::uint32_t> last;       // largest preorder below it
 
+  // REQUIRES: u and v below the attribute count the index was built for.
   bool reaches(attribute_id u, attribute_id v) const {
+    assert(u < component.size() && v < component.size());
     const std::uint32_t cu = component[u];
     const std::uint32_t cv = component[v];
     return cu == cv || (first[cu] <= first[cv] && first[cv] <= last[cu]);
@@ -32,9 +37,10 @@ struct reachability_index {
 };
 
 // Builds the index over the dependencies of m listed in deps.
+// REQUIRES: every id in deps < m.dependency_count().
 reachability_index build_reachability(const interned_model& m,
                                       const std::vector<dependency_id>& deps);
 
 }  // namespace pc::internal
 
-#endif  // PRESERVATION_CHECK_CORE_REACHABILITY_H_
+#endif  // PRESERVATION_CORE_INTERNAL_REACHABILITY_H_

@@ -1,13 +1,15 @@
 // The linear-time attribute closure: each dependency counts the names of its
 // left side not yet derived, and an index maps every name to the
 // dependencies whose left side holds it. Internal to the core.
-#ifndef PRESERVATION_CHECK_CORE_CLOSURE_INDEX_H_
-#define PRESERVATION_CHECK_CORE_CLOSURE_INDEX_H_
+#ifndef PRESERVATION_CORE_INTERNAL_CLOSURE_INDEX_H_
+#define PRESERVATION_CORE_INTERNAL_CLOSURE_INDEX_H_
 
 #include <cstdint>
 #include <vector>
 
-#include "core/interned_model.h"
+#include "core/internal/epoch_set.h"
+#include "core/internal/id_lists.h"
+#include "core/internal/interned_model.h"
 
 namespace pc::internal {
 
@@ -21,39 +23,14 @@ struct closure_index {
 
   explicit closure_index(std::size_t attribute_count)
       : by_attribute(attribute_count) {}
+  // Adds dependency d of m.
+  // REQUIRES: d < m.dependency_count(), and m's ids < the attribute count
+  // this index was made for.
   void add(const interned_model& m, dependency_id d);
 };
 
-// A set of ids that is emptied in constant time: an id is a member when its
-// stamp equals the current epoch. Optionally counts members not yet reached,
-// so that a computation can stop as soon as all of them are.
-struct epoch_set {
-  std::vector<std::uint32_t> stamp;
-  std::uint32_t epoch = 1;
-  std::size_t remaining = 0;
-
-  explicit epoch_set(std::size_t size) : stamp(size, 0) {}
-  // Empties the set.
-  void clear();
-  bool contains(std::uint32_t id) const { return stamp[id] == epoch; }
-  // Inserts id; returns false when it was already a member.
-  bool insert(std::uint32_t id);
-  // Marks a member as reached, once per member.
-  void reached(std::uint32_t id) {
-    if (contains(id)) --remaining;
-  }
-  // Removes a member not yet reached, so that reaching it later counts for
-  // nothing.
-  void erase(std::uint32_t id) {
-    if (contains(id)) {
-      stamp[id] = 0;
-      --remaining;
-    }
-  }
-};
-
-// Scratch state of one closure computation at a time; reusable, so that
-// each closure costs only what it touches.
+// Scratch state of one closure computation at a time, reused so that each
+// closure costs only what it touches.
 struct closure_workspace {
   epoch_set derived;
   epoch_set counting;                  // dependencies whose counter is valid
@@ -66,12 +43,14 @@ struct closure_workspace {
 };
 
 // Computes the closure of seed under the dependencies of index into
-// ws.members, stopping early once every member of target is reached (target
-// may be null: then the closure is complete). Returns whether the whole
-// target was reached.
+// ws.members (and ws.derived), stopping early once every member of target is
+// reached; with a null target the closure is complete. Returns whether the
+// whole target was reached.
+// REQUIRES: ws was made for m's attribute and dependency counts, and target,
+// when given, has no member marked reached.
 bool run_closure(const interned_model& m, const closure_index& index,
                  id_range seed, closure_workspace& ws, epoch_set* target);
 
 }  // namespace pc::internal
 
-#endif  // PRESERVATION_CHECK_CORE_CLOSURE_INDEX_H_
+#endif  // PRESERVATION_CORE_INTERNAL_CLOSURE_INDEX_H_

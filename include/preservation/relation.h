@@ -1,8 +1,11 @@
 // Value types of the dependency core and the parser of comma-separated
 // attribute lists. Everything here is a plain value: copied, compared and
 // combined with ordinary set operations. No I/O.
-#ifndef PRESERVATION_CHECK_CORE_RELATION_H_
-#define PRESERVATION_CHECK_CORE_RELATION_H_
+//
+// What a user of the library may include: this header, preservation.h and
+// explanation.h. Everything under core/internal/ is the library's own.
+#ifndef PRESERVATION_RELATION_H_
+#define PRESERVATION_RELATION_H_
 
 #include <set>
 #include <string>
@@ -69,4 +72,4 @@ relation parse_names(std::string_view text);
 
 }  // namespace pc
 
-#endif  // PRESERVATION_CHECK_CORE_RELATION_H_
+#endif  // PRESERVATION_RELATION_H_

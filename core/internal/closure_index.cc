@@ -1,32 +1,22 @@
-#include "core/closure_index.h"
+#include "core/internal/closure_index.h"
 
-#include <algorithm>
+#include <cassert>
 
 namespace pc::internal {
 
 void closure_index::add(const interned_model& m, dependency_id d) {
   const id_range lhs = m.lhs(d);
-  if (lhs.size() == 0) unconditional.push_back(d);
-  for (attribute_id a : lhs) by_attribute[a].push_back(d);
-}
-
-void epoch_set::clear() {
-  if (++epoch == 0) {  // wrapped: old stamps could alias the new epoch
-    std::fill(stamp.begin(), stamp.end(), 0);
-    epoch = 1;
+  if (lhs.empty()) unconditional.push_back(d);
+  for (attribute_id a : lhs) {
+    assert(a < by_attribute.size());
+    by_attribute[a].push_back(d);
   }
-  remaining = 0;
-}
-
-bool epoch_set::insert(std::uint32_t id) {
-  if (stamp[id] == epoch) return false;
-  stamp[id] = epoch;
-  ++remaining;
-  return true;
 }
 
 bool run_closure(const interned_model& m, const closure_index& index,
                  id_range seed, closure_workspace& ws, epoch_set* target) {
+  assert(ws.derived.capacity() >= m.attribute_count);
+  assert(ws.counting.capacity() >= m.dependency_count());
   ws.derived.clear();
   ws.counting.clear();
   ws.members.clear();
@@ -35,7 +25,7 @@ bool run_closure(const interned_model& m, const closure_index& index,
     ws.members.push_back(a);
     if (target != nullptr) target->reached(a);
   };
-  auto done = [&] { return target != nullptr && target->remaining == 0; };
+  auto done = [&] { return target != nullptr && target->remaining() == 0; };
   auto fire = [&](dependency_id d) {
     for (attribute_id a : m.rhs(d)) derive(a);
   };

@@ -1,4 +1,4 @@
-#include "tool/read_input.h"
+#include "tool/input_file.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@ const text_mode kPosix{"\n", false};
 const text_mode kWindows{"\r\n", true};
 
 TEST(ParseDependencyLine, SplitsAtTheFirstHyphenAndSkipsOneByte) {
-  struct Case {
+  struct test_case {
     std::string line;
     std::string expected;
   };
-  const Case cases[] = {
+  const test_case cases[] = {
       {"A->B", "{A}->{B}"},
       {"A,B->C,D", "{A, B}->{C, D}"},
       {"A -> B", "{A }->{ B}"},  // blanks stay in the names
@@ -35,31 +35,20 @@ TEST(ParseDependencyLine, SplitsAtTheFirstHyphenAndSkipsOneByte) {
       {"A=>B-xC", "{A=>B}->{C}"},
       {"A\xFF->\xFF", "{A\\xFF}->{\\xFF}"},
   };
-  for (const Case& c : cases) {
+  for (const test_case& c : cases) {
     EXPECT_EQ(to_text(parse_dependency_line(c.line)), c.expected)
         << "line: " << escaped(c.line);
   }
 }
 
-TEST(WriteVerdict, WritesTheExactBytes) {
-  std::ostringstream yes, no, crlf;
-  write_verdict(yes, true, kPosix);
-  write_verdict(no, false, kPosix);
-  write_verdict(crlf, false, kWindows);
-  EXPECT_EQ(escaped(yes.str()), "\\nf\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\n");
-  EXPECT_EQ(escaped(no.str()), "\\nnem f\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\n");
-  EXPECT_EQ(escaped(crlf.str()),
-            "\\r\\nnem f\\xFCgg\\xF5s\\xE9g\\xF5rz\\xF5\\r\\n");
-}
-
-struct ReadCase {
+struct read_case {
   std::string input;
   std::string echo;
   std::string components;
   std::string dependencies;
 };
 
-void expect_read(const ReadCase& c, const text_mode& mode) {
+void expect_read(const read_case& c, const text_mode& mode) {
   std::istringstream in(c.input);
   std::ostringstream out;
   const input_model model = read_input(in, out, mode);
@@ -72,7 +61,7 @@ void expect_read(const ReadCase& c, const text_mode& mode) {
 }
 
 TEST(ReadInput, EchoesEveryLineAndBuildsTheModel) {
-  const ReadCase cases[] = {
+  const read_case cases[] = {
       {"", "", "(none)", "(none)"},
       {"A,B\nB,C\n\nA->B\nB->C\n", "A,B\nB,C\n\nA->B\nB->C\n",
        "{A, B} / {B, C}", "{A}->{B}; {B}->{C}"},
@@ -104,11 +93,11 @@ TEST(ReadInput, EchoesEveryLineAndBuildsTheModel) {
       {std::string("A\0B\n", 4), std::string("A\0B\n", 4), "{A\\x00B}",
        "(none)"},
   };
-  for (const ReadCase& c : cases) expect_read(c, kPosix);
+  for (const read_case& c : cases) expect_read(c, kPosix);
 }
 
 TEST(ReadInput, WindowsModeEndsTheInputAtCtrlZAndWritesCrLf) {
-  const ReadCase cases[] = {
+  const read_case cases[] = {
       {"A,B\n\nA->B\n", "A,B\r\n\r\nA->B\r\n", "{A, B}", "{A}->{B}"},
       {"A,B\r\n\r\n", "A,B\r\n\r\n", "{A, B}", "(none)"},
       {"A\n\x1a"
@@ -121,7 +110,7 @@ TEST(ReadInput, WindowsModeEndsTheInputAtCtrlZAndWritesCrLf) {
       {"A\r\x1a\n", "A\r\r\n", "{A\\r}", "(none)"},
       {"\x1a", "", "(none)", "(none)"},
   };
-  for (const ReadCase& c : cases) expect_read(c, kWindows);
+  for (const read_case& c : cases) expect_read(c, kWindows);
 }
 
 // A stream buffer that serves its bytes, then fails as a disk would: the

@@ -1,0 +1,225 @@
+#include "core/internal/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace pc::internal {
+namespace {
+
+// Lookups cost |seed| x |targets|; past this a closure is as cheap.
+constexpr std::size_t kMaxLookups = 256;
+
+bool component_holds(id_range component, id_range names) {
+  for (attribute_id a : names)
+    if (!std::binary_search(component.begin(), component.end(), a))
+      return false;
+  return true;
+}
+
+// Whether some name of from reaches a, by the index.
+bool reached_from(const reachability_index& index, id_range from,
+                  attribute_id a) {
+  for (attribute_id u : from)
+    if (index.reaches(u, a)) return true;
+  return false;
+}
+
+}  // namespace
+
+preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
+    : index(m.attribute_count),
+      ws(m.attribute_count, m.dependency_count()),
+      on_some_rhs(m.attribute_count, false) {
+  std::vector<dependency_id> every(m.dependency_count());
+  for (dependency_id e = 0; e < m.dependency_count(); ++e) {
+    every[e] = e;
+    index.add(m, e);
+    if (m.lhs(e).empty()) has_unconditional = true;
+    for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
+  }
+  reach = build_reachability(m, every);
+}
+
+preservation_engine::preservation_engine(const interned_model& m)
+    : m_(m),
+      components_of_(invert(m.components, m.attribute_count)),
+      known_targets_(m.attribute_count),
+      z_(m.attribute_count),
+      y_(m.attribute_count),
+      queued_(m.components.size()),
+      cover_(m.attribute_count) {}
+
+bool preservation_engine::inside_one_component(dependency_id d) const {
+  // Any component holding X ∪ Y holds its rarest name, so only the
+  // components of that name need checking.
+  std::optional<id_range> fewest;
+  auto consider = [&](id_range names) {
+    for (attribute_id a : names)
+      if (!fewest || components_of_[a].size() < fewest->size())
+        fewest = components_of_[a];
+  };
+  consider(m_.lhs(d));
+  consider(m_.rhs(d));
+  if (!fewest) return true;  // ∅->∅ holds everywhere
+  for (component_id c : *fewest)
+    if (component_holds(m_.components[c], m_.lhs(d)) &&
+        component_holds(m_.components[c], m_.rhs(d)))
+      return true;
+  return false;
+}
+
+bool preservation_engine::decide_all(
+    const std::function<bool(dependency_id, settled_by)>& on_decided) {
+  for (dependency_id d = 0; d < m_.dependency_count(); ++d) {
+    if (inside_one_component(d)) {
+      inside_.push_back(d);
+      if (!on_decided(d, settled_by::one_component)) return true;
+    } else {
+      spanning_.push_back(d);
+    }
+  }
+  if (spanning_.empty()) return true;
+  // Built over the dependencies of step 1 only: those that step 3 adds to
+  // H later are rare, and the index stays sound without them.
+  const reachability_index known_reach = build_reachability(m_, inside_);
+
+  // The dependency set is ordered by left side, so dependencies sharing X
+  // are adjacent here and share one closure under H.
+  bool all_preserved = true;
+  for (std::size_t i = 0; i < spanning_.size();) {
+    std::size_t group_end = i + 1;
+    while (group_end < spanning_.size() &&
+           same_lhs(spanning_[i], spanning_[group_end]))
+      ++group_end;
+    bool closed = false;
+    for (std::size_t k = i; k < group_end; ++k) {
+      const dependency_id d = spanning_[k];
+      settled_by how = settled_by::known;
+      if (!settled_by_lookup(known_reach, d)) {
+        if (!closed) {
+          close_under_known(i, group_end);
+          closed = true;
+        }
+        if (!known_closure_holds_rhs(d)) {
+          if (exact_test(d)) {
+            how = settled_by::exact_test;
+            known_->index.add(m_, d);
+          } else {
+            how = settled_by::lost;
+            all_preserved = false;
+          }
+        }
+      }
+      if (!on_decided(d, how)) return all_preserved;
+    }
+    i = group_end;
+  }
+  return all_preserved;
+}
+
+bool preservation_engine::settled_by_lookup(const reachability_index& reach,
+                                            dependency_id d) const {
+  const id_range lhs = m_.lhs(d);
+  const id_range rhs = m_.rhs(d);
+  if (lhs.size() * rhs.size() > kMaxLookups) return false;
+  for (attribute_id a : rhs)
+    if (std::find(lhs.begin(), lhs.end(), a) == lhs.end() &&
+        !reached_from(reach, lhs, a))
+      return false;
+  return true;
+}
+
+void preservation_engine::close_under_known(std::size_t group_begin,
+                                            std::size_t group_end) {
+  if (!known_) {
+    known_.emplace(m_);
+    for (dependency_id d : inside_) known_->index.add(m_, d);
+  }
+  known_targets_.clear();
+  for (std::size_t k = group_begin; k < group_end; ++k)
+    for (attribute_id a : m_.rhs(spanning_[k])) known_targets_.insert(a);
+  run_closure(m_, known_->index, m_.lhs(spanning_[group_begin]), known_->ws,
+              &known_targets_);
+}
+
+bool preservation_engine::known_closure_holds_rhs(dependency_id d) const {
+  for (attribute_id a : m_.rhs(d))
+    if (!known_->ws.contains(a)) return false;
+  return true;
+}
+
+bool preservation_engine::same_lhs(dependency_id a, dependency_id b) const {
+  const id_range x = m_.lhs(a);
+  const id_range w = m_.lhs(b);
+  return std::equal(x.begin(), x.end(), w.begin(), w.end());
+}
+
+void preservation_engine::add_to_z(attribute_id a) {
+  if (!z_.insert(a)) return;
+  z_members_.push_back(a);
+  y_.reached(a);
+  for (component_id c : components_of_[a])
+    if (queued_.insert(c)) work_.push_back(c);
+}
+
+void preservation_engine::evaluate_component(component_id c) {
+  const id_range component = m_.components[c];
+  seed_.clear();
+  cover_.clear();
+  for (attribute_id a : component) {
+    if (z_.contains(a)) {
+      seed_.push_back(a);
+    } else if (all_->on_some_rhs[a]) {
+      // A name on no right side (a key, typically) is never derived, so a
+      // closure need not run, or run on, to look for it.
+      cover_.insert(a);
+    }
+  }
+  if (cover_.remaining() == 0) return;  // nothing left to gain here
+  const id_range from = whole(seed_);
+  if (seed_.size() * cover_.remaining() <= kMaxLookups) {
+    for (attribute_id a : component)
+      if (cover_.contains(a) && reached_from(all_->reach, from, a)) {
+        gained_.push_back(a);
+        cover_.erase(a);  // the closure need not look for it
+      }
+  }
+  if (cover_.remaining() > 0) {
+    run_closure(m_, all_->index, from, all_->ws, &cover_);
+    for (attribute_id a : component)
+      if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
+  }
+}
+
+bool preservation_engine::exact_test(dependency_id d, bool stop_at_rhs,
+                                     std::vector<reach_step>* steps) {
+  if (!all_) all_.emplace(m_);
+  z_.clear();
+  y_.clear();
+  queued_.clear();
+  work_.clear();
+  z_members_.clear();
+  for (attribute_id a : m_.rhs(d)) y_.insert(a);
+  for (attribute_id a : m_.lhs(d)) add_to_z(a);
+  // A component sharing no name with Z still contributes when some
+  // dependency fires from nothing.
+  if (all_->has_unconditional)
+    for (component_id c = 0; c < m_.components.size(); ++c)
+      if (queued_.insert(c)) work_.push_back(c);
+
+  while (!(stop_at_rhs && y_.remaining() == 0) && !work_.empty()) {
+    const component_id c = work_.back();
+    work_.pop_back();
+    gained_.clear();
+    evaluate_component(c);
+    if (steps != nullptr && !gained_.empty())
+      steps->push_back({c, seed_, gained_});
+    // c stays queued while its own gains enter Z, and is then dropped: a
+    // closure taken again from them would be the one just taken.
+    for (attribute_id a : gained_) add_to_z(a);
+    queued_.erase(c);
+  }
+  return y_.remaining() == 0;
+}
+
+}  // namespace pc::internal

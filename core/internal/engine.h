@@ -1,0 +1,133 @@
+// The preservation engine: decides, for each dependency X->Y of an interned
+// model, whether the components' enforceable dependencies imply it, and can
+// show how far X reaches. Internal to the core.
+#ifndef PRESERVATION_CORE_INTERNAL_ENGINE_H_
+#define PRESERVATION_CORE_INTERNAL_ENGINE_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/internal/closure_index.h"
+#include "core/internal/epoch_set.h"
+#include "core/internal/id_lists.h"
+#include "core/internal/interned_model.h"
+#include "core/internal/reachability.h"
+
+namespace pc::internal {
+
+// One evaluation of the exact test: component c, whose names in Z were
+// `from`, added `gained` (names of c outside Z, all in closure(from, F)).
+struct reach_step {
+  component_id component = 0;
+  std::vector<attribute_id> from;
+  std::vector<attribute_id> gained;
+};
+
+// How the engine settled a dependency.
+enum class settled_by {
+  one_component,  // X ∪ Y lies inside one component
+  known,          // implied by dependencies already known to be enforced
+  exact_test,     // preserved by the exact test
+  lost,           // not preserved
+};
+
+// Let G be the components' enforceable dependencies, the union over the
+// components R of the projections of F onto R. The engine decides each
+// X->Y of F in the cheapest way that is still exact:
+//  1. X ∪ Y inside one component: the dependency is enforced there.
+//  2. Otherwise Y ⊆ closure(X, H), where H holds dependencies known to be
+//     implied by G: those of step 1, and those that step 3 proved. Each name
+//     of Y is first looked up in a reachability index over H's single-name
+//     dependencies; only the rest need the closure, which dependencies with
+//     the same X share.
+//  3. Otherwise the exact test: Z grows from X by R ∩ closure(Z ∩ R, F) for
+//     components R, and only components holding a name newly added to Z are
+//     evaluated again. A component's names outside Z are looked up in a
+//     reachability index over all of F first; a closure under F runs only
+//     for the names that the lookup cannot settle and that lie on some right
+//     side, and stops once they are derived.
+// Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
+// only add names that the closure would add, so every verdict equals that of
+// the plain pass-by-pass algorithm.
+class preservation_engine {
+ public:
+  // REQUIRES: m outlives the engine.
+  explicit preservation_engine(const interned_model& m);
+
+  // Decides the dependencies in order and calls on_decided(d, how) for each,
+  // until it returns false. Returns whether every dependency decided was
+  // preserved.
+  bool decide_all(
+      const std::function<bool(dependency_id, settled_by)>& on_decided);
+
+  // Grows Z from d's X to closure(X, G), or only until Y ⊆ Z when
+  // stop_at_rhs, recording each evaluation that added names into steps when
+  // steps is not null. Returns whether Y ⊆ Z; reached() then holds Z.
+  // REQUIRES: d < the model's dependency count.
+  bool exact_test(dependency_id d, bool stop_at_rhs = true,
+                  std::vector<reach_step>* steps = nullptr);
+  // The names of Z after the last exact_test, in the order they entered.
+  const std::vector<attribute_id>& reached() const { return z_members_; }
+
+  // Whether one component holds every name of d's X and Y.
+  bool inside_one_component(dependency_id d) const;
+  // The components that hold name a, ascending.
+  id_range components_of(attribute_id a) const { return components_of_[a]; }
+
+ private:
+  // H, the dependencies known to be implied by G, indexed on first use.
+  struct known_set {
+    closure_index index;
+    closure_workspace ws;
+    explicit known_set(const interned_model& m)
+        : index(m.attribute_count),
+          ws(m.attribute_count, m.dependency_count()) {}
+  };
+  // The whole of F indexed for the exact test, built on first use: many
+  // inputs never need it.
+  struct all_dependencies {
+    closure_index index;
+    closure_workspace ws;
+    reachability_index reach;
+    std::vector<bool> on_some_rhs;  // names a closure can derive at all
+    bool has_unconditional = false;
+    explicit all_dependencies(const interned_model& m);
+  };
+
+  bool settled_by_lookup(const reachability_index& reach,
+                         dependency_id d) const;
+  void close_under_known(std::size_t group_begin, std::size_t group_end);
+  bool known_closure_holds_rhs(dependency_id d) const;
+  bool same_lhs(dependency_id a, dependency_id b) const;
+  void add_to_z(attribute_id a);
+  // Evaluates component c against Z and appends what it gains to gained_.
+  void evaluate_component(component_id c);
+
+  const interned_model& m_;
+  id_lists components_of_;
+
+  std::vector<dependency_id> inside_;    // step 1's dependencies, all in H
+  std::vector<dependency_id> spanning_;  // the others, in order
+  std::optional<known_set> known_;
+  epoch_set known_targets_;
+
+  std::optional<all_dependencies> all_;
+  // Scratch of exact_test, kept across calls so that each call costs only
+  // what it touches. z_: the names in Z; y_: the names of Y, counting those
+  // still missing from Z; queued_: components waiting to be evaluated again;
+  // cover_: names of the component under evaluation still to be derived.
+  epoch_set z_;
+  epoch_set y_;
+  epoch_set queued_;
+  epoch_set cover_;
+  std::vector<attribute_id> z_members_;
+  std::vector<component_id> work_;
+  std::vector<attribute_id> seed_;
+  std::vector<attribute_id> gained_;
+};
+
+}  // namespace pc::internal
+
+#endif  // PRESERVATION_CORE_INTERNAL_ENGINE_H_

@@ -1,0 +1,153 @@
+#include "core/internal/reachability.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace pc::internal {
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+using edge_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// Adjacency in compressed form: the successors of node v are graph[v].
+id_lists make_graph(std::size_t nodes, const edge_list& edges) {
+  return group_by_key(nodes, [&](auto emit) {
+    for (const auto& [from, to] : edges) emit(from, to);
+  });
+}
+
+// Depth-first search from root without recursion, so that chains of any
+// length fit the stack. Calls enter(w) when w is first reached (root
+// included), revisit(v, w) for an edge v -> w to a node already entered, and
+// leave(v, parent) once all of v's edges are done (parent is kNone for the
+// root). is_new(w) tells whether w has not been entered yet.
+class depth_first_search {
+ public:
+  explicit depth_first_search(const id_lists& graph) : graph_(graph) {}
+
+  template <typename IsNew, typename Enter, typename Revisit, typename Leave>
+  void run(std::uint32_t root, IsNew is_new, Enter enter, Revisit revisit,
+           Leave leave) {
+    enter(root);
+    calls_.emplace_back(root, graph_.offsets[root]);
+    while (!calls_.empty()) {
+      auto& [v, edge] = calls_.back();
+      if (edge < graph_.offsets[v + 1]) {
+        const std::uint32_t w = graph_.items[edge++];
+        if (is_new(w)) {
+          enter(w);
+          calls_.emplace_back(w, graph_.offsets[w]);  // v, edge now stale
+        } else {
+          revisit(v, w);
+        }
+        continue;
+      }
+      const std::uint32_t done = v;
+      calls_.pop_back();
+      leave(done, calls_.empty() ? kNone : calls_.back().first);
+    }
+  }
+
+ private:
+  const id_lists& graph_;
+  std::vector<std::pair<std::uint32_t, std::size_t>> calls_;  // node, edge
+};
+
+// The edges a -> b of the single-name dependencies listed in deps.
+edge_list single_name_edges(const interned_model& m,
+                            const std::vector<dependency_id>& deps) {
+  edge_list edges;
+  for (dependency_id d : deps) {
+    const id_range lhs = m.lhs(d);
+    if (lhs.size() != 1) continue;
+    for (attribute_id b : m.rhs(d))
+      if (b != *lhs.begin()) edges.emplace_back(*lhs.begin(), b);
+  }
+  return edges;
+}
+
+// Tarjan's algorithm. Returns each node's component; components are numbered
+// in reverse topological order, so every edge between components leads to a
+// lower number. Sets count to the number of components.
+std::vector<std::uint32_t> strong_components(const id_lists& g,
+                                             std::uint32_t& count) {
+  const auto n = static_cast<std::uint32_t>(g.size());
+  std::vector<std::uint32_t> index(n, kNone), low(n, 0), result(n, kNone);
+  std::vector<std::uint32_t> stack;
+  std::uint32_t next_index = 0;
+  count = 0;
+  depth_first_search search(g);
+  for (std::uint32_t root = 0; root < n; ++root) {
+    if (index[root] != kNone) continue;
+    search.run(
+        root, [&](std::uint32_t w) { return index[w] == kNone; },
+        [&](std::uint32_t w) {
+          index[w] = low[w] = next_index++;
+          stack.push_back(w);
+        },
+        [&](std::uint32_t v, std::uint32_t w) {
+          if (result[w] == kNone) low[v] = std::min(low[v], index[w]);
+        },
+        [&](std::uint32_t v, std::uint32_t parent) {
+          if (parent != kNone) low[parent] = std::min(low[parent], low[v]);
+          if (low[v] != index[v]) return;
+          std::uint32_t w;
+          do {
+            w = stack.back();
+            stack.pop_back();
+            result[w] = count;
+          } while (w != v);
+          ++count;
+        });
+  }
+  return result;
+}
+
+// The condensation: one edge per edge of the graph that joins two different
+// components.
+id_lists condense(const edge_list& edges,
+                  const std::vector<std::uint32_t>& component,
+                  std::uint32_t count) {
+  edge_list condensed;
+  for (const auto& [a, b] : edges)
+    if (component[a] != component[b])
+      condensed.emplace_back(component[a], component[b]);
+  return make_graph(count, condensed);
+}
+
+// Numbers a depth-first forest of the condensation in preorder. Visiting
+// components from the highest number down is a topological order, so every
+// root is a component that nothing leads to, and trees are as deep as they
+// can be.
+void number_forest(const id_lists& dag, reachability_index& index) {
+  const auto count = static_cast<std::uint32_t>(dag.size());
+  index.first.assign(count, kNone);
+  index.last.assign(count, 0);
+  std::uint32_t preorder = 0;
+  depth_first_search search(dag);
+  for (std::uint32_t root = count; root-- > 0;) {
+    if (index.first[root] != kNone) continue;
+    search.run(
+        root, [&](std::uint32_t c) { return index.first[c] == kNone; },
+        [&](std::uint32_t c) { index.first[c] = preorder++; },
+        [](std::uint32_t, std::uint32_t) {},
+        [&](std::uint32_t c, std::uint32_t) { index.last[c] = preorder - 1; });
+  }
+}
+
+}  // namespace
+
+reachability_index build_reachability(const interned_model& m,
+                                      const std::vector<dependency_id>& deps) {
+  const edge_list edges = single_name_edges(m, deps);
+  reachability_index index;
+  std::uint32_t count = 0;
+  index.component =
+      strong_components(make_graph(m.attribute_count, edges), count);
+  number_forest(condense(edges, index.component, count), index);
+  return index;
+}
+
+}  // namespace pc::internal

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that one kind of work needs, skipping those
+# already installed. Each kind includes the ones before it.
+#
+#   scripts/install_dependencies.sh build   # compiler and CMake: the tool
+#   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
+#   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine: all
+#                                           #   of bash .ci/run
+set -euo pipefail
+
+kind="${1:-build}"
+packages=(cmake g++ make)
+case "$kind" in
+  build) ;;
+  test) packages+=(libgtest-dev python3) ;;
+  ci) packages+=(libgtest-dev python3 googletest clang libclang-rt-14-dev
+                 clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
+                 wine64) ;;
+  *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "== installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

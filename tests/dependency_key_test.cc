@@ -1,0 +1,83 @@
+#include "core/internal/dependency_key.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "preservation/relation.h"
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::to_text;
+
+// Names built from the bytes that the sort keys escape or end with, so that
+// prefixes, zero bytes and 0xFF bytes meet in every position.
+attribute_name random_name(std::mt19937& rng) {
+  static constexpr char kBytes[] = {'\0', '\x01', 'A', '\xff'};
+  attribute_name name;
+  const int size = std::uniform_int_distribution<int>(0, 3)(rng);
+  for (int i = 0; i < size; ++i)
+    name += kBytes[std::uniform_int_distribution<int>(0, 3)(rng)];
+  return name;
+}
+
+relation random_relation(std::mt19937& rng) {
+  relation r;
+  const int size = std::uniform_int_distribution<int>(0, 3)(rng);
+  for (int i = 0; i < size; ++i) r.insert(random_name(rng));
+  return r;
+}
+
+TEST(DependencyOrder, EqualsThePairOrderOfStandardSets) {
+  std::mt19937 rng(3);
+  for (int i = 0; i < 20000; ++i) {
+    const dependency a{random_relation(rng), random_relation(rng)};
+    const dependency b{random_relation(rng), random_relation(rng)};
+    ASSERT_EQ(dependency_order()(a, b), a < b)
+        << to_text(a) << " vs " << to_text(b);
+    ASSERT_EQ(compare_relations(a.first, b.first) < 0, a.first < b.first)
+        << to_text(a.first) << " vs " << to_text(b.first);
+  }
+}
+
+TEST(MakeDependencySet, EqualsInsertingOneByOne) {
+  std::mt19937 rng(4);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<dependency> list;
+    const int size = std::uniform_int_distribution<int>(0, 40)(rng);
+    for (int i = 0; i < size; ++i)
+      list.push_back({random_relation(rng), random_relation(rng)});
+    dependency_set expected;
+    for (const dependency& d : list) expected.insert(d);
+    const dependency_set actual = make_dependency_set(list);
+    ASSERT_EQ(to_text(actual), to_text(expected));
+  }
+}
+
+std::string key_of(const dependency& d) {
+  std::string key;
+  internal::append_key(d.first, key);
+  internal::append_key(d.second, key);
+  return key;
+}
+
+// The sort in make_dependency_set is only as good as the keys: their byte
+// order must be the dependency order, not merely tell equal ones apart.
+TEST(DependencyKey, OrdersAsDependenciesDo) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    const dependency a{random_relation(rng), random_relation(rng)};
+    const dependency b{random_relation(rng), random_relation(rng)};
+    const std::string ka = key_of(a);
+    const std::string kb = key_of(b);
+    ASSERT_EQ(ka < kb, a < b) << to_text(a) << " vs " << to_text(b);
+    ASSERT_EQ(ka == kb, a == b) << to_text(a) << " vs " << to_text(b);
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,28 @@
+#include "tool/diagnostics.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace pc {
+
+std::string display(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return path.u8string();  // C++17: UTF-8 bytes in a std::string
+#else
+  return path.string();
+#endif
+}
+
+void print_error(std::string_view program, std::string_view message) {
+  std::cerr << program << ": " << message << '\n' << std::flush;
+}
+
+void print_file_error(std::string_view program, std::string_view what,
+                      const std::filesystem::path& path, int error) {
+  if (error == 0) error = EIO;
+  print_error(program, std::string(what) + " '" + display(path) +
+                           "': " + std::strerror(error));
+}
+
+}  // namespace pc
