@@ -17,6 +17,27 @@ examine every dependency.
              yields).
   failing    'derived' plus one dependency that is not preserved and sorts
              last, so that everything before it is examined.
+
+Adversarial shapes, each built against a shortcut of the engine; all but
+'cycle_lost' are preserving. SIZE is the length of the cycle.
+
+  cycle          components {Qi, Qi+1, Ui} with Qi->Qi+1, closed by
+                 Q(n-1)->Q0, which lies in no component, and B->U0..U(n-2)
+                 on a component of its own, which makes every Ui derivable
+                 in principle but never from the cycle.
+  cycle_tests    'cycle' plus SIZE dependencies Cj->Qk whose route into the
+                 cycle runs through components {Cj, Dj} and {Dj, Qi}, each
+                 reaching Qk only by walking half the cycle backwards
+                 through projections.
+  cycle_shared_lhs  the same, all tested dependencies sharing one left side.
+  cycle_shared_rhs  the same, all tested dependencies sharing one right side.
+  cycle_lost     'cycle_tests' plus a lost dependency that sorts last.
+  cycle_hub      'cycle_tests' with one name H, derivable from the cycle, in
+                 every cycle component.
+  cycle_wide     'cycle_tests' plus one component holding every other cycle
+                 name.
+  pair_cycle     'cycle_tests' with left sides of two names,
+                 Pi,Qi->Pi+1,Qi+1 on components {Pi, Qi, Pi+1, Qi+1, Ui}.
 """
 
 import argparse
@@ -109,8 +130,70 @@ def failing(size, rng):
     return components, dependencies
 
 
+def cycle(size, rng, tests=0, variant="distinct"):
+    # The cycle's names sort after the tested dependencies' C and D, so that
+    # the closing dependency, the only one whose proof would put the whole
+    # cycle into the index of proven dependencies, is decided after them.
+    q = lambda i: "Q%d" % (i % size)
+    components = ["%s,%s,U%d" % (q(i), q(i + 1), i) for i in range(size - 1)]
+    dependencies = ["%s->%s" % (q(i), q(i + 1)) for i in range(size)]
+    us = ",".join("U%d" % i for i in range(size - 1))
+    components.append("B," + us)
+    dependencies.append("B->" + us)
+    if variant == "hub":
+        # H in every cycle component, derivable from Q0: once in Z it
+        # queues them all.
+        components = [c + ",H" if c.startswith("Q") else c for c in components]
+        dependencies.append("Q0->H")
+    if variant == "wide":
+        # Every other cycle name in one wide component, queued again each
+        # time one of them enters Z.
+        components.append(",".join(q(i) for i in range(0, size - 1, 2)))
+    for j in range(tests):
+        # Enter the cycle at entry and ask for the name half a cycle
+        # behind it, which only projections lead back to.
+        entry = rng.randrange(size // 2, size)
+        target = entry - size // 2
+        lhs = "C" if variant == "shared_lhs" else "C%d" % j
+        if variant == "shared_rhs":
+            target = 0
+        components += ["%s,D%d" % (lhs, j), "D%d,%s" % (j, q(entry))]
+        dependencies += ["%s->D%d" % (lhs, j), "D%d->%s" % (j, q(entry)),
+                         "%s->%s" % (lhs, q(target))]
+    if variant == "lost":
+        components.append("Zz,Q0")
+        dependencies.append("Zz->Y")  # Y is in no component: lost, sorted last
+    rng.shuffle(components)
+    return components, dependencies
+
+
+def pair_cycle(size, rng):
+    # The cycle of 'cycle_tests' with left sides of two names, which the
+    # single-name reachability index cannot follow.
+    q = lambda i: "P%d,Q%d" % (i % size, i % size)
+    components = ["%s,%s,U%d" % (q(i), q(i + 1), i) for i in range(size - 1)]
+    dependencies = ["%s->%s" % (q(i), q(i + 1)) for i in range(size)]
+    us = ",".join("U%d" % i for i in range(size - 1))
+    components.append("B," + us)
+    dependencies.append("B->" + us)
+    for j in range(size):
+        entry = rng.randrange(size // 2, size)
+        components += ["C%d,D%d" % (j, j), "D%d,%s" % (j, q(entry))]
+        dependencies += ["C%d->D%d" % (j, j), "D%d->%s" % (j, q(entry)),
+                         "C%d->Q%d" % (j, entry - size // 2)]
+    rng.shuffle(components)
+    return components, dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
-          "failing": failing}
+          "failing": failing, "cycle": cycle,
+          "cycle_tests": lambda n, rng: cycle(n, rng, n),
+          "cycle_shared_lhs": lambda n, rng: cycle(n, rng, n, "shared_lhs"),
+          "cycle_shared_rhs": lambda n, rng: cycle(n, rng, n, "shared_rhs"),
+          "cycle_lost": lambda n, rng: cycle(n, rng, n, "lost"),
+          "cycle_hub": lambda n, rng: cycle(n, rng, n, "hub"),
+          "cycle_wide": lambda n, rng: cycle(n, rng, n, "wide"),
+          "pair_cycle": pair_cycle}
 
 
 def main():

@@ -98,6 +98,23 @@ TEST(IsDependencyPreserving, DecidesTheWorkedCases) {
        dependency_set{
            {relation{}, get_relation("E")}, dep("E", "C"), dep("A", "C")},
        true},
+      // A cycle of two-name left sides that single-name lookups cannot
+      // follow. C->P1 is proved through {P1, Q1, P2, Q2, U1} from the seed
+      // {P2, Q2}; D->P1 meets the same component with the seed {P2} alone,
+      // from which nothing follows: a gain remembered for one seed must not
+      // serve another. (The component comes last so that it is evaluated
+      // before the others holding P2.)
+      {{"C,P2,Q2", "D,P2", "B,U0,U1", "P0,Q0,P1,Q1,U0", "P1,Q1,P2,Q2,U1"},
+       deps({dep("P0,Q0", "P1,Q1"), dep("P1,Q1", "P2,Q2"),
+             dep("P2,Q2", "P0,Q0"), dep("B", "U0,U1"), dep("C", "P2,Q2"),
+             dep("C", "P1"), dep("D", "P2"), dep("D", "P1")}),
+       false},
+      // The same without D->P1: every dependency follows.
+      {{"C,P2,Q2", "D,P2", "B,U0,U1", "P0,Q0,P1,Q1,U0", "P1,Q1,P2,Q2,U1"},
+       deps({dep("P0,Q0", "P1,Q1"), dep("P1,Q1", "P2,Q2"),
+             dep("P2,Q2", "P0,Q0"), dep("B", "U0,U1"), dep("C", "P2,Q2"),
+             dep("C", "P1"), dep("D", "P2")}),
+       true},
   };
   for (const test_case& c : cases) {
     const decomposition d = components(c.d);

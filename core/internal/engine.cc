@@ -29,6 +29,9 @@ bool reached_from(const reachability_index& index, id_range from,
 preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
     : index(m.attribute_count),
       ws(m.attribute_count, m.dependency_count()),
+      complete(m.attribute_count, m.dependency_count()),
+      // Room for a few times the model's own ids keeps memory linear.
+      memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
       on_some_rhs(m.attribute_count, false) {
   std::vector<dependency_id> every(m.dependency_count());
   for (dependency_id e = 0; e < m.dependency_count(); ++e) {
@@ -176,6 +179,8 @@ void preservation_engine::evaluate_component(component_id c) {
     }
   }
   if (cover_.remaining() == 0) return;  // nothing left to gain here
+  drop_underivable(component);
+  if (cover_.remaining() == 0) return;
   const id_range from = whole(seed_);
   if (seed_.size() * cover_.remaining() <= kMaxLookups) {
     for (attribute_id a : component)
@@ -184,28 +189,60 @@ void preservation_engine::evaluate_component(component_id c) {
         cover_.erase(a);  // the closure need not look for it
       }
   }
-  if (cover_.remaining() > 0) {
-    run_closure(m_, all_->index, from, all_->ws, &cover_);
-    for (attribute_id a : component)
-      if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
+  if (cover_.remaining() == 0) return;
+  // The gain is a function of the component and the seed alone, so a gain
+  // remembered from another test replaces the lookups' part as well.
+  if (const std::optional<id_range> known = all_->memo.find(c, from)) {
+    gained_.assign(known->begin(), known->end());
+    return;
+  }
+  close_seed(component);
+  all_->memo.insert(c, from, whole(gained_));
+}
+
+void preservation_engine::drop_underivable(id_range component) {
+  if (!all_->has_complete) return;
+  const epoch_set& closed = all_->complete.derived;
+  for (attribute_id a : seed_)
+    if (!closed.contains(a)) return;
+  for (attribute_id a : component)
+    if (cover_.contains(a) && !closed.contains(a)) cover_.erase(a);
+}
+
+void preservation_engine::close_seed(id_range component) {
+  const bool stopped_early =
+      run_closure(m_, all_->index, whole(seed_), all_->ws, &cover_);
+  for (attribute_id a : component)
+    if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
+  if (!stopped_early) {
+    std::swap(all_->ws, all_->complete);
+    all_->has_complete = true;
   }
 }
 
 bool preservation_engine::exact_test(dependency_id d, bool stop_at_rhs,
                                      std::vector<reach_step>* steps) {
   if (!all_) all_.emplace(m_);
-  z_.clear();
+  // Z depends on X only: a test of the same X goes on from where the last
+  // one stopped. A proof's steps start from X itself.
+  const bool resume =
+      steps == nullptr && last_exact_ && same_lhs(*last_exact_, d);
+  last_exact_ = d;
   y_.clear();
-  queued_.clear();
-  work_.clear();
-  z_members_.clear();
-  for (attribute_id a : m_.rhs(d)) y_.insert(a);
-  for (attribute_id a : m_.lhs(d)) add_to_z(a);
-  // A component sharing no name with Z still contributes when some
-  // dependency fires from nothing.
-  if (all_->has_unconditional)
-    for (component_id c = 0; c < m_.components.size(); ++c)
-      if (queued_.insert(c)) work_.push_back(c);
+  for (attribute_id a : m_.rhs(d))
+    if (!resume || !z_.contains(a)) y_.insert(a);
+  if (!resume) {
+    z_.clear();
+    queued_.clear();
+    work_.clear();
+    z_members_.clear();
+    for (attribute_id a : m_.lhs(d)) add_to_z(a);
+    // A component sharing no name with Z still contributes when some
+    // dependency fires from nothing.
+    if (all_->has_unconditional)
+      for (component_id c = 0; c < m_.components.size(); ++c)
+        if (queued_.insert(c)) work_.push_back(c);
+  }
 
   while (!(stop_at_rhs && y_.remaining() == 0) && !work_.empty()) {
     const component_id c = work_.back();

@@ -11,6 +11,7 @@
 
 #include "core/internal/closure_index.h"
 #include "core/internal/epoch_set.h"
+#include "core/internal/evaluation_memo.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
 #include "core/internal/reachability.h"
@@ -44,10 +45,14 @@ enum class settled_by {
 //     the same X share.
 //  3. Otherwise the exact test: Z grows from X by R ∩ closure(Z ∩ R, F) for
 //     components R, and only components holding a name newly added to Z are
-//     evaluated again. A component's names outside Z are looked up in a
-//     reachability index over all of F first; a closure under F runs only
-//     for the names that the lookup cannot settle and that lie on some right
-//     side, and stops once they are derived.
+//     evaluated again. An evaluation looks for the names of R outside Z that
+//     lie on some right side, and drops those outside the last complete
+//     closure C when C holds the seed Z ∩ R (C is closed, so it holds the
+//     seed's closure). It looks the rest up in a reachability index over all
+//     of F; only names the lookup cannot settle need a closure under F,
+//     which stops once they are derived. What an evaluation that needed a
+//     closure gained is remembered by component and seed for later tests,
+//     and dependencies sharing X continue one growing Z.
 // Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
 // only add names that the closure would add, so every verdict equals that of
 // the plain pass-by-pass algorithm.
@@ -90,6 +95,10 @@ class preservation_engine {
   struct all_dependencies {
     closure_index index;
     closure_workspace ws;
+    // The last closure under F that ran to its end, and whether there is one.
+    closure_workspace complete;
+    bool has_complete = false;
+    evaluation_memo memo;
     reachability_index reach;
     std::vector<bool> on_some_rhs;  // names a closure can derive at all
     bool has_unconditional = false;
@@ -104,6 +113,12 @@ class preservation_engine {
   void add_to_z(attribute_id a);
   // Evaluates component c against Z and appends what it gains to gained_.
   void evaluate_component(component_id c);
+  // Drops from cover_ the names outside the last complete closure, when
+  // that closure holds the whole seed.
+  void drop_underivable(id_range component);
+  // Runs the closure of seed_ that looks for cover_ and appends what it
+  // found in component to gained_.
+  void close_seed(id_range component);
 
   const interned_model& m_;
   id_lists components_of_;
@@ -126,6 +141,9 @@ class preservation_engine {
   std::vector<component_id> work_;
   std::vector<attribute_id> seed_;
   std::vector<attribute_id> gained_;
+  // The dependency of the last exact test, whose Z the next test of a
+  // dependency with the same X continues.
+  std::optional<dependency_id> last_exact_;
 };
 
 }  // namespace pc::internal
