@@ -32,6 +32,11 @@ MID_SIZE = [("synthesis", 500), ("chain", 100), ("derived", 4000),
 AT_SCALE = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
             ("failing", 100000)]
 TARGET_RATIO = {"synthesis": 3, "derived": 3, "chain": 5, "failing": 3}
+ADVERSARIAL = ["cycle", "cycle_tests", "cycle_shared_lhs", "cycle_shared_rhs",
+               "cycle_lost", "cycle_hub", "cycle_wide", "pair_cycle"]
+ADVERSARIAL_SIZES = [500, 1000, 2000, 4000]
+BASELINE_SIZES = [500, 1000]  # an engine with a cubic worst case takes
+                              # minutes beyond these
 GROWTH = {"synthesis": [12500, 25000, 50000, 100000, 200000],
           "derived": [12500, 25000, 50000, 100000, 200000],
           "chain": [625, 1250, 2500, 5000, 10000]}
@@ -46,13 +51,14 @@ def workload(directory, shape, size):
     return path
 
 
-def hyperfine(commands, runs, json_path):
+def hyperfine(commands, runs, json_path, warmup=1, per_round=3):
     """Mean seconds of each command. The machine is noisy, so the commands
     are timed side by side in several short rounds, alternating, and each
     figure is the median of its rounds' means."""
     rounds = []
-    for _ in range(max(1, runs // 3)):
-        subprocess.check_call(["hyperfine", "-N", "--warmup", "1", "--runs", "3",
+    for _ in range(max(1, runs // per_round)):
+        subprocess.check_call(["hyperfine", "-N", "--warmup", str(warmup),
+                               "--runs", str(per_round),
                                "--export-json", json_path, "--style", "none"] + commands,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(json_path) as f:
@@ -64,6 +70,17 @@ def peak_rss_kib(command):
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command,
                             stderr=subprocess.PIPE, check=True)
     return int(result.stderr.decode().strip().splitlines()[-1])
+
+
+def commit():
+    """The commit measured, marked when the work tree differs from it."""
+    try:
+        head = subprocess.check_output(["git", "rev-parse", "--short", "HEAD"],
+                                       cwd=HERE).decode().strip()
+        dirty = subprocess.call(["git", "diff", "--quiet", "HEAD"], cwd=HERE)
+        return head + (" with uncommitted changes" if dirty else "")
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
 
 
 def machine():
@@ -80,11 +97,57 @@ def machine():
                                     platform.release())
 
 
+def adversarial(args, tool, floor, versus, work, runs):
+    """The adversarial growth table, as lines of Markdown."""
+    print("== adversarial shapes", flush=True)
+    lines = ["", "## Adversarial shapes", "",
+             "Each shape is built against a shortcut of the engine (see "
+             "`bench/generate.py`); size is the cycle's length. Growth is the "
+             "time per doubling: 2 is linear, 4 quadratic, 8 cubic.", ""]
+    head = "| shape | size | input | I/O floor (ms) | tool (ms) | ratio to floor | growth |"
+    rule = "|---|---|---|---|---|---|---|"
+    if args.baseline:
+        head += " baseline (ms) | baseline / tool |"
+        rule += "---|---|"
+    lines += [head, rule]
+    sizes = ADVERSARIAL_SIZES[:-1] if args.quick else ADVERSARIAL_SIZES
+    for shape in ADVERSARIAL:
+        previous = None
+        for size in sizes:
+            path = workload(work, shape, size)
+            floor_s, tool_s = hyperfine(
+                ["%s %s %s/floor.out" % (floor, path, work),
+                 "%s %s %s/tool.out" % (tool, path, work)],
+                max(3, runs // 3), os.path.join(work, "hyperfine.json"))
+            growth = "%.2f" % (tool_s / previous) if previous else "-"
+            previous = tool_s
+            row = "| %s | %d | %.0f KB | %.1f | %.1f | %.1f | %s |" % (
+                shape, size, os.path.getsize(path) / 1e3, floor_s * 1e3,
+                tool_s * 1e3, tool_s / floor_s, growth)
+            if args.baseline:
+                if size in BASELINE_SIZES:
+                    base_s, again_s = hyperfine(
+                        ["%s %s %s/base.out" % (args.baseline, path, work),
+                         "%s %s %s/tool.out" % (tool, path, work)],
+                        3, os.path.join(work, "hyperfine.json"), warmup=0, per_round=1)
+                    row += " %.1f | %.0f |" % (base_s * 1e3, base_s / again_s)
+                else:
+                    row += " - | - |"
+            print(row, flush=True)
+            lines.append(row)
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-bench")
     parser.add_argument("--quick", action="store_true",
                         help="fewer runs and no 200,000-line sizes")
+    parser.add_argument("--baseline",
+                        help="another preservation_check to time beside this one "
+                        "on the adversarial shapes")
+    parser.add_argument("--only-adversarial", action="store_true",
+                        help="run only the adversarial shapes")
     args = parser.parse_args()
     tool = os.path.join(args.build, "preservation_check")
     floor = os.path.join(args.build, "bench", "io_floor")
@@ -94,77 +157,82 @@ def main():
     os.makedirs(RESULTS, exist_ok=True)
     runs = 3 if args.quick else 15
     lines = ["# Benchmark results", "",
-             "Machine: %s. Made %s by `bash bench/run.sh`." % (
-                 machine(), datetime.date.today().isoformat()), ""]
+             "Machine: %s. Made %s by `bash bench/run.sh` on commit %s." % (
+                 machine(), datetime.date.today().isoformat(), commit()), ""]
 
-    print("== engine against the naive reference", flush=True)
-    files = [workload(work, s, n) for s, n in MID_SIZE]
-    out = subprocess.check_output([versus] + files).decode()
-    print(out, end="")
-    lines += ["## Engine against the naive reference (mid-size workloads)", "",
-              "| workload | verdict | reference (s) | engine (s) | speed-up |",
-              "|---|---|---|---|---|"]
-    for (shape, size), row in zip(MID_SIZE, out.strip().splitlines()[1:]):
-        cells = row.split()
-        lines.append("| %s %d | %s | %s | %s | %s |" % (shape, size, *cells[1:5]))
+    if not args.only_adversarial:
+        print("== engine against the naive reference", flush=True)
+        files = [workload(work, s, n) for s, n in MID_SIZE]
+        out = subprocess.check_output([versus] + files).decode()
+        print(out, end="")
+        lines += ["## Engine against the naive reference (mid-size workloads)", "",
+                  "| workload | verdict | reference (s) | engine (s) | speed-up |",
+                  "|---|---|---|---|---|"]
+        for (shape, size), row in zip(MID_SIZE, out.strip().splitlines()[1:]):
+            cells = row.split()
+            lines.append("| %s %d | %s | %s | %s | %s |" % (shape, size, *cells[1:5]))
 
-    print("== tool against the I/O floor", flush=True)
-    lines += ["", "## Whole run against the I/O floor (at scale)", "",
-              "| workload | input | I/O floor (ms) | tool (ms) | ratio | target | "
-              "peak memory | memory bound |",
-              "|---|---|---|---|---|---|---|---|"]
-    for shape, size in AT_SCALE:
-        path = workload(work, shape, size)
-        floor_s, tool_s = hyperfine(
-            ["%s %s %s/floor.out" % (floor, path, work),
-             "%s %s %s/tool.out" % (tool, path, work)],
-            runs, os.path.join(work, "hyperfine.json"))
-        input_bytes = os.path.getsize(path)
-        rss = peak_rss_kib([tool, path, os.path.join(work, "tool.out")])
-        bound_kib = (32 * input_bytes + 16 * 1024 * 1024) // 1024
-        ratio = tool_s / floor_s
-        row = "| %s %d | %.1f MB | %.1f | %.1f | %.2f | %d | %.1f MiB (%.1f x input) | %.1f MiB |" % (
-            shape, size, input_bytes / 1e6, floor_s * 1e3, tool_s * 1e3, ratio,
-            TARGET_RATIO[shape], rss / 1024, rss * 1024 / input_bytes,
-            bound_kib / 1024)
-        print(row, flush=True)
-        lines.append(row)
+        print("== tool against the I/O floor", flush=True)
+        lines += ["", "## Whole run against the I/O floor (at scale)", "",
+                  "| workload | input | I/O floor (ms) | tool (ms) | ratio | target | "
+                  "peak memory | memory bound |",
+                  "|---|---|---|---|---|---|---|---|"]
+        for shape, size in AT_SCALE:
+            path = workload(work, shape, size)
+            floor_s, tool_s = hyperfine(
+                ["%s %s %s/floor.out" % (floor, path, work),
+                 "%s %s %s/tool.out" % (tool, path, work)],
+                runs, os.path.join(work, "hyperfine.json"))
+            input_bytes = os.path.getsize(path)
+            rss = peak_rss_kib([tool, path, os.path.join(work, "tool.out")])
+            bound_kib = (32 * input_bytes + 16 * 1024 * 1024) // 1024
+            ratio = tool_s / floor_s
+            row = "| %s %d | %.1f MB | %.1f | %.1f | %.2f | %d | %.1f MiB (%.1f x input) | %.1f MiB |" % (
+                shape, size, input_bytes / 1e6, floor_s * 1e3, tool_s * 1e3, ratio,
+                TARGET_RATIO[shape], rss / 1024, rss * 1024 / input_bytes,
+                bound_kib / 1024)
+            print(row, flush=True)
+            lines.append(row)
 
-    print("== growth", flush=True)
-    lines += ["", "## Growth", "",
-              "Mean run time of the tool; each shape's sizes double.", "",
-              "| shape | size | lines | tool (ms) | time / previous |", "|---|---|---|---|---|"]
-    data = os.path.join(work, "growth.dat")
-    with open(data, "w") as dat:
-        for shape, sizes in GROWTH.items():
-            if args.quick:
-                sizes = sizes[:-1]
-            previous = None
-            dat.write('"%s"\n' % shape)
-            for size in sizes:
-                path = workload(work, shape, size)
-                with open(path, "rb") as f:
-                    line_count = sum(1 for _ in f)
-                (tool_s,) = hyperfine(["%s %s %s/tool.out" % (tool, path, work)],
-                                      max(3, runs // 2), os.path.join(work, "hyperfine.json"))
-                growth = "%.2f" % (tool_s / previous) if previous else "-"
-                previous = tool_s
-                row = "| %s | %d | %d | %.1f | %s |" % (shape, size, line_count,
-                                                        tool_s * 1e3, growth)
-                print(row, flush=True)
-                lines.append(row)
-                dat.write("%d %f\n" % (line_count, tool_s * 1e3))
-            dat.write("\n\n")
-    plot = os.path.join(RESULTS, "scaling.png")
-    subprocess.check_call(["gnuplot", "-e", """
-set terminal pngcairo size 800,500 noenhanced;
-set output '%s';
-set title 'preservation_check: run time against input size';
-set xlabel 'input lines'; set ylabel 'run time (ms)';
-set logscale xy; set key top left; set grid;
-plot for [i=0:2] '%s' index i using 1:2 with linespoints title columnheader(1)
-""" % (plot, data)])
-    lines += ["", "![run time against input size](scaling.png)", ""]
+        print("== growth", flush=True)
+        lines += ["", "## Growth", "",
+                  "Mean run time of the tool; each shape's sizes double.", "",
+                  "| shape | size | lines | tool (ms) | time / previous |", "|---|---|---|---|---|"]
+        data = os.path.join(work, "growth.dat")
+        with open(data, "w") as dat:
+            for shape, sizes in GROWTH.items():
+                if args.quick:
+                    sizes = sizes[:-1]
+                previous = None
+                dat.write('"%s"\n' % shape)
+                for size in sizes:
+                    path = workload(work, shape, size)
+                    with open(path, "rb") as f:
+                        line_count = sum(1 for _ in f)
+                    (tool_s,) = hyperfine(["%s %s %s/tool.out" % (tool, path, work)],
+                                          max(3, runs // 2), os.path.join(work, "hyperfine.json"))
+                    growth = "%.2f" % (tool_s / previous) if previous else "-"
+                    previous = tool_s
+                    row = "| %s | %d | %d | %.1f | %s |" % (shape, size, line_count,
+                                                            tool_s * 1e3, growth)
+                    print(row, flush=True)
+                    lines.append(row)
+                    dat.write("%d %f\n" % (line_count, tool_s * 1e3))
+                dat.write("\n\n")
+        plot = os.path.join(RESULTS, "scaling.png")
+        subprocess.check_call(["gnuplot", "-e", """
+    set terminal pngcairo size 800,500 noenhanced;
+    set output '%s';
+    set title 'preservation_check: run time against input size';
+    set xlabel 'input lines'; set ylabel 'run time (ms)';
+    set logscale xy; set key top left; set grid;
+    plot for [i=0:2] '%s' index i using 1:2 with linespoints title columnheader(1)
+    """ % (plot, data)])
+        lines += ["", "![run time against input size](scaling.png)", ""]
+
+    lines += adversarial(args, tool, floor, versus, work, runs)
+    if args.only_adversarial:
+        return
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))
