@@ -2,14 +2,15 @@
 # Installs the Debian packages that one kind of work needs, skipping those
 # already installed. Each kind includes the ones before it.
 #
-#   scripts/install_dependencies.sh build   # compiler and CMake: the tool
+#   scripts/install_dependencies.sh build   # compiler, CMake and the JSON
+#                                           #   library: the executables
 #   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
 #   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine: all
 #                                           #   of bash .ci/run
 set -euo pipefail
 
 kind="${1:-build}"
-packages=(cmake g++ make)
+packages=(cmake g++ make nlohmann-json3-dev)
 case "$kind" in
   build) ;;
   test) packages+=(libgtest-dev python3) ;;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "preservation/preservation.h"
+#include "tests/generators.h"
 #include "tests/reference.h"
 #include "tests/text.h"
 #include "tool/input_file.h"
@@ -18,54 +19,12 @@
 namespace pc {
 namespace {
 
+using testing::core_case;
 using testing::escaped;
+using testing::kNameCount;
+using testing::kNames;
+using testing::random_core_case;
 using testing::to_text;
-
-// Few names, so that generated dependencies interact; the empty name, a
-// name with a trailing blank, a high byte, and two long names that share
-// more than the interner's inline bytes keep the edge cases in play.
-const char* const kNames[] = {"A",
-                              "B",
-                              "C",
-                              "D",
-                              "E",
-                              "",
-                              "A ",
-                              "\xE9",
-                              "LongAttributeName_1",
-                              "LongAttributeName_2"};
-constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
-
-relation random_relation(std::mt19937& rng, int max_size, int names) {
-  relation r;
-  const int size = std::uniform_int_distribution<int>(0, max_size)(rng);
-  for (int i = 0; i < size; ++i)
-    r.insert(kNames[std::uniform_int_distribution<int>(0, names - 1)(rng)]);
-  return r;
-}
-
-struct core_case {
-  decomposition d;
-  dependency_set f;
-};
-
-core_case random_core_case(std::mt19937& rng) {
-  core_case c;
-  const int names = std::uniform_int_distribution<int>(2, kNameCount)(rng);
-  const int components = std::uniform_int_distribution<int>(0, 5)(rng);
-  for (int i = 0; i < components; ++i)
-    c.d.push_back(random_relation(rng, 4, names));
-  const int dependencies = std::uniform_int_distribution<int>(0, 7)(rng);
-  for (int i = 0; i < dependencies; ++i) {
-    relation lhs = random_relation(rng, 3, names);
-    // Left sides from parsed input are never empty; through the library
-    // they may be, and that case has rules of its own.
-    if (lhs.empty() && std::uniform_int_distribution<int>(0, 3)(rng) != 0)
-      lhs.insert(kNames[0]);
-    c.f.insert({lhs, random_relation(rng, 3, names)});
-  }
-  return c;
-}
 
 TEST(Differential, EngineAgreesWithTheReferenceOnRandomModels) {
   std::mt19937 rng(20261215);

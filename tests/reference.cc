@@ -25,23 +25,26 @@ relation closure(const relation& x, const dependency_set& f) {
   }
 }
 
-bool is_dependency_preserving(const decomposition& d, const dependency_set& f) {
-  for (const dependency& xy : f) {
-    relation z = xy.first;
-    for (;;) {
-      const std::size_t before = z.size();
-      for (const relation& r : d) {
-        relation t;
-        for (const attribute_name& name : z)
-          if (r.count(name) != 0) t.insert(name);
-        const relation t_plus = closure(t, f);
-        for (const attribute_name& name : r)
-          if (t_plus.count(name) != 0) z.insert(name);
-      }
-      if (z.size() == before) break;
+relation reach(const decomposition& d, const dependency_set& f,
+               const relation& x) {
+  relation z = x;
+  for (;;) {
+    const std::size_t before = z.size();
+    for (const relation& r : d) {
+      relation t;
+      for (const attribute_name& name : z)
+        if (r.count(name) != 0) t.insert(name);
+      const relation t_plus = closure(t, f);
+      for (const attribute_name& name : r)
+        if (t_plus.count(name) != 0) z.insert(name);
     }
-    if (!includes(z, xy.second)) return false;
+    if (z.size() == before) return z;
   }
+}
+
+bool is_dependency_preserving(const decomposition& d, const dependency_set& f) {
+  for (const dependency& xy : f)
+    if (!includes(reach(d, f, xy.first), xy.second)) return false;
   return true;
 }
 

@@ -18,6 +18,11 @@ relation closure(const relation& x, const dependency_set& f);
 // component in turn, closing Z ∩ R under all of f, until a pass adds nothing.
 bool is_dependency_preserving(const decomposition& d, const dependency_set& f);
 
+// Z for one dependency's left side x: grows from x through every component
+// in turn, closing Z ∩ R under all of f, until a pass adds nothing.
+relation reach(const decomposition& d, const dependency_set& f,
+               const relation& x);
+
 // Splits a comma-separated list into names, with its own splitter.
 relation parse_list(const std::string& text);
 

@@ -52,7 +52,8 @@ preservation_engine::preservation_engine(const interned_model& m)
       queued_(m.components.size()),
       cover_(m.attribute_count) {}
 
-bool preservation_engine::inside_one_component(dependency_id d) const {
+std::optional<component_id> preservation_engine::component_holding(
+    dependency_id d) const {
   // Any component holding X ∪ Y holds its rarest name, so only the
   // components of that name need checking.
   std::optional<id_range> fewest;
@@ -63,12 +64,15 @@ bool preservation_engine::inside_one_component(dependency_id d) const {
   };
   consider(m_.lhs(d));
   consider(m_.rhs(d));
-  if (!fewest) return true;  // ∅->∅ holds everywhere
+  if (!fewest) {  // ∅->∅, which any component holds
+    if (m_.components.size() == 0) return std::nullopt;
+    return 0;
+  }
   for (component_id c : *fewest)
     if (component_holds(m_.components[c], m_.lhs(d)) &&
         component_holds(m_.components[c], m_.rhs(d)))
-      return true;
-  return false;
+      return c;
+  return std::nullopt;
 }
 
 bool preservation_engine::decide_all(

@@ -76,8 +76,13 @@ class preservation_engine {
   // The names of Z after the last exact_test, in the order they entered.
   const std::vector<attribute_id>& reached() const { return z_members_; }
 
-  // Whether one component holds every name of d's X and Y.
-  bool inside_one_component(dependency_id d) const;
+  // Returns the first component that holds every name of d's X and Y.
+  std::optional<component_id> component_holding(dependency_id d) const;
+  // Whether d lies inside one component; ∅->∅ holds even with none.
+  bool inside_one_component(dependency_id d) const {
+    return (m_.lhs(d).empty() && m_.rhs(d).empty()) ||
+           component_holding(d).has_value();
+  }
   // The components that hold name a, ascending.
   id_range components_of(attribute_id a) const { return components_of_[a]; }
 

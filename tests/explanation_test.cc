@@ -1,0 +1,146 @@
+#include "preservation/explanation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "preservation/preservation.h"
+#include "tests/generators.h"
+#include "tests/reference.h"
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::dep;
+using testing::to_text;
+
+bool includes(const relation& big, const relation& small) {
+  return std::includes(big.begin(), big.end(), small.begin(), small.end());
+}
+
+relation intersection(const relation& a, const relation& b) {
+  relation r;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(),
+                        std::inserter(r, r.end()));
+  return r;
+}
+
+// Checks one explanation against the naive reference and an independent
+// reading of its claims; returns what is wrong, or "" when nothing is.
+std::string check(const decomposition& d, const dependency_set& f,
+                  const explanation& e) {
+  if (e.preserving != reference::is_dependency_preserving(d, f))
+    return "verdict";
+  if (e.dependencies.size() != f.size()) return "one entry per dependency";
+  std::size_t lost = 0;
+  std::size_t i = 0;
+  for (const dependency& xy : f) {
+    const dependency_explanation& x = e.dependencies[i++];
+    const std::string at = " of " + to_text(xy) + ": ";
+    const relation z = reference::reach(d, f, xy.first);
+    if (x.preserved() != includes(z, xy.second)) return "preserved" + at;
+    if (!x.preserved()) {
+      ++lost;
+      if (x.reached != z) return "reached" + at + to_text(x.reached);
+      relation missing;
+      for (const attribute_name& a : xy.second)
+        if (z.count(a) == 0) missing.insert(a);
+      if (x.missing != missing || missing.empty()) return "missing" + at;
+      // The counterexample: each component's projection of the two rows
+      // satisfies its dependencies exactly when the closure of what they
+      // agree on, within the component, adds nothing outside Z.
+      for (const relation& r : d)
+        if (!includes(
+                z, intersection(reference::closure(intersection(z, r), f), r)))
+          return "counterexample breaks " + to_text(r) + at;
+      const std::vector<std::pair<int, int>> rows = counterexample_rows(e, x);
+      std::size_t k = 0;
+      for (const attribute_name& a : e.attributes) {
+        const int differ = z.count(a) == 0 ? 1 : 0;
+        if (rows[k] != std::make_pair(0, differ)) return "rows" + at;
+        ++k;
+      }
+      // The repair: with the added component, X->Y is preserved.
+      decomposition repaired = d;
+      repaired.push_back(x.repair);
+      if (!includes(reference::reach(repaired, f, xy.first), xy.second))
+        return "repair" + at + to_text(x.repair);
+      continue;
+    }
+    // The proof, step by step: each step's names lie in its component and
+    // were reached before it; what follows lies in the component and in
+    // the closure of where it starts; together they reach Y.
+    relation known = xy.first;
+    for (const proof_step& step : x.proof) {
+      if (step.component >= d.size()) return "step's component" + at;
+      const relation& r = d[step.component];
+      if (!includes(r, step.from) || !includes(known, step.from))
+        return "step from " + to_text(step.from) + at;
+      if (!includes(intersection(r, reference::closure(step.from, f)),
+                    step.follows))
+        return "step follows " + to_text(step.follows) + at;
+      known.insert(step.follows.begin(), step.follows.end());
+    }
+    if (!includes(known, xy.second)) return "proof falls short" + at;
+  }
+  if (lost != e.lost) return "count of lost dependencies";
+  return "";
+}
+
+TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
+  std::mt19937 rng(1216);
+  std::size_t lost = 0, steps = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const testing::core_case c = testing::random_core_case(rng);
+    const explanation e = explain(c.d, c.f, true);
+    ASSERT_EQ(check(c.d, c.f, e), "")
+        << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
+    ASSERT_EQ(e.preserving, is_dependency_preserving(c.d, c.f));
+    lost += e.lost;
+    for (const dependency_explanation& x : e.dependencies)
+      steps += x.proof.size();
+  }
+  EXPECT_GT(lost, 1000u);
+  EXPECT_GT(steps, 1000u);
+}
+
+TEST(Explain, NamesEveryLostDependencyOfTheWorkedExample) {
+  const decomposition d = {get_relation("A,B"), get_relation("A,C")};
+  const dependency_set f = {dep("A", "B"), dep("B", "C")};
+  const explanation e = explain(d, f, true);
+  EXPECT_FALSE(e.preserving);
+  ASSERT_EQ(e.lost, 1u);
+  const dependency_explanation& lost = e.dependencies[1];
+  EXPECT_EQ(to_text(lost.reached), "{B}");
+  EXPECT_EQ(to_text(lost.missing), "{C}");
+  EXPECT_EQ(to_text(lost.repair), "{B, C}");
+  const dependency_explanation& kept = e.dependencies[0];
+  EXPECT_EQ(kept.how, settlement::one_component);
+  ASSERT_EQ(kept.proof.size(), 1u);
+  EXPECT_EQ(kept.proof[0].component, 0u);
+}
+
+TEST(Explain, ProvesADependencyAcrossComponentsWithOnlyTheStepsNeeded) {
+  // A->D follows through A,B then B,C then C,D; the component E,A is
+  // reached too but not needed.
+  const decomposition d = {get_relation("A,B"), get_relation("B,C"),
+                           get_relation("C,D"), get_relation("A,E")};
+  const dependency_set f = {dep("A", "B"), dep("B", "C"), dep("C", "D"),
+                            dep("A", "E"), dep("A", "D")};
+  const explanation e = explain(d, f, true);
+  ASSERT_TRUE(e.preserving);
+  const dependency_explanation& a_to_d = e.dependencies[1];  // {A}->{D}
+  ASSERT_EQ(a_to_d.proof.size(), 3u) << "A->D";
+  std::string text;
+  for (const proof_step& s : a_to_d.proof)
+    text += std::to_string(s.component) + ":" + to_text(s.from) + "->" +
+            to_text(s.follows) + " ";
+  EXPECT_EQ(text, "0:{A}->{B} 1:{B}->{C} 2:{C}->{D} ");
+}
+
+}  // namespace
+}  // namespace pc
