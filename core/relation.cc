@@ -47,6 +47,11 @@ void append_key(const relation& r, std::string& key) {
 }  // namespace internal
 
 dependency_set make_dependency_set(std::vector<dependency> dependencies) {
+  return make_indexed_dependency_set(std::move(dependencies)).set;
+}
+
+indexed_dependency_set make_indexed_dependency_set(
+    std::vector<dependency> dependencies) {
   // All keys live in one buffer. Entries carry the key's first sixteen
   // bytes as two big-endian numbers, which decide most comparisons without
   // touching the buffer (machine-made names often share eight bytes).
@@ -79,13 +84,17 @@ dependency_set make_dependency_set(std::vector<dependency> dependencies) {
   std::sort(order.begin(), order.end(), [&](const entry& a, const entry& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    return key(a) < key(b);
+    const int by_key = key(a).compare(key(b));
+    // Equal dependencies in input order, so that the first one is kept.
+    return by_key != 0 ? by_key < 0 : a.index < b.index;
   });
-  dependency_set result;
+  indexed_dependency_set result;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k > 0 && key(order[k]) == key(order[k - 1])) continue;
     // Ascending order: each element goes at the end, without a search.
-    result.emplace_hint(result.end(), std::move(dependencies[order[k].index]));
+    result.set.emplace_hint(result.set.end(),
+                            std::move(dependencies[order[k].index]));
+    result.first_index.push_back(order[k].index);
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,8 +54,16 @@ TEST(MakeDependencySet, EqualsInsertingOneByOne) {
       list.push_back({random_relation(rng), random_relation(rng)});
     dependency_set expected;
     for (const dependency& d : list) expected.insert(d);
-    const dependency_set actual = make_dependency_set(list);
-    ASSERT_EQ(to_text(actual), to_text(expected));
+    const indexed_dependency_set actual = make_indexed_dependency_set(list);
+    ASSERT_EQ(to_text(actual.set), to_text(expected));
+    // Each element's index is that of its first occurrence in the list.
+    ASSERT_EQ(actual.first_index.size(), actual.set.size());
+    std::size_t k = 0;
+    for (const dependency& d : actual.set) {
+      const std::size_t first = static_cast<std::size_t>(
+          std::find(list.begin(), list.end(), d) - list.begin());
+      ASSERT_EQ(actual.first_index[k++], first) << to_text(d);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tool/input_file.h"
 
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,44 @@ void trim_trailing_blanks(std::string& line) {
   line.erase(last == std::string::npos ? 0 : last + 1);
 }
 
+// What a line becomes once echoed: the part of the read loop that both
+// readers share.
+class model_builder {
+ public:
+  // Parses line, which it may change (trailing blanks go), and says what
+  // it became.
+  line_role take(std::string& line) {
+    if (line.empty()) {
+      const bool first = !in_dependency_section_;
+      in_dependency_section_ = true;
+      return first ? line_role::separator : line_role::ignored_empty;
+    }
+    trim_trailing_blanks(line);
+    if (in_dependency_section_) {
+      dependencies_.push_back(parse_dependency_line(line));
+      return line_role::dependency;
+    }
+    model_.components.push_back(parse_names(line));
+    return line_role::component;
+  }
+
+  // Returns the model, and for each dependency of its set the position of
+  // its first line among the dependency lines.
+  std::pair<input_model, std::vector<std::size_t>> finish() {
+    // Collected and turned into the set at the end: one sort is much
+    // cheaper than a tree insertion per line, and the set is the same.
+    indexed_dependency_set set =
+        make_indexed_dependency_set(std::move(dependencies_));
+    model_.dependencies = std::move(set.set);
+    return {std::move(model_), std::move(set.first_index)};
+  }
+
+ private:
+  input_model model_;
+  std::vector<dependency> dependencies_;
+  bool in_dependency_section_ = false;
+};
+
 }  // namespace
 
 text_mode native_text_mode() {
@@ -47,28 +86,35 @@ text_mode native_text_mode() {
 
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode) {
-  input_model model;
-  // Collected and turned into the set at the end: one sort is much cheaper
-  // than a tree insertion per line, and the set is the same.
-  std::vector<dependency> dependencies;
-  bool in_dependency_section = false;
+  model_builder builder;
   std::string line;
   while (out && read_line(in, mode, line)) {
     out << line << mode.line_end << std::flush;
     if (!out) break;
-    if (line.empty()) {
-      in_dependency_section = true;
-      continue;
-    }
-    trim_trailing_blanks(line);
-    if (in_dependency_section) {
-      dependencies.push_back(parse_dependency_line(line));
-    } else {
-      model.components.push_back(parse_names(line));
-    }
+    builder.take(line);
   }
-  model.dependencies = make_dependency_set(std::move(dependencies));
-  return model;
+  return builder.finish().first;
+}
+
+annotated_input read_annotated_input(std::istream& in, const text_mode& mode) {
+  annotated_input result;
+  model_builder builder;
+  std::vector<std::size_t> dependency_line_of;  // per dependency line read
+  std::string line;
+  while (read_line(in, mode, line)) {
+    const std::size_t index = result.lines.size();
+    result.lines.push_back({line, line_role::component});
+    const line_role role = builder.take(line);
+    result.lines.back().role = role;
+    if (role == line_role::component) result.component_lines.push_back(index);
+    if (role == line_role::dependency) dependency_line_of.push_back(index);
+  }
+  std::vector<std::size_t> first;
+  std::tie(result.model, first) = builder.finish();
+  result.dependency_lines.reserve(first.size());
+  for (std::size_t k : first)
+    result.dependency_lines.push_back(dependency_line_of[k]);
+  return result;
 }
 
 dependency parse_dependency_line(const std::string& line) {

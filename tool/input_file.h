@@ -8,9 +8,11 @@
 #ifndef PRESERVATION_TOOL_INPUT_FILE_H_
 #define PRESERVATION_TOOL_INPUT_FILE_H_
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "preservation/relation.h"
 
@@ -39,6 +41,36 @@ text_mode native_text_mode();
 // when writing fails (!out); the caller tells these apart by the streams.
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode = native_text_mode());
+
+// What a line of the input became.
+enum class line_role {
+  component,      // a line before the first empty one
+  separator,      // the first empty line
+  ignored_empty,  // a later empty line
+  dependency,     // a non-empty line after the separator
+};
+
+// One line exactly as read (its line end removed), and what it became.
+struct source_line {
+  std::string text;
+  line_role role;
+};
+
+// The model of an input file with the lines it came from.
+struct annotated_input {
+  input_model model;
+  std::vector<source_line> lines;
+  // The 0-based index into lines of each component, in order.
+  std::vector<std::size_t> component_lines;
+  // The 0-based index into lines of the first line that gave each
+  // dependency of model.dependencies, in the set's order.
+  std::vector<std::size_t> dependency_lines;
+};
+
+// Reads the input by the rules of read_input, with no echo, keeping every
+// line. Stops at a read error (in.bad()), as read_input does.
+annotated_input read_annotated_input(
+    std::istream& in, const text_mode& mode = native_text_mode());
 
 // Splits a dependency line at its first hyphen: the bytes before it are the
 // left side, the byte after it (normally '>') is skipped unseen, and the rest

@@ -7,6 +7,7 @@
 #ifndef PRESERVATION_RELATION_H_
 #define PRESERVATION_RELATION_H_
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,6 +59,15 @@ struct input_model {
 // would. Sorts once by a byte key whose memcmp order is the dependency order,
 // which is several times faster than tree insertion for large inputs.
 dependency_set make_dependency_set(std::vector<dependency> dependencies);
+
+// The set of the given dependencies, and for each of its elements, in the
+// set's order, the position in the input of its first occurrence.
+struct indexed_dependency_set {
+  dependency_set set;
+  std::vector<std::size_t> first_index;
+};
+indexed_dependency_set make_indexed_dependency_set(
+    std::vector<dependency> dependencies);
 
 // Parses a comma-separated list of names into a relation.
 //   list := name ("," name)*      name := any bytes except ","

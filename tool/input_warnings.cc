@@ -1,0 +1,192 @@
+#include "tool/input_warnings.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "tool/name_text.h"
+
+namespace pc {
+namespace {
+
+std::string trimmed(const std::string& line) {
+  const std::string::size_type last = line.find_last_not_of(' ');
+  return line.substr(0, last == std::string::npos ? 0 : last + 1);
+}
+
+// Warnings about the names of one list, as parsed.
+void check_names(const relation& r, std::size_t line, const std::string& read,
+                 std::vector<input_warning>& out) {
+  std::string edged;
+  for (const attribute_name& name : r)
+    if (!name.empty() && (name.front() == ' ' || name.back() == ' '))
+      edged += (edged.empty() ? "" : ", ") + name_text(name);
+  if (!edged.empty())
+    out.push_back(
+        {line, warning_kind::blank_edge,
+         "read as " + read + ": the blanks belong to the names " + edged});
+  if (r.count("") != 0)
+    out.push_back({line, warning_kind::empty_name,
+                   "read as " + read +
+                       ", which holds the empty name \"\" (a comma with "
+                       "nothing on one side, or an empty side)"});
+}
+
+bool has_carriage_return(const std::string& text) {
+  return text.find('\r') != std::string::npos;
+}
+
+void check_component_line(const std::string& text, std::size_t line,
+                          std::vector<input_warning>& out) {
+  const relation r = parse_names(trimmed(text));
+  const std::string read = "the component " + relation_text(r);
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    out.push_back({line, warning_kind::blank_line_component,
+                   "a line of blanks is not empty: read as " + read +
+                       " holding the empty name; the empty line that "
+                       "starts the dependencies must have no blanks"});
+    return;
+  }
+  if (text.find("->") != std::string::npos)
+    out.push_back({line, warning_kind::arrow_before_separator,
+                   "read as " + read +
+                       ": this looks like a dependency; the empty line "
+                       "before the dependencies is probably missing"});
+  check_names(r, line, read, out);
+}
+
+void check_dependency_line(const std::string& text, std::size_t line,
+                           const std::unordered_set<std::string_view>& held,
+                           std::vector<input_warning>& out) {
+  const std::string body = trimmed(text);
+  const dependency d = parse_dependency_line(body);
+  const std::string read = "the dependency " + dependency_text(d);
+  if (body.empty()) {
+    out.push_back({line, warning_kind::empty_name,
+                   "a line of blanks is not empty: read as " + read +
+                       ", the empty name on both sides"});
+    return;
+  }
+  const std::string::size_type hyphen = body.find('-');
+  if (hyphen == std::string::npos) {
+    out.push_back({line, warning_kind::no_hyphen,
+                   "no hyphen: read as " + read +
+                       ", the whole line being the left side"});
+  } else if (hyphen + 1 >= body.size() || body[hyphen + 1] != '>') {
+    out.push_back({line, warning_kind::hyphen_without_arrow,
+                   "the first hyphen is not followed by '>': the byte after "
+                   "it is skipped, and the line is read as " +
+                       read});
+  }
+  relation both = d.first;
+  both.insert(d.second.begin(), d.second.end());
+  check_names(both, line, read, out);
+  std::string unknown;
+  for (const attribute_name& name : both)
+    if (held.count(name) == 0)
+      unknown += (unknown.empty() ? "" : ", ") + name_text(name);
+  if (!unknown.empty())
+    out.push_back({line, warning_kind::unknown_name,
+                   read + " names " + unknown + ", which no component holds"});
+  if (std::includes(d.first.begin(), d.first.end(), d.second.begin(),
+                    d.second.end()))
+    out.push_back({line, warning_kind::trivial_dependency,
+                   read + " is trivial: its right side lies inside its left "
+                          "side, so every decomposition preserves it"});
+}
+
+// A component inside another is redundant: everything it enforces, the
+// larger one enforces too. Equal components are reported from the second.
+void check_containment(const annotated_input& input,
+                       std::vector<input_warning>& out) {
+  const decomposition& d = input.model.components;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> holders;
+  for (std::size_t i = 0; i < d.size(); ++i)
+    for (const attribute_name& name : d[i]) holders[name].push_back(i);
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    const std::vector<std::size_t>* rarest = nullptr;
+    for (const attribute_name& name : d[i]) {
+      const std::vector<std::size_t>& h = holders[name];
+      if (rarest == nullptr || h.size() < rarest->size()) rarest = &h;
+    }
+    for (std::size_t j : *rarest) {
+      if (j == i || d[j].size() < d[i].size()) continue;
+      if (d[j].size() == d[i].size() && j > i) continue;  // the later one
+      if (!std::includes(d[j].begin(), d[j].end(), d[i].begin(), d[i].end()))
+        continue;
+      const std::size_t line = input.component_lines[i] + 1;
+      const std::size_t other = input.component_lines[j] + 1;
+      out.push_back(
+          {line, warning_kind::contained_component,
+           "the component " + relation_text(d[i]) +
+               (d[j].size() == d[i].size() ? " is the same as the one on line "
+                                           : " lies inside the one on line ") +
+               std::to_string(other) + ", so it enforces nothing more"});
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<input_warning> find_warnings(const annotated_input& input) {
+  std::vector<input_warning> out;
+  std::unordered_set<std::string_view> held;
+  for (const relation& r : input.model.components)
+    for (const attribute_name& name : r) held.insert(name);
+  bool separated = false;
+  for (std::size_t i = 0; i < input.lines.size(); ++i) {
+    const source_line& l = input.lines[i];
+    const std::size_t line = i + 1;
+    if (l.role == line_role::separator) separated = true;
+    if (has_carriage_return(l.text))
+      out.push_back({line, warning_kind::carriage_return,
+                     "a carriage return inside the line is part of a name "
+                     "(only one directly before the line feed ends a line)"});
+    if (l.role == line_role::component) check_component_line(l.text, line, out);
+    if (l.role == line_role::dependency)
+      check_dependency_line(l.text, line, held, out);
+  }
+  if (!separated && !input.lines.empty())
+    out.push_back({0, warning_kind::no_separator,
+                   "no empty line: every line was read as a component, and "
+                   "there are no dependencies to check"});
+  check_containment(input, out);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const input_warning& a, const input_warning& b) {
+                     return a.line != b.line ? a.line < b.line
+                                             : a.kind < b.kind;
+                   });
+  return out;
+}
+
+std::string_view warning_name(warning_kind kind) {
+  switch (kind) {
+    case warning_kind::blank_edge:
+      return "blank_edge";
+    case warning_kind::empty_name:
+      return "empty_name";
+    case warning_kind::hyphen_without_arrow:
+      return "hyphen_without_arrow";
+    case warning_kind::no_hyphen:
+      return "no_hyphen";
+    case warning_kind::arrow_before_separator:
+      return "arrow_before_separator";
+    case warning_kind::no_separator:
+      return "no_separator";
+    case warning_kind::blank_line_component:
+      return "blank_line_component";
+    case warning_kind::unknown_name:
+      return "unknown_name";
+    case warning_kind::contained_component:
+      return "contained_component";
+    case warning_kind::trivial_dependency:
+      return "trivial_dependency";
+    case warning_kind::carriage_return:
+      return "carriage_return";
+  }
+  return "unknown";
+}
+
+}  // namespace pc

@@ -1,0 +1,42 @@
+// Input that is legal but usually a mistake, found line by line.
+#ifndef PRESERVATION_TOOL_INPUT_WARNINGS_H_
+#define PRESERVATION_TOOL_INPUT_WARNINGS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/input_file.h"
+
+namespace pc {
+
+enum class warning_kind {
+  blank_edge,              // a name begins or ends with a blank
+  empty_name,              // a list holds the empty name
+  hyphen_without_arrow,    // a dependency line's hyphen is not followed by >
+  no_hyphen,               // a dependency line without a hyphen
+  arrow_before_separator,  // a component line holds ->
+  no_separator,            // no empty line at all
+  blank_line_component,    // a line of blanks before the separator
+  unknown_name,            // a dependency names what no component holds
+  contained_component,     // a component lies inside another
+  trivial_dependency,      // X->Y with Y ⊆ X
+  carriage_return,         // a carriage return inside a line
+};
+
+struct input_warning {
+  std::size_t line = 0;  // 1-based; 0 for the file as a whole
+  warning_kind kind = warning_kind::blank_edge;
+  std::string message;  // says how the line was read
+};
+
+// Returns the warnings for input, ordered by line, then kind.
+std::vector<input_warning> find_warnings(const annotated_input& input);
+
+// Returns the kind's name as written in reports: "blank_edge", ...
+std::string_view warning_name(warning_kind kind);
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOL_INPUT_WARNINGS_H_

@@ -1,0 +1,133 @@
+// preservation_explain [--proofs] [--json] INPUT: reads INPUT as
+// preservation_check does and reports why its decomposition is or is not
+// dependency-preserving. INPUT "-" is standard input.
+//
+// Exit status, as diff and cmp have it: 0 preserving, 1 not preserving,
+// 2 trouble (usage, an input that cannot be opened or read, a failed write
+// of the report), with one line on stderr.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "preservation/explanation.h"
+#include "tool/arguments.h"
+#include "tool/diagnostics.h"
+#include "tool/input_file.h"
+#include "tool/input_warnings.h"
+#include "tool/report_json.h"
+#include "tool/report_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitPreserving = 0;
+constexpr int kExitNotPreserving = 1;
+constexpr int kExitTrouble = 2;
+
+constexpr char kProgram[] = "preservation_explain";
+constexpr char kUsage[] =
+    "usage: preservation_explain [--proofs] [--json] INPUT\n";
+constexpr char kHelp[] =
+    "Reads INPUT (- for standard input) as preservation_check does and\n"
+    "reports why its decomposition is or is not dependency-preserving:\n"
+    "every lost dependency with what was reached, a counterexample and a\n"
+    "repair, and warnings about input that is legal but usually a mistake.\n"
+    "\n"
+    "  --proofs  also prove every preserved dependency step by step\n"
+    "  --json    write the report as one JSON object\n"
+    "\n"
+    "Exit status: 0 preserving, 1 not preserving, 2 trouble.\n";
+
+struct options {
+  bool proofs = false;
+  bool json = false;
+  std::vector<fs::path> inputs;
+};
+
+int usage_error(const std::string& message) {
+  pc::print_error(kProgram, message);
+  std::cerr << kUsage;
+  return kExitTrouble;
+}
+
+int run(const std::vector<fs::path>& args) {
+  options o;
+  for (const fs::path& arg : args) {
+    const std::string text = pc::display(arg);
+    if (text == "-h" || text == "--help") {
+      std::cout << kUsage << kHelp;
+      return std::cout.flush() ? kExitPreserving : kExitTrouble;
+    }
+    if (text == "--proofs") {
+      o.proofs = true;
+    } else if (text == "--json") {
+      o.json = true;
+    } else if (text.size() > 1 && text[0] == '-') {
+      return usage_error("unknown option '" + text + "'");
+    } else {
+      o.inputs.push_back(arg);
+    }
+  }
+  if (o.inputs.size() != 1)
+    return usage_error(o.inputs.empty() ? "no input" : "more than one input");
+
+  const fs::path& path = o.inputs[0];
+  const bool from_stdin = path == "-";
+  const std::string name = from_stdin ? "<stdin>" : pc::display(path);
+  std::ifstream file;
+  if (!from_stdin) {
+    errno = 0;
+    file.open(path, std::ios::binary);
+    if (!file) {
+      pc::print_file_error(kProgram, "cannot open input", path, errno);
+      return kExitTrouble;
+    }
+  } else {
+#ifdef _WIN32
+    // The bytes as they are; the read loop applies the text rules itself.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  }
+  std::istream& in = from_stdin ? std::cin : file;
+  errno = 0;
+  const pc::annotated_input input = pc::read_annotated_input(in);
+  if (in.bad()) {
+    pc::print_file_error(kProgram, "cannot read input", path, errno);
+    return kExitTrouble;
+  }
+
+  const pc::explanation e =
+      pc::explain(input.model.components, input.model.dependencies, o.proofs);
+  const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
+  if (o.json) {
+    pc::write_json_report(std::cout, name, input, e, warnings, o.proofs);
+  } else {
+    pc::write_text_report(std::cout, name, input, e, warnings, o.proofs);
+  }
+  errno = 0;
+  if (!std::cout.flush()) {
+    pc::print_file_error(kProgram, "cannot write the report to",
+                         "standard output", errno);
+    return kExitTrouble;
+  }
+  return e.preserving ? kExitPreserving : kExitNotPreserving;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The model's nodes are left to the end of the process, as in
+  // preservation_check.
+  std::exit(run(pc::command_line_arguments(argc, argv)));
+}
