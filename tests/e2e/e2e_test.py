@@ -14,6 +14,7 @@ hold the Windows bytes themselves.
 """
 
 import argparse
+import json
 import os
 import shlex
 import signal
@@ -29,7 +30,8 @@ FIXTURES = os.path.join(HERE, "fixtures")
 VERDICT = b"f\xfcgg\xf5s\xe9g\xf5rz\xf5"
 USAGE = b"usage: preservation_check INPUT OUTPUT\n"
 
-OPTIONS = argparse.Namespace(tool=None, wrapper=[], platform="posix")
+OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
+                             platform="posix")
 
 
 def windows():
@@ -63,8 +65,8 @@ class Run:
         self.stderr = stderr
 
 
-def command(args):
-    return OPTIONS.wrapper + [OPTIONS.tool] + list(args)
+def command(args, program=None):
+    return OPTIONS.wrapper + [program or OPTIONS.tool] + list(args)
 
 
 def environment():
@@ -75,11 +77,14 @@ def environment():
     return env
 
 
-def run_once(args, cwd, timeout):
+def run_once(args, cwd, timeout, program=None, stdin=None):
     # stdout and stderr go to files, not pipes: under Wine a helper process
     # can hold a pipe open after the program has ended.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        status = subprocess.call(command(args), cwd=cwd, stdin=subprocess.DEVNULL,
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as inp:
+        inp.write(stdin or b"")
+        inp.seek(0)
+        status = subprocess.call(command(args, program), cwd=cwd, stdin=inp,
                                  stdout=out, stderr=err, timeout=timeout,
                                  env=environment())
         out.seek(0)
@@ -87,8 +92,8 @@ def run_once(args, cwd, timeout):
         return Run(status, out.read(), err.read())
 
 
-def run_tool(args, cwd, timeout=120):
-    run = run_once(args, cwd, timeout)
+def run_tool(args, cwd, timeout=120, program=None, stdin=None):
+    run = run_once(args, cwd, timeout, program, stdin)
     # Under load, Wine very rarely fails to start a process: status 1 with
     # nothing on stdout or stderr, which the tool itself never does (every
     # failure of its own prints a line). Such a run, and only such a run, is
@@ -96,7 +101,7 @@ def run_tool(args, cwd, timeout=120):
     if OPTIONS.wrapper and run.status == 1 and not run.stdout and not run.stderr:
         sys.stderr.write("\n  [silent status 1 under %s: running %s once more]\n"
                          % (" ".join(OPTIONS.wrapper), " ".join(map(str, args))))
-        run = run_once(args, cwd, timeout)
+        run = run_once(args, cwd, timeout, program, stdin)
     return run
 
 
@@ -272,6 +277,92 @@ class FailureTest(ToolTestCase):
         self.assert_failure(run, r"cannot open output 'out\.txt': Permission denied")
 
 
+EXPLAIN_USAGE = b"usage: preservation_explain [--proofs] [--json] INPUT\n"
+
+
+class ExplainerTest(ToolTestCase):
+    """preservation_explain: its verdict equals preservation_check's, its
+    statuses and its one-line failures."""
+
+    def explain(self, *args, stdin=None):
+        return run_tool(args, cwd=self.dir, program=OPTIONS.explainer, stdin=stdin)
+
+    def assert_trouble(self, run, message_pattern):
+        self.assertEqual(run.status, 2, run.stderr)
+        self.assertEqual(run.stdout, b"")
+        first = run.stderr.decode("utf-8", "replace").splitlines()[0]
+        self.assertRegex(first, r"\Apreservation_explain: " + message_pattern + r"\Z")
+
+    def test_verdict_and_json_agree_with_preservation_check_on_every_fixture(self):
+        skip = "posix_" if windows() else "windows_"
+        for name in sorted(n[:-3] for n in os.listdir(FIXTURES) if n.endswith(".in")):
+            if name.startswith(skip):
+                continue
+            with self.subTest(fixture=name):
+                write(self.path("in.txt"), read(os.path.join(FIXTURES, name + ".in")))
+                check = self.run_in_dir("in.txt", "out.txt")
+                self.assertEqual(check.status, 0)
+                preserving = not read(self.path("out.txt")).rstrip(b"\r\n").endswith(
+                    b"nem " + VERDICT)
+                run = self.explain("in.txt")
+                self.assertEqual((run.status, run.stderr), (0 if preserving else 1, b""))
+                self.assertIn(b"Verdict: " + (b"dependency-preserving" if preserving
+                                              else b"not dependency-preserving"),
+                              run.stdout)
+                run = self.explain("--json", "--proofs", "in.txt")
+                self.assertEqual(run.status, 0 if preserving else 1)
+                report = json.loads(run.stdout.decode("utf-8"))
+                self.assertEqual(report["preserving"], preserving)
+
+    def test_worked_example_names_the_lost_dependency_and_its_repair(self):
+        write(self.path("in.txt"), b"A,B\nA,C\n\nA->B\nB->C\n")
+        run = self.explain("in.txt")
+        self.assertEqual((run.status, run.stderr), (1, b""))
+        text = run.stdout.replace(b"\r\n", b"\n")
+        for expected in [b"1 of 2 dependencies is lost", b"line 5: {B} -> {C}",
+                         b"Missing: {C}", b"Repair: add the component {B, C}."]:
+            self.assertIn(expected, text)
+
+    def test_standard_input(self):
+        run = self.explain("-", stdin=b"A,B\nB,C\n\nA->B\nB->C\n")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        self.assertIn(b"Read 2 components, 3 attributes and 2 dependencies.", run.stdout)
+
+    def test_warnings_name_the_file_and_line(self):
+        write(self.path("in.txt"), b"A,B\n\nA -> B\n")
+        run = self.explain("in.txt")
+        self.assertIn(b"in.txt:3: warning: read as the dependency", run.stdout)
+
+    def test_command_line_trouble_is_status_2(self):
+        for args, message in [([], r"no input"), (["a", "b"], r"more than one input"),
+                              (["--frobnicate", "a"], r"unknown option '--frobnicate'")]:
+            with self.subTest(args=args):
+                run = self.explain(*args)
+                self.assert_trouble(run, message)
+                self.assertTrue(run.stderr.replace(b"\r\n", b"\n").endswith(EXPLAIN_USAGE))
+
+    def test_help_prints_usage_on_stdout(self):
+        run = self.explain("--help")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        self.assertTrue(run.stdout.replace(b"\r\n", b"\n").startswith(EXPLAIN_USAGE))
+
+    def test_missing_input_is_status_2(self):
+        run = self.explain("missing.txt")
+        self.assert_trouble(run, r"cannot open input 'missing\.txt': No such file or directory")
+
+    def test_directory_as_input_is_status_2(self):
+        os.mkdir(self.path("dir"))
+        self.assert_trouble(self.explain("dir"), r"cannot (open|read) input 'dir': .+")
+
+    @posix_only("POSIX device files")
+    def test_write_error_on_stdout_is_status_2(self):
+        write(self.path("in.txt"), b"A,B\n\nA->B\n")
+        with open("/dev/full", "wb") as full:
+            status = subprocess.call(command(["in.txt"], OPTIONS.explainer), cwd=self.dir,
+                                     stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(status, 2)
+
+
 def wait_for(predicate, timeout=20.0):
     """Polls until predicate() is true; returns whether it became true."""
     deadline = time.monotonic() + timeout
@@ -384,11 +475,14 @@ def report_peak_memory(what, input_bytes, peak_kib):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True, help="the executable to test")
+    parser.add_argument("--explainer", required=True,
+                        help="the preservation_explain executable to test")
     parser.add_argument("--wrapper", default="",
                         help="command that runs the executable, such as wine")
     parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
     args, rest = parser.parse_known_args()
     OPTIONS.tool = os.path.abspath(args.tool)
+    OPTIONS.explainer = os.path.abspath(args.explainer)
     OPTIONS.wrapper = shlex.split(args.wrapper)
     OPTIONS.platform = args.platform
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
