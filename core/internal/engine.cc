@@ -29,7 +29,8 @@ bool reached_from(const reachability_index& index, id_range from,
 preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
     : index(m.attribute_count),
       ws(m.attribute_count, m.dependency_count()),
-      complete(m.attribute_count, m.dependency_count()),
+      latest(m.attribute_count, m.dependency_count()),
+      largest(m.attribute_count, m.dependency_count()),
       // Room for a few times the model's own ids keeps memory linear.
       memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
       on_some_rhs(m.attribute_count, false) {
@@ -205,12 +206,23 @@ void preservation_engine::evaluate_component(component_id c) {
 }
 
 void preservation_engine::drop_underivable(id_range component) {
-  if (!all_->has_complete) return;
-  const epoch_set& closed = all_->complete.derived;
-  for (attribute_id a : seed_)
-    if (!closed.contains(a)) return;
+  auto holds_seed = [&](bool kept, const closure_workspace& ws) {
+    if (!kept) return false;
+    for (attribute_id a : seed_)
+      if (!ws.contains(a)) return false;
+    return true;
+  };
+  // The latest is tried first: it is often the smaller, and drops more.
+  const closure_workspace* closed = nullptr;
+  if (holds_seed(all_->has_latest, all_->latest)) {
+    closed = &all_->latest;
+  } else if (holds_seed(all_->has_largest, all_->largest)) {
+    closed = &all_->largest;
+  } else {
+    return;
+  }
   for (attribute_id a : component)
-    if (cover_.contains(a) && !closed.contains(a)) cover_.erase(a);
+    if (cover_.contains(a) && !closed->contains(a)) cover_.erase(a);
 }
 
 void preservation_engine::close_seed(id_range component) {
@@ -218,9 +230,14 @@ void preservation_engine::close_seed(id_range component) {
       run_closure(m_, all_->index, whole(seed_), all_->ws, &cover_);
   for (attribute_id a : component)
     if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
-  if (!stopped_early) {
-    std::swap(all_->ws, all_->complete);
-    all_->has_complete = true;
+  if (stopped_early) return;
+  if (!all_->has_largest ||
+      all_->ws.members.size() >= all_->largest.members.size()) {
+    std::swap(all_->ws, all_->largest);
+    all_->has_largest = true;
+  } else {
+    std::swap(all_->ws, all_->latest);
+    all_->has_latest = true;
   }
 }
 

@@ -46,13 +46,14 @@ enum class settled_by {
 //  3. Otherwise the exact test: Z grows from X by R ∩ closure(Z ∩ R, F) for
 //     components R, and only components holding a name newly added to Z are
 //     evaluated again. An evaluation looks for the names of R outside Z that
-//     lie on some right side, and drops those outside the last complete
-//     closure C when C holds the seed Z ∩ R (C is closed, so it holds the
-//     seed's closure). It looks the rest up in a reachability index over all
-//     of F; only names the lookup cannot settle need a closure under F,
-//     which stops once they are derived. What an evaluation that needed a
-//     closure gained is remembered by component and seed for later tests,
-//     and dependencies sharing X continue one growing Z.
+//     lie on some right side, and drops those outside a complete closure C
+//     kept from earlier evaluations (the latest, and the largest) when C
+//     holds the seed Z ∩ R: C is closed, so it holds the seed's closure. It
+//     looks the rest up in a reachability index over all of F; only names the
+//     lookup cannot settle need a closure under F, which stops once they are
+//     derived. What an evaluation that needed a closure gained is remembered by
+//     component and seed for later tests, and dependencies sharing X continue
+//     one growing Z.
 // Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
 // only add names that the closure would add, so every verdict equals that of
 // the plain pass-by-pass algorithm.
@@ -100,9 +101,12 @@ class preservation_engine {
   struct all_dependencies {
     closure_index index;
     closure_workspace ws;
-    // The last closure under F that ran to its end, and whether there is one.
-    closure_workspace complete;
-    bool has_complete = false;
+    // Closures under F that ran to their end: the latest, and the largest
+    // (a closed set that holds more seeds), each once there is one.
+    closure_workspace latest;
+    closure_workspace largest;
+    bool has_latest = false;
+    bool has_largest = false;
     evaluation_memo memo;
     reachability_index reach;
     std::vector<bool> on_some_rhs;  // names a closure can derive at all
@@ -118,8 +122,8 @@ class preservation_engine {
   void add_to_z(attribute_id a);
   // Evaluates component c against Z and appends what it gains to gained_.
   void evaluate_component(component_id c);
-  // Drops from cover_ the names outside the last complete closure, when
-  // that closure holds the whole seed.
+  // Drops from cover_ the names outside a kept complete closure that holds
+  // the whole seed.
   void drop_underivable(id_range component);
   // Runs the closure of seed_ that looks for cover_ and appends what it
   // found in component to gained_.
