@@ -51,14 +51,16 @@ def workload(directory, shape, size):
     return path
 
 
-def hyperfine(commands, runs, json_path, warmup=1, per_round=3):
+def hyperfine(commands, runs, json_path, warmup=1, per_round=3,
+              ignore_status=False):
     """Mean seconds of each command. The machine is noisy, so the commands
     are timed side by side in several short rounds, alternating, and each
     figure is the median of its rounds' means."""
     rounds = []
     for _ in range(max(1, runs // per_round)):
         subprocess.check_call(["hyperfine", "-N", "--warmup", str(warmup),
-                               "--runs", str(per_round),
+                               "--runs", str(per_round)] +
+                              (["-i"] if ignore_status else []) + [
                                "--export-json", json_path, "--style", "none"] + commands,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(json_path) as f:
@@ -95,6 +97,41 @@ def machine():
         pass
     return "%s, %d cores, %s %s" % (cpu, os.cpu_count() or 0, platform.system(),
                                     platform.release())
+
+
+EXPLAIN_TARGET = {"": 3, "--proofs": 10}
+EXPLAIN_GROWTH = [25000, 50000, 100000, 200000]
+
+
+def explainer(args, tool, work, runs):
+    """preservation_explain beside preservation_check on the same files, as
+    lines of Markdown."""
+    print("== explainer against the tool", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## The explainer against the tool", "",
+             "`preservation_explain` examines every dependency (the tool stops "
+             "at the first lost one) and writes a report to stdout. Targets: "
+             "the default report within 3x the tool, `--proofs` within 10x on "
+             "synthesis.", "",
+             "| workload | tool (ms) | explain (ms) | ratio | explain --proofs (ms) | ratio |",
+             "|---|---|---|---|---|---|"]
+    workloads = [(shape, size) for shape, size in AT_SCALE if shape != "chain"]
+    workloads += [("synthesis", n) for n in EXPLAIN_GROWTH if n != 100000]
+    if args.quick:
+        workloads = [w for w in workloads if w[1] <= 100000]
+    for shape, size in workloads:
+        path = workload(work, shape, size)
+        tool_s, explain_s, proofs_s = hyperfine(
+            ["%s %s %s/tool.out" % (tool, path, work),
+             "%s %s" % (explain, path), "%s --proofs %s" % (explain, path)],
+            max(3, runs // 3), os.path.join(work, "hyperfine.json"),
+            ignore_status=True)
+        row = "| %s %d | %.1f | %.1f | %.2f | %.1f | %.2f |" % (
+            shape, size, tool_s * 1e3, explain_s * 1e3, explain_s / tool_s,
+            proofs_s * 1e3, proofs_s / tool_s)
+        print(row, flush=True)
+        lines.append(row)
+    return lines
 
 
 def adversarial(args, tool, floor, versus, work, runs):
@@ -233,6 +270,7 @@ def main():
     lines += adversarial(args, tool, floor, versus, work, runs)
     if args.only_adversarial:
         return
+    lines += explainer(args, tool, work, runs)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))

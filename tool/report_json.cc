@@ -107,7 +107,7 @@ void write_json_report(std::ostream& out, const std::string& file,
     list.push_back({{"line", w.line},
                     {"kind", warning_name(w.kind)},
                     {"message", json_text(w.message)}});
-  out << report.dump(2, ' ', false, json::error_handler_t::strict) << "\n";
+  out << report.dump(-1, ' ', false, json::error_handler_t::strict) << "\n";
 }
 
 }  // namespace pc

@@ -51,7 +51,10 @@ void write_counterexample(std::ostream& out, const explanation& e,
     line2 += cell(std::to_string(rows[k].first));
     line3 += cell(std::to_string(rows[k].second));
   }
-  out << line1 << "\n" << line2 << "\n" << line3 << "\n";
+  for (std::string* line : {&line1, &line2, &line3}) {
+    line->erase(line->find_last_not_of(' ') + 1);
+    out << *line << "\n";
+  }
 }
 
 void write_lost(std::ostream& out, const annotated_input& input,
