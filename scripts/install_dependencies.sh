@@ -5,8 +5,9 @@
 #   scripts/install_dependencies.sh build   # compiler, CMake and the JSON
 #                                           #   library: the executables
 #   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
-#   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine: all
-#                                           #   of bash .ci/run
+#   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine and
+#                                           #   the packaging checks: all of
+#                                           #   bash .ci/run
 set -euo pipefail
 
 kind="${1:-build}"
@@ -16,7 +17,7 @@ case "$kind" in
   test) packages+=(libgtest-dev python3) ;;
   ci) packages+=(libgtest-dev python3 googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
-                 wine64) ;;
+                 wine64 dpkg-dev lintian mandoc man-db unzip) ;;
   *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
 esac
 

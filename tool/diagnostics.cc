@@ -14,6 +14,11 @@ std::string display(const std::filesystem::path& path) {
 #endif
 }
 
+bool print_version(std::string_view program) {
+  std::cout << program << " " << PC_VERSION << '\n';
+  return static_cast<bool>(std::cout.flush());
+}
+
 void print_error(std::string_view program, std::string_view message) {
   std::cerr << program << ": " << message << '\n' << std::flush;
 }

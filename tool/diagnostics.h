@@ -12,6 +12,10 @@ namespace pc {
 // Returns path as the user typed it, in UTF-8 on Windows.
 std::string display(const std::filesystem::path& path);
 
+// Writes "PROGRAM VERSION" and a line end on stdout; returns whether the
+// write succeeded.
+bool print_version(std::string_view program);
+
 // Writes "PROGRAM: MESSAGE" and a line end on stderr.
 void print_error(std::string_view program, std::string_view message);
 

@@ -46,9 +46,12 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     std::cout << kUsage
               << "Echoes INPUT into OUTPUT and appends whether the "
-                 "decomposition it lists preserves its dependencies.\n";
+                 "decomposition it lists preserves its dependencies.\n"
+                 "--version prints the version.\n";
     return kExitSuccess;
   }
+  if (args.size() == 1 && args[0] == "--version")
+    return pc::print_version(kProgram) ? kExitSuccess : kExitFailure;
   if (args.size() < 2) {
     std::cerr << kUsage;
     return kExitUsage;

@@ -44,8 +44,9 @@ constexpr char kHelp[] =
     "every lost dependency with what was reached, a counterexample and a\n"
     "repair, and warnings about input that is legal but usually a mistake.\n"
     "\n"
-    "  --proofs  also prove every preserved dependency step by step\n"
-    "  --json    write the report as one JSON object\n"
+    "  --proofs   also prove every preserved dependency step by step\n"
+    "  --json     write the report as one JSON object\n"
+    "  --version  print the version\n"
     "\n"
     "Exit status: 0 preserving, 1 not preserving, 2 trouble.\n";
 
@@ -69,6 +70,8 @@ int run(const std::vector<fs::path>& args) {
       std::cout << kUsage << kHelp;
       return std::cout.flush() ? kExitPreserving : kExitTrouble;
     }
+    if (text == "--version")
+      return pc::print_version(kProgram) ? kExitPreserving : kExitTrouble;
     if (text == "--proofs") {
       o.proofs = true;
     } else if (text == "--json") {

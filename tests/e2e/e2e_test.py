@@ -176,6 +176,11 @@ class CommandLineTest(ToolTestCase):
                 self.assertEqual((run.status, run.stderr), (0, b""))
                 self.assertTrue(run.stdout.replace(b"\r\n", b"\n").startswith(USAGE))
 
+    def test_version_prints_one_line_on_stdout(self):
+        run = self.run_in_dir("--version")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        self.assertRegex(run.stdout.decode(), r"\Apreservation_check \d+\.\d+\.\d+\r?\n\Z")
+
     def test_arguments_after_the_second_are_ignored(self):
         write(self.path("in.txt"), b"A,B\n\nA->B\n")
         run = self.run_in_dir("in.txt", "out.txt", "extra", "more")
@@ -345,6 +350,11 @@ class ExplainerTest(ToolTestCase):
         run = self.explain("--help")
         self.assertEqual((run.status, run.stderr), (0, b""))
         self.assertTrue(run.stdout.replace(b"\r\n", b"\n").startswith(EXPLAIN_USAGE))
+
+    def test_version_prints_one_line_on_stdout(self):
+        run = self.explain("--version")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        self.assertRegex(run.stdout.decode(), r"\Apreservation_explain \d+\.\d+\.\d+\r?\n\Z")
 
     def test_missing_input_is_status_2(self):
         run = self.explain("missing.txt")

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Checks what a user installs, from a configured and built build directory.
+#
+#   scripts/check_packages.sh linux BUILD     # cmake --install into a
+#       DESTDIR and run the installed executables; build the .deb with CPack,
+#       lint it, install it with dpkg, run /usr/bin/preservation_check and
+#       man -w, lint the manual pages, remove the package
+#   scripts/check_packages.sh windows BUILD   # build the .zip with CPack,
+#       unpack it and run the executables from it under Wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="$1"
+build="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+version=$(sed -n 's/^project(preservation_check VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+verdict=$(printf 'f\xfcgg\xf5s\xe9g\xf5rz\xf5')
+
+# Runs preservation_check ($1, through the wrapper in $2) on the preserving
+# example and compares the whole output with the expected bytes ($3 the
+# line end).
+check_tool() {
+  local tool="$1" wrapper="$2" eol="$3"
+  $wrapper "$tool" examples/preserving.txt "$work/out.txt"
+  printf "A,B${eol}B,C${eol}${eol}A->B${eol}B->C${eol}${eol}%s${eol}" "$verdict" > "$work/expected.txt"
+  cmp "$work/out.txt" "$work/expected.txt"
+  [ "$($wrapper "$tool" --version | tr -d '\r')" = "preservation_check $version" ]
+}
+
+# preservation_explain ($1) must say the not-preserving example is lost,
+# with status 1.
+check_explainer() {
+  local explain="$1" wrapper="$2" status=0
+  $wrapper "$explain" examples/not_preserving.txt > "$work/report.txt" || status=$?
+  [ "$status" -eq 1 ]
+  grep -q "Repair: add the component {B, C}." "$work/report.txt"
+}
+
+case "$kind" in
+  linux)
+    DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
+    check_tool "$work/stage/usr/bin/preservation_check" "" '\n'
+    check_explainer "$work/stage/usr/bin/preservation_explain" ""
+    for page in preservation_check preservation_explain; do
+      [ -f "$work/stage/usr/share/man/man1/$page.1.gz" ]
+    done
+    [ -f "$work/stage/usr/share/doc/preservation-check/examples/preserving.txt" ]
+    echo "installed into a DESTDIR: ok"
+
+    (cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
+    deb=$(ls "$build"/preservation-check_"$version"_*.deb)
+    lintian --fail-on error --tag-display-limit 0 "$deb"
+    dpkg -I "$deb" | sed -n 's/^ Depends:/Depends (from dpkg-shlibdeps):/p'
+    dpkg -i "$deb" >/dev/null
+    trap 'dpkg -r preservation-check >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+    check_tool /usr/bin/preservation_check "" '\n'
+    check_explainer /usr/bin/preservation_explain ""
+    man -w preservation_check
+    man -w preservation_explain
+    # With the package installed, the pages' cross references resolve.
+    mandoc -T lint man/preservation_check.1 man/preservation_explain.1
+    dpkg -r preservation-check >/dev/null
+    ! command -v preservation_check >/dev/null
+    echo "$(basename "$deb"): lintian, dpkg -i, man -w, mandoc -T lint, dpkg -r: ok"
+    ;;
+  windows)
+    (cd "$build" && rm -f ./*.zip && cpack -G ZIP >/dev/null)
+    zip="$build/preservation-check-$version-win64.zip"
+    unzip -q "$zip" -d "$work"
+    folder="$work/preservation-check-$version-win64"
+    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt examples/preserving.txt; do
+      [ -f "$folder/$f" ]
+    done
+    check_tool "$folder/preservation_check.exe" wine '\r\n'
+    check_explainer "$folder/preservation_explain.exe" wine
+    echo "$(basename "$zip"): unpacked and run under Wine: ok"
+    ;;
+  *)
+    echo "usage: $0 linux|windows BUILD" >&2
+    exit 2
+    ;;
+esac
