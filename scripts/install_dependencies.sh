@@ -5,8 +5,9 @@
 #   scripts/install_dependencies.sh build   # compiler, CMake and the JSON
 #                                           #   library: the executables
 #   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
-#   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine and
-#                                           #   the packaging checks: all of
+#   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine, the
+#                                           #   packaging checks, Emscripten
+#                                           #   and Chromium: all of
 #                                           #   bash .ci/run
 set -euo pipefail
 
@@ -17,7 +18,8 @@ case "$kind" in
   test) packages+=(libgtest-dev python3) ;;
   ci) packages+=(libgtest-dev python3 googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
-                 wine64 dpkg-dev lintian mandoc man-db unzip) ;;
+                 wine64 dpkg-dev lintian mandoc man-db unzip emscripten
+                 chromium chromium-driver python3-selenium) ;;
   *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
 esac
 

@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Browser tests of the page: headless Chromium driven by WebDriver loads
+the built page from file://, enters inputs by pasting and as files, and
+checks the verdict, the explanation and the downloaded output file, which
+must equal preservation_check's output (the end-to-end fixtures) byte for
+byte.
+
+  /usr/bin/python3 web_test.py --page build-web/preservation_check.html \
+      [--screenshot build-web/page.png]
+
+Debian's python3-selenium serves Debian's own /usr/bin/python3.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "e2e", "fixtures")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+OPTIONS = argparse.Namespace(page=None, screenshot=None)
+
+NOT_PRESERVING = "A,B\nA,C\n\nA->B\nB->C\n"
+PRESERVING = "A,B\nB,C\n\nA->B\nB->C\n"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.profile = tempfile.mkdtemp()
+        cls.downloads = tempfile.mkdtemp()
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        # No network at all: the page must need none.
+        for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + cls.profile, "--window-size=1000,1400"]:
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": cls.downloads,
+            "download.prompt_for_download": False})
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+                                      options=options)
+        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": cls.downloads})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def setUp(self):
+        self.driver.get("file://" + os.path.abspath(OPTIONS.page))
+        self.wait_checked()
+
+    def find(self, id_):
+        return self.driver.find_element(By.ID, id_)
+
+    def wait_checked(self, timeout=60):
+        """Waits for the worker's answer to the last check."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.find("status").text.startswith("Checked") and \
+                    self.find("check").is_enabled():
+                return
+            time.sleep(0.02)
+        self.fail("no answer from the worker: " + self.find("status").text)
+
+    def paste(self, text, windows=False, proofs=False):
+        # The text goes in as a user's paste would: set, then an input event.
+        self.driver.execute_script(
+            "const t = document.getElementById('input'); t.value = arguments[0];"
+            "t.dispatchEvent(new Event('input'));", text)
+        self.set_options(windows, proofs)
+        self.driver.execute_script("document.getElementById('status').textContent = '';")
+        self.find("check").click()
+        self.wait_checked()
+
+    def open_file(self, path, windows=False):
+        self.set_options(windows, False)
+        # Emptied first, so that choosing the same file again is a change.
+        self.driver.execute_script("document.getElementById('status').textContent = '';"
+                                   "document.getElementById('file').value = '';")
+        self.find("file").send_keys(os.path.abspath(path))
+        self.wait_checked()
+
+    def set_options(self, windows, proofs):
+        mode = self.driver.find_element(
+            By.CSS_SELECTOR, "input[name=mode][value=%s]" % ("windows" if windows else "linux"))
+        if not mode.is_selected():
+            mode.click()
+            self.wait_checked()
+        if self.find("proofs").is_selected() != proofs:
+            self.find("proofs").click()
+            self.wait_checked()
+
+    def download(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        self.find("download").click()
+        target = os.path.join(self.downloads, "output.txt")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if os.path.exists(target) and not any(
+                    n.endswith(".crdownload") for n in os.listdir(self.downloads)):
+                return read(target)
+            time.sleep(0.05)
+        self.fail("no download: %s" % os.listdir(self.downloads))
+
+    def verdict(self):
+        return self.find("verdict").text
+
+    def test_worked_examples_pasted(self):
+        self.paste(PRESERVING)
+        self.assertEqual(self.verdict(), "függőségőrző (dependency-preserving)")
+        self.assertEqual(self.find("lost").text, "")
+        self.paste(NOT_PRESERVING)
+        self.assertEqual(self.verdict(), "nem függőségőrző (not dependency-preserving)")
+        lost = self.find("lost").text
+        for expected in ["line 5: {B} -> {C}", "Missing: {C}",
+                         "Repair: add the component {B, C}."]:
+            self.assertIn(expected, lost)
+        cells = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#lost td")]
+        self.assertEqual(cells, ["0", "0", "0", "1", "0", "1"])
+        self.assertEqual(self.download(),
+                         b"A,B\nA,C\n\nA->B\nB->C\n\nnem f\xfcgg\xf5s\xe9g\xf5rz\xf5\n")
+        if OPTIONS.screenshot:
+            self.driver.save_screenshot(OPTIONS.screenshot)
+
+    def test_fixtures_as_files_download_the_tools_output_byte_for_byte(self):
+        names = sorted(n[:-3] for n in os.listdir(FIXTURES) if n.endswith(".in"))
+        for name in names:
+            for windows in (False, True):
+                if name.startswith("posix_" if windows else "windows_"):
+                    continue
+                source = read(os.path.join(FIXTURES, name + ".in"))
+                if windows and b"\x1a" in source and not name.startswith("windows_"):
+                    continue  # its Windows bytes are a windows_ fixture's
+                with self.subTest(fixture=name, windows=windows):
+                    self.open_file(os.path.join(FIXTURES, name + ".in"), windows)
+                    expected = read(os.path.join(FIXTURES, name + ".out"))
+                    if windows and not name.startswith("windows_"):
+                        expected = expected.replace(b"\n", b"\r\n")
+                    self.assertEqual(self.download(), expected)
+                    preserving = not expected.rstrip(b"\r\n").endswith(
+                        b"nem f\xfcgg\xf5s\xe9g\xf5rz\xf5")
+                    self.assertEqual(self.verdict().startswith("függőségőrző"), preserving)
+
+    def test_warnings_are_marked_on_their_lines(self):
+        self.paste("A,B\n\nA -> B\n")
+        items = self.driver.find_elements(By.CSS_SELECTOR, "#warnings li.warning")
+        kinds = [(i.get_attribute("data-line"), i.get_attribute("data-kind")) for i in items]
+        self.assertEqual(kinds, [("3", "blank_edge"), ("3", "unknown_name")])
+        self.assertIn('line 3: "A -> B"', items[0].text)
+        self.paste(PRESERVING)
+        self.assertEqual(self.find("warnings").text, "")
+
+    def test_proofs_on_request(self):
+        self.paste(read(os.path.join(EXAMPLES, "transitive.txt")).decode(), proofs=True)
+        proofs = self.find("proofs-list").text
+        self.assertIn("line 8: {A} -> {D}", proofs)
+        self.assertIn("in component {C, D} (line 3): from {C} follows {D}", proofs)
+
+    def test_usable_from_the_keyboard_and_labelled(self):
+        for id_ in ["input", "file", "proofs"]:
+            labels = self.driver.find_elements(By.CSS_SELECTOR, "label[for=%s]" % id_) or \
+                self.driver.find_elements(By.XPATH, "//label[.//*[@id='%s']]" % id_)
+            self.assertTrue(labels, id_)
+        self.assertEqual(self.find("status").get_attribute("aria-live"), "polite")
+        # Ctrl+Enter in the text area checks it.
+        self.driver.execute_script(
+            "const t = document.getElementById('input'); t.value = arguments[0];"
+            "t.dispatchEvent(new Event('input'));"
+            "document.getElementById('status').textContent = '';", PRESERVING)
+        from selenium.webdriver.common.keys import Keys
+        self.find("input").send_keys(Keys.CONTROL, Keys.ENTER)
+        self.wait_checked()
+        self.assertTrue(self.verdict().startswith("függőségőrző"))
+        # A phone-sized window needs no horizontal scrolling.
+        self.driver.set_window_size(380, 800)
+        width = self.driver.execute_script("return document.documentElement.scrollWidth")
+        self.assertLessEqual(width, 380)
+        self.driver.set_window_size(1000, 1400)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--screenshot")
+    args, rest = parser.parse_known_args()
+    OPTIONS.page, OPTIONS.screenshot = args.page, args.screenshot
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
