@@ -5,6 +5,9 @@
 #   scripts/install_dependencies.sh build   # compiler, CMake and the JSON
 #                                           #   library: the executables
 #   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
+#   scripts/install_dependencies.sh web     # + Emscripten, Chromium and
+#                                           #   Selenium: the page and its
+#                                           #   browser tests
 #   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine, the
 #                                           #   packaging checks, Emscripten
 #                                           #   and Chromium: all of
@@ -16,11 +19,13 @@ packages=(cmake g++ make nlohmann-json3-dev)
 case "$kind" in
   build) ;;
   test) packages+=(libgtest-dev python3) ;;
+  web) packages+=(python3 emscripten chromium chromium-driver
+                  python3-selenium) ;;
   ci) packages+=(libgtest-dev python3 googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;
-  *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|web|ci" >&2; exit 2 ;;
 esac
 
 missing=()
