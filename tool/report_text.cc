@@ -57,39 +57,51 @@ void write_counterexample(std::ostream& out, const explanation& e,
   }
 }
 
-void write_lost(std::ostream& out, const annotated_input& input,
-                const explanation& e) {
-  out << "\nLost dependencies:\n";
+// Calls write(dependency, its explanation, its first line) for each
+// dependency whose preserved() is `preserved`, in the dependency order.
+template <typename Write>
+void for_each_dependency(const annotated_input& input, const explanation& e,
+                         bool preserved, Write write) {
   std::size_t i = 0;
   for (const dependency& xy : input.model.dependencies) {
     const dependency_explanation& x = e.dependencies[i];
     const std::size_t line = input.dependency_lines[i++] + 1;
-    if (x.preserved()) continue;
-    out << "\n  line " << line << ": " << dependency_text(xy) << "\n"
-        << "    Reached from " << relation_text(xy.first)
-        << " through the components: " << relation_text(x.reached) << "\n"
-        << "    Missing: " << relation_text(x.missing) << "\n";
-    write_counterexample(out, e, x, xy);
-    out << "    Repair: add the component " << relation_text(x.repair) << ".\n";
+    if (x.preserved() == preserved) write(xy, x, line);
   }
+}
+
+void write_lost(std::ostream& out, const annotated_input& input,
+                const explanation& e) {
+  out << "\nLost dependencies:\n";
+  for_each_dependency(
+      input, e, false,
+      [&](const dependency& xy, const dependency_explanation& x,
+          std::size_t line) {
+        out << "\n  line " << line << ": " << dependency_text(xy) << "\n"
+            << "    Reached from " << relation_text(xy.first)
+            << " through the components: " << relation_text(x.reached) << "\n"
+            << "    Missing: " << relation_text(x.missing) << "\n";
+        write_counterexample(out, e, x, xy);
+        out << "    Repair: add the component " << relation_text(x.repair)
+            << ".\n";
+      });
 }
 
 void write_proofs(std::ostream& out, const annotated_input& input,
                   const explanation& e) {
   out << "\nProofs of the preserved dependencies:\n";
-  std::size_t i = 0;
-  for (const dependency& xy : input.model.dependencies) {
-    const dependency_explanation& x = e.dependencies[i];
-    const std::size_t line = input.dependency_lines[i++] + 1;
-    if (!x.preserved()) continue;
-    out << "\n  line " << line << ": " << dependency_text(xy) << "\n";
-    if (x.proof.empty())
-      out << "    trivial: the right side lies inside the left side\n";
-    for (const proof_step& step : x.proof)
-      out << "    in component " << component_text(input, step.component)
-          << ": from " << relation_text(step.from) << " follows "
-          << relation_text(step.follows) << "\n";
-  }
+  for_each_dependency(
+      input, e, true,
+      [&](const dependency& xy, const dependency_explanation& x,
+          std::size_t line) {
+        out << "\n  line " << line << ": " << dependency_text(xy) << "\n";
+        if (x.proof.empty())
+          out << "    trivial: the right side lies inside the left side\n";
+        for (const proof_step& step : x.proof)
+          out << "    in component " << component_text(input, step.component)
+              << ": from " << relation_text(step.from) << " follows "
+              << relation_text(step.follows) << "\n";
+      });
 }
 
 void write_warnings(std::ostream& out, const std::string& file,
