@@ -56,12 +56,12 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(r["components"][1], json({{"line", 2}, {"names", {0, 2}}}));
   const json& lost = r["dependencies"][1];
   EXPECT_EQ(lost["line"], 5);
-  EXPECT_EQ(lost["lhs"], json({1}));
+  EXPECT_EQ(lost["lhs"], json::array({1}));
   EXPECT_FALSE(lost["preserved"]);
-  EXPECT_EQ(lost["reached"], json({1}));
-  EXPECT_EQ(lost["missing"], json({2}));
-  EXPECT_EQ(lost["repair"], json({1, 2}));
-  EXPECT_EQ(lost["counterexample"]["agree"], json({1}));
+  EXPECT_EQ(lost["reached"], json::array({1}));
+  EXPECT_EQ(lost["missing"], json::array({2}));
+  EXPECT_EQ(lost["repair"], json::array({1, 2}));
+  EXPECT_EQ(lost["counterexample"]["agree"], json::array({1}));
   EXPECT_EQ(r["dependencies"][0]["proof"],
             json::parse(R"([{"component":0,"from":[0],"follows":[1]}])"));
   EXPECT_EQ(r["summary"]["lost"], 1);
@@ -90,8 +90,8 @@ TEST(JsonReport, IsValidForAnyBytes) {
   // "\xFC" (ü in Windows-1250) and "\xC3\xBC" (ü in UTF-8) are two names.
   const json r = report_of("\xFC\n\xC3\xBC\n\n\xFC->\xC3\xBC\n", false);
   EXPECT_EQ(r["attributes"][0], r["attributes"][1]);
-  EXPECT_EQ(r["dependencies"][0]["lhs"], json({1}));
-  EXPECT_EQ(r["dependencies"][0]["rhs"], json({0}));
+  EXPECT_EQ(r["dependencies"][0]["lhs"], json::array({1}));
+  EXPECT_EQ(r["dependencies"][0]["rhs"], json::array({0}));
 }
 
 }  // namespace
