@@ -31,11 +31,6 @@ bool read_line(std::istream& in, const text_mode& mode, std::string& line) {
   return true;
 }
 
-void trim_trailing_blanks(std::string& line) {
-  const std::string::size_type last = line.find_last_not_of(' ');
-  line.erase(last == std::string::npos ? 0 : last + 1);
-}
-
 // What a line becomes once echoed: the part of the read loop that both
 // readers share.
 class model_builder {
@@ -75,6 +70,11 @@ class model_builder {
 };
 
 }  // namespace
+
+void trim_trailing_blanks(std::string& line) {
+  const std::string::size_type last = line.find_last_not_of(' ');
+  line.erase(last == std::string::npos ? 0 : last + 1);
+}
 
 text_mode native_text_mode() {
 #ifdef _WIN32

@@ -72,6 +72,10 @@ struct annotated_input {
 annotated_input read_annotated_input(
     std::istream& in, const text_mode& mode = native_text_mode());
 
+// Removes the trailing blanks (0x20) of line, as the read loop does before
+// it parses a line; nothing else is trimmed.
+void trim_trailing_blanks(std::string& line);
+
 // Splits a dependency line at its first hyphen: the bytes before it are the
 // left side, the byte after it (normally '>') is skipped unseen, and the rest
 // is the right side. Without a hyphen the whole line is the left side and the

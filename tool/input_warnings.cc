@@ -10,9 +10,10 @@
 namespace pc {
 namespace {
 
-std::string trimmed(const std::string& line) {
-  const std::string::size_type last = line.find_last_not_of(' ');
-  return line.substr(0, last == std::string::npos ? 0 : last + 1);
+// The line as the read loop parses it.
+std::string trimmed(std::string line) {
+  trim_trailing_blanks(line);
+  return line;
 }
 
 // Warnings about the names of one list, as parsed.
