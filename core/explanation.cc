@@ -14,7 +14,6 @@ namespace {
 using internal::attribute_id;
 using internal::dependency_id;
 using internal::id_range;
-using internal::settled_by;
 
 // Relations from ids, by way of the interner's names.
 struct names_of {
@@ -27,20 +26,6 @@ struct names_of {
     return r;
   }
 };
-
-settlement public_form(settled_by how) {
-  switch (how) {
-    case settled_by::one_component:
-      return settlement::one_component;
-    case settled_by::known:
-      return settlement::implied;
-    case settled_by::exact_test:
-      return settlement::reached;
-    case settled_by::lost:
-      break;
-  }
-  return settlement::lost;
-}
 
 // Keeps the steps needed to reach the names of Y outside X, walking back
 // from the last: a step stays when it gains a needed name, and the names it
@@ -70,10 +55,16 @@ std::vector<internal::reach_step> trim(std::vector<internal::reach_step> steps,
   return kept;
 }
 
+// Whether X->Y is trivial: every name of Y is in X.
+bool trivial(const dependency& xy) {
+  return std::includes(xy.first.begin(), xy.first.end(), xy.second.begin(),
+                       xy.second.end());
+}
+
 }  // namespace
 
 explanation explain(const decomposition& d, const dependency_set& f,
-                    bool with_proofs) {
+                    proofs wanted) {
   explanation result;
   for (const relation& r : d) result.attributes.insert(r.begin(), r.end());
   for (const dependency& dep : f) {
@@ -90,12 +81,12 @@ explanation explain(const decomposition& d, const dependency_set& f,
   const names_of to_relation{ids.names()};
   internal::preservation_engine engine(m);
 
-  result.preserving = engine.decide_all([&](dependency_id id, settled_by how) {
+  result.preserving = engine.decide_all([&](dependency_id id, settlement how) {
     dependency_explanation& e = result.dependencies[id];
-    e.how = public_form(how);
-    if (how == settled_by::one_component) {
+    e.how = how;
+    if (how == settlement::one_component) {
       e.component = engine.component_holding(id);
-    } else if (how == settled_by::lost) {
+    } else if (how == settlement::lost) {
       // A lost dependency's test ran to its end: Z is the whole closure.
       const std::vector<attribute_id>& z = engine.reached();
       e.reached = to_relation(z);
@@ -109,19 +100,19 @@ explanation explain(const decomposition& d, const dependency_set& f,
     return true;
   });
 
-  if (with_proofs) {
-    for (dependency_id id = 0; id < m.dependency_count(); ++id) {
+  if (wanted == proofs::included) {
+    auto xy = f.begin();
+    for (dependency_id id = 0; id < m.dependency_count(); ++id, ++xy) {
       dependency_explanation& e = result.dependencies[id];
-      if (!e.preserved()) continue;
+      if (!e.preserved() || trivial(*xy)) continue;
       if (e.how == settlement::one_component) {
-        // ∅->∅ without components needs no step.
-        if (e.component)
-          e.proof.push_back(
-              {*e.component, to_relation(m.lhs(id)), to_relation(m.rhs(id))});
+        // Not trivial, so some component holds it (only ∅->∅ needs none).
+        e.proof.push_back(
+            {*e.component, to_relation(m.lhs(id)), to_relation(m.rhs(id))});
         continue;
       }
       std::vector<internal::reach_step> steps;
-      const bool reached = engine.exact_test(id, true, &steps);
+      const bool reached = engine.exact_test(id, &steps);
       assert(reached);
       (void)reached;
       for (internal::reach_step& step :

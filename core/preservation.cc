@@ -41,10 +41,9 @@ bool is_dependency_preserving(const decomposition& d, const dependency_set& f) {
   add_components(d, names, m);
   internal::preservation_engine engine(m);
   // The first lost dependency decides the verdict; the rest need no test.
-  return engine.decide_all(
-      [](internal::dependency_id, internal::settled_by how) {
-        return how != internal::settled_by::lost;
-      });
+  return engine.decide_all([](internal::dependency_id, settlement how) {
+    return how != settlement::lost;
+  });
 }
 
 }  // namespace pc

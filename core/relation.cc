@@ -89,8 +89,13 @@ indexed_dependency_set make_indexed_dependency_set(
     return by_key != 0 ? by_key < 0 : a.index < b.index;
   });
   indexed_dependency_set result;
+  result.element_of.resize(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && key(order[k]) == key(order[k - 1])) continue;
+    if (k > 0 && key(order[k]) == key(order[k - 1])) {
+      result.element_of[order[k].index] = result.first_index.size() - 1;
+      continue;
+    }
+    result.element_of[order[k].index] = result.first_index.size();
     // Ascending order: each element goes at the end, without a search.
     result.set.emplace_hint(result.set.end(),
                             std::move(dependencies[order[k].index]));

@@ -64,6 +64,12 @@ TEST(MakeDependencySet, EqualsInsertingOneByOne) {
           std::find(list.begin(), list.end(), d) - list.begin());
       ASSERT_EQ(actual.first_index[k++], first) << to_text(d);
     }
+    // Each given dependency maps to the element equal to it.
+    const std::vector<dependency> elements(actual.set.begin(),
+                                           actual.set.end());
+    ASSERT_EQ(actual.element_of.size(), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+      ASSERT_EQ(to_text(elements.at(actual.element_of[i])), to_text(list[i]));
   }
 }
 

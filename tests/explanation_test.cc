@@ -96,7 +96,7 @@ TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
   std::size_t lost = 0, steps = 0;
   for (int i = 0; i < 20000; ++i) {
     const testing::core_case c = testing::random_core_case(rng);
-    const explanation e = explain(c.d, c.f, true);
+    const explanation e = explain(c.d, c.f, proofs::included);
     ASSERT_EQ(check(c.d, c.f, e), "")
         << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
     ASSERT_EQ(e.preserving, is_dependency_preserving(c.d, c.f));
@@ -111,7 +111,7 @@ TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
 TEST(Explain, NamesEveryLostDependencyOfTheWorkedExample) {
   const decomposition d = {get_relation("A,B"), get_relation("A,C")};
   const dependency_set f = {dep("A", "B"), dep("B", "C")};
-  const explanation e = explain(d, f, true);
+  const explanation e = explain(d, f, proofs::included);
   EXPECT_FALSE(e.preserving);
   ASSERT_EQ(e.lost, 1u);
   const dependency_explanation& lost = e.dependencies[1];
@@ -131,7 +131,7 @@ TEST(Explain, ProvesADependencyAcrossComponentsWithOnlyTheStepsNeeded) {
                            get_relation("C,D"), get_relation("A,E")};
   const dependency_set f = {dep("A", "B"), dep("B", "C"), dep("C", "D"),
                             dep("A", "E"), dep("A", "D")};
-  const explanation e = explain(d, f, true);
+  const explanation e = explain(d, f, proofs::included);
   ASSERT_TRUE(e.preserving);
   const dependency_explanation& a_to_d = e.dependencies[1];  // {A}->{D}
   ASSERT_EQ(a_to_d.proof.size(), 3u) << "A->D";

@@ -9,7 +9,7 @@
 
 #include "preservation/explanation.h"
 #include "tests/text.h"
-#include "tool/json_text.h"
+#include "tool/utf8_text.h"
 
 namespace pc {
 namespace {
@@ -18,13 +18,15 @@ using nlohmann::json;
 
 const text_mode kPosix{"\n", false};
 
-json report_of(const std::string& bytes, bool proofs) {
+json report_of(const std::string& bytes, bool with_proofs) {
   std::istringstream in(bytes);
   const annotated_input input = read_annotated_input(in, kPosix);
+  const proofs with = with_proofs ? proofs::included : proofs::omitted;
   const explanation e =
-      explain(input.model.components, input.model.dependencies, proofs);
+      explain(input.model.components, input.model.dependencies, with);
+  const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
-  write_json_report(out, "in.txt", input, e, find_warnings(input), proofs);
+  write_json_report(out, "in.txt", {input, e, warnings, with});
   return json::parse(out.str());  // throws on anything but valid JSON
 }
 
@@ -43,7 +45,7 @@ TEST(JsonText, KeepsUtf8AndDecodesWindows1250) {
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate
   };
   for (const test_case& c : cases)
-    EXPECT_EQ(testing::escaped(json_text(c.bytes)), testing::escaped(c.text))
+    EXPECT_EQ(testing::escaped(utf8_text(c.bytes)), testing::escaped(c.text))
         << testing::escaped(c.bytes);
 }
 

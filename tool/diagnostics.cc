@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace pc {
 
@@ -14,9 +15,15 @@ std::string display(const std::filesystem::path& path) {
 #endif
 }
 
+bool print_output(std::string_view program, std::string_view text) {
+  errno = 0;
+  if (std::cout << text << std::flush) return true;
+  print_file_error(program, "cannot write to", "standard output", errno);
+  return false;
+}
+
 bool print_version(std::string_view program) {
-  std::cout << program << " " << PC_VERSION << '\n';
-  return static_cast<bool>(std::cout.flush());
+  return print_output(program, std::string(program) + " " + PC_VERSION + "\n");
 }
 
 void print_error(std::string_view program, std::string_view message) {

@@ -12,8 +12,12 @@ namespace pc {
 // Returns path as the user typed it, in UTF-8 on Windows.
 std::string display(const std::filesystem::path& path);
 
-// Writes "PROGRAM VERSION" and a line end on stdout; returns whether the
-// write succeeded.
+// Writes text on stdout and flushes it. Returns whether that succeeded;
+// when not, writes "PROGRAM: cannot write to 'standard output': REASON" on
+// stderr, as for any failed write.
+bool print_output(std::string_view program, std::string_view text);
+
+// Writes "PROGRAM VERSION" and a line end by print_output.
 bool print_version(std::string_view program);
 
 // Writes "PROGRAM: MESSAGE" and a line end on stderr.

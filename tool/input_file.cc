@@ -52,15 +52,15 @@ class model_builder {
     return line_role::component;
   }
 
-  // Returns the model, and for each dependency of its set the position of
-  // its first line among the dependency lines.
-  std::pair<input_model, std::vector<std::size_t>> finish() {
+  // Returns the model, and how its dependency set was made from the
+  // dependency lines in order (set aside from the model).
+  std::pair<input_model, indexed_dependency_set> finish() {
     // Collected and turned into the set at the end: one sort is much
     // cheaper than a tree insertion per line, and the set is the same.
     indexed_dependency_set set =
         make_indexed_dependency_set(std::move(dependencies_));
     model_.dependencies = std::move(set.set);
-    return {std::move(model_), std::move(set.first_index)};
+    return {std::move(model_), std::move(set)};
   }
 
  private:
@@ -89,11 +89,16 @@ input_model read_input(std::istream& in, std::ostream& out,
   model_builder builder;
   std::string line;
   while (out && read_line(in, mode, line)) {
-    out << line << mode.line_end << std::flush;
+    write_echo_line(out, line, mode);
     if (!out) break;
     builder.take(line);
   }
   return builder.finish().first;
+}
+
+void write_echo_line(std::ostream& out, const std::string& line,
+                     const text_mode& mode) {
+  out << line << mode.line_end << std::flush;
 }
 
 annotated_input read_annotated_input(std::istream& in, const text_mode& mode) {
@@ -104,27 +109,43 @@ annotated_input read_annotated_input(std::istream& in, const text_mode& mode) {
   while (read_line(in, mode, line)) {
     const std::size_t index = result.lines.size();
     result.lines.push_back({line, line_role::component});
-    const line_role role = builder.take(line);
-    result.lines.back().role = role;
-    if (role == line_role::component) result.component_lines.push_back(index);
-    if (role == line_role::dependency) dependency_line_of.push_back(index);
+    source_line& source = result.lines.back();
+    source.role = builder.take(line);
+    source.parsed_size = line.size();
+    if (source.role == line_role::component) {
+      source.item = result.component_lines.size();
+      result.component_lines.push_back(index);
+    }
+    if (source.role == line_role::dependency) {
+      source.arrow = arrow_of(line);
+      dependency_line_of.push_back(index);
+    }
   }
-  std::vector<std::size_t> first;
-  std::tie(result.model, first) = builder.finish();
-  result.dependency_lines.reserve(first.size());
-  for (std::size_t k : first)
+  indexed_dependency_set set;
+  std::tie(result.model, set) = builder.finish();
+  result.dependency_lines.reserve(set.first_index.size());
+  for (std::size_t k : set.first_index)
     result.dependency_lines.push_back(dependency_line_of[k]);
+  for (std::size_t k = 0; k < dependency_line_of.size(); ++k)
+    result.lines[dependency_line_of[k]].item = set.element_of[k];
   return result;
 }
 
-dependency parse_dependency_line(const std::string& line) {
-  const std::string_view text(line);
-  const std::string_view::size_type hyphen = text.find('-');
+dependency parse_dependency_line(std::string_view line) {
+  const std::string_view::size_type hyphen = line.find('-');
   if (hyphen == std::string_view::npos)
-    return {parse_names(text), parse_names("")};
+    return {parse_names(line), parse_names("")};
   const std::string_view::size_type right = hyphen + 2;
-  return {parse_names(text.substr(0, hyphen)),
-          parse_names(right < text.size() ? text.substr(right) : "")};
+  return {parse_names(line.substr(0, hyphen)),
+          parse_names(right < line.size() ? line.substr(right) : "")};
+}
+
+arrow_form arrow_of(std::string_view line) {
+  const std::string_view::size_type hyphen = line.find('-');
+  if (hyphen == std::string_view::npos) return arrow_form::no_hyphen;
+  return hyphen + 1 < line.size() && line[hyphen + 1] == '>'
+             ? arrow_form::arrow
+             : arrow_form::hyphen_alone;
 }
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "preservation/relation.h"
@@ -42,6 +43,11 @@ text_mode native_text_mode();
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode = native_text_mode());
 
+// Writes one line of the echo: line exactly as read, then mode.line_end,
+// and flushes, so that a reader of the output sees the echo grow.
+void write_echo_line(std::ostream& out, const std::string& line,
+                     const text_mode& mode);
+
 // What a line of the input became.
 enum class line_role {
   component,      // a line before the first empty one
@@ -50,10 +56,25 @@ enum class line_role {
   dependency,     // a non-empty line after the separator
 };
 
+// How a dependency line's first hyphen reads.
+enum class arrow_form {
+  arrow,         // "->", as meant
+  hyphen_alone,  // a hyphen followed by another byte, or ending the line
+  no_hyphen,     // no hyphen at all: the whole line is the left side
+};
+
 // One line exactly as read (its line end removed), and what it became.
 struct source_line {
   std::string text;
   line_role role;
+  // The length of text once its trailing blanks are removed: the part the
+  // read loop parsed.
+  std::size_t parsed_size = 0;
+  // For a component line, its index among the components; for a dependency
+  // line, the index in the dependency set's order of the dependency it gave.
+  std::size_t item = 0;
+  // For a dependency line, how its hyphen reads.
+  arrow_form arrow = arrow_form::arrow;
 };
 
 // The model of an input file with the lines it came from.
@@ -80,7 +101,10 @@ void trim_trailing_blanks(std::string& line);
 // left side, the byte after it (normally '>') is skipped unseen, and the rest
 // is the right side. Without a hyphen the whole line is the left side and the
 // right side is the list of the empty name.
-dependency parse_dependency_line(const std::string& line);
+dependency parse_dependency_line(std::string_view line);
+
+// Returns how parse_dependency_line reads line's first hyphen.
+arrow_form arrow_of(std::string_view line);
 
 }  // namespace pc
 

@@ -10,11 +10,7 @@
 namespace pc {
 namespace {
 
-// The line as the read loop parses it.
-std::string trimmed(std::string line) {
-  trim_trailing_blanks(line);
-  return line;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Warnings about the names of one list, as parsed.
 void check_names(const relation& r, std::size_t line, const std::string& read,
@@ -38,18 +34,34 @@ bool has_carriage_return(const std::string& text) {
   return text.find('\r') != std::string::npos;
 }
 
-void check_component_line(const std::string& text, std::size_t line,
-                          std::vector<input_warning>& out) {
-  const relation r = parse_names(trimmed(text));
+// The first name of the first component holds the mark when the file
+// begins with one; the message names it as read and as meant.
+void check_byte_order_mark(const source_line& l, const relation& r,
+                           std::vector<input_warning>& out) {
+  if (l.text.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) return;
+  for (const attribute_name& name : r) {
+    if (name.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) continue;
+    out.push_back({1, warning_kind::byte_order_mark,
+                   "the file begins with a UTF-8 byte-order mark (the bytes "
+                   "EF BB BF), which editors do not show: it is part of the "
+                   "first component's first name, read as " +
+                       name_text(name) + ", not " +
+                       name_text(name.substr(kByteOrderMark.size()))});
+    return;
+  }
+}
+
+void check_component_line(const source_line& l, const relation& r,
+                          std::size_t line, std::vector<input_warning>& out) {
   const std::string read = "the component " + relation_text(r);
-  if (text.find_first_not_of(' ') == std::string::npos) {
+  if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::blank_line_component,
                    "a line of blanks is not empty: read as " + read +
                        " holding the empty name; the empty line that "
                        "starts the dependencies must have no blanks"});
     return;
   }
-  if (text.find("->") != std::string::npos)
+  if (l.text.find("->") != std::string::npos)
     out.push_back({line, warning_kind::arrow_before_separator,
                    "read as " + read +
                        ": this looks like a dependency; the empty line "
@@ -57,24 +69,22 @@ void check_component_line(const std::string& text, std::size_t line,
   check_names(r, line, read, out);
 }
 
-void check_dependency_line(const std::string& text, std::size_t line,
+void check_dependency_line(const source_line& l, const dependency& d,
+                           std::size_t line,
                            const std::unordered_set<std::string_view>& held,
                            std::vector<input_warning>& out) {
-  const std::string body = trimmed(text);
-  const dependency d = parse_dependency_line(body);
   const std::string read = "the dependency " + dependency_text(d);
-  if (body.empty()) {
+  if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::empty_name,
                    "a line of blanks is not empty: read as " + read +
                        ", the empty name on both sides"});
     return;
   }
-  const std::string::size_type hyphen = body.find('-');
-  if (hyphen == std::string::npos) {
+  if (l.arrow == arrow_form::no_hyphen) {
     out.push_back({line, warning_kind::no_hyphen,
                    "no hyphen: read as " + read +
                        ", the whole line being the left side"});
-  } else if (hyphen + 1 >= body.size() || body[hyphen + 1] != '>') {
+  } else if (l.arrow == arrow_form::hyphen_alone) {
     out.push_back({line, warning_kind::hyphen_without_arrow,
                    "the first hyphen is not followed by '>': the byte after "
                    "it is skipped, and the line is read as " +
@@ -136,6 +146,12 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
   std::unordered_set<std::string_view> held;
   for (const relation& r : input.model.components)
     for (const attribute_name& name : r) held.insert(name);
+  // The dependencies by their index in the set's order, as lines refer to
+  // them.
+  std::vector<const dependency*> dependencies;
+  dependencies.reserve(input.model.dependencies.size());
+  for (const dependency& d : input.model.dependencies)
+    dependencies.push_back(&d);
   bool separated = false;
   for (std::size_t i = 0; i < input.lines.size(); ++i) {
     const source_line& l = input.lines[i];
@@ -145,9 +161,13 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
       out.push_back({line, warning_kind::carriage_return,
                      "a carriage return inside the line is part of a name "
                      "(only one directly before the line feed ends a line)"});
-    if (l.role == line_role::component) check_component_line(l.text, line, out);
+    if (l.role == line_role::component) {
+      const relation& r = input.model.components[l.item];
+      if (i == 0) check_byte_order_mark(l, r, out);
+      check_component_line(l, r, line, out);
+    }
     if (l.role == line_role::dependency)
-      check_dependency_line(l.text, line, held, out);
+      check_dependency_line(l, *dependencies[l.item], line, held, out);
   }
   if (!separated && !input.lines.empty())
     out.push_back({0, warning_kind::no_separator,
@@ -186,6 +206,8 @@ std::string_view warning_name(warning_kind kind) {
       return "trivial_dependency";
     case warning_kind::carriage_return:
       return "carriage_return";
+    case warning_kind::byte_order_mark:
+      return "byte_order_mark";
   }
   return "unknown";
 }

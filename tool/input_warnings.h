@@ -23,6 +23,7 @@ enum class warning_kind {
   contained_component,     // a component lies inside another
   trivial_dependency,      // X->Y with Y ⊆ X
   carriage_return,         // a carriage return inside a line
+  byte_order_mark,         // the file begins with a UTF-8 byte-order mark
 };
 
 struct input_warning {
@@ -31,7 +32,8 @@ struct input_warning {
   std::string message;  // says how the line was read
 };
 
-// Returns the warnings for input, ordered by line, then kind.
+// Returns the warnings for input, ordered by line, then kind. Every message
+// is valid UTF-8, names written by name_text.
 std::vector<input_warning> find_warnings(const annotated_input& input);
 
 // Returns the kind's name as written in reports: "blank_edge", ...

@@ -1,5 +1,6 @@
 // How reports write names, relations and dependencies for a person: names
-// as their bytes, quoted when they would otherwise not read back exactly.
+// as UTF-8 text, quoted when they would otherwise not read back exactly or
+// would hide what they hold.
 #ifndef PRESERVATION_TOOL_NAME_TEXT_H_
 #define PRESERVATION_TOOL_NAME_TEXT_H_
 
@@ -10,11 +11,14 @@
 
 namespace pc {
 
-// Returns name as it stands, or between double quotes when it is empty,
-// begins or ends with a blank, or holds a quote, a backslash, a brace, a
-// comma, "->" or a control byte; inside the quotes, \" \\ \t \r \n and
-// \xNN for other control bytes. Bytes 0x80 and above stay as they are.
-//   A -> A     "A " -> "A "     (empty) -> ""
+// Returns name as text, decoded by code_points (UTF-8, else Windows-1250).
+// It stands as it is, or between double quotes when it is empty, begins or
+// ends with a blank, or holds a quote, a backslash, a brace, a comma, "->",
+// a control character or an invisible one (a no-break or other non-ASCII
+// space, a zero-width or format character, a byte-order mark). Inside the
+// quotes: \" \\ \t \r \n, \xNN for other ASCII controls, \uXXXX or
+// \UXXXXXXXX for the invisible characters. The result is valid UTF-8.
+//   A -> A     "A " -> "A "     (empty) -> ""     U+FEFF A -> "\uFEFFA"
 std::string name_text(std::string_view name);
 
 // {A, B}: the names in ascending order.

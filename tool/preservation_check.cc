@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr int kExitUsage = 2;
 
 constexpr char kProgram[] = "preservation_check";
 constexpr char kUsage[] = "usage: preservation_check INPUT OUTPUT\n";
+constexpr char kHelp[] =
+    "Echoes INPUT into OUTPUT and appends whether the decomposition it lists\n"
+    "preserves its dependencies.\n"
+    "--version prints the version.\n";
 
 int fail(const char* what, const fs::path& path, int error) {
   pc::print_file_error(kProgram, what, path, error);
@@ -43,13 +48,10 @@ bool same_regular_file(const fs::path& input, const fs::path& output) {
 // Runs the tool; model receives the input and is owned by the caller (see
 // main).
 int run(const std::vector<fs::path>& args, pc::input_model& model) {
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    std::cout << kUsage
-              << "Echoes INPUT into OUTPUT and appends whether the "
-                 "decomposition it lists preserves its dependencies.\n"
-                 "--version prints the version.\n";
-    return kExitSuccess;
-  }
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help"))
+    return pc::print_output(kProgram, std::string(kUsage) + kHelp)
+               ? kExitSuccess
+               : kExitFailure;
   if (args.size() == 1 && args[0] == "--version")
     return pc::print_version(kProgram) ? kExitSuccess : kExitFailure;
   if (args.size() < 2) {

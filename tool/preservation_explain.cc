@@ -7,7 +7,6 @@
 // of the report), with one line on stderr.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,10 +65,10 @@ int run(const std::vector<fs::path>& args) {
   options o;
   for (const fs::path& arg : args) {
     const std::string text = pc::display(arg);
-    if (text == "-h" || text == "--help") {
-      std::cout << kUsage << kHelp;
-      return std::cout.flush() ? kExitPreserving : kExitTrouble;
-    }
+    if (text == "-h" || text == "--help")
+      return pc::print_output(kProgram, std::string(kUsage) + kHelp)
+                 ? kExitPreserving
+                 : kExitTrouble;
     if (text == "--version")
       return pc::print_version(kProgram) ? kExitPreserving : kExitTrouble;
     if (text == "--proofs") {
@@ -105,18 +104,22 @@ int run(const std::vector<fs::path>& args) {
   std::istream& in = from_stdin ? std::cin : file;
   errno = 0;
   const pc::annotated_input input = pc::read_annotated_input(in);
-  if (in.bad()) {
-    pc::print_file_error(kProgram, "cannot read input", path, errno);
+  // std::cin reads through stdio, which reports a read error (a directory
+  // or a closed descriptor as standard input) by ferror, not by the stream.
+  if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
+    pc::print_file_error(kProgram, "cannot read input", name, errno);
     return kExitTrouble;
   }
 
+  const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
   const pc::explanation e =
-      pc::explain(input.model.components, input.model.dependencies, o.proofs);
+      pc::explain(input.model.components, input.model.dependencies, with);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
+  const pc::report_source source{input, e, warnings, with};
   if (o.json) {
-    pc::write_json_report(std::cout, name, input, e, warnings, o.proofs);
+    pc::write_json_report(std::cout, name, source);
   } else {
-    pc::write_text_report(std::cout, name, input, e, warnings, o.proofs);
+    pc::write_text_report(std::cout, name, source);
   }
   errno = 0;
   if (!std::cout.flush()) {
@@ -130,7 +133,5 @@ int run(const std::vector<fs::path>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The model's nodes are left to the end of the process, as in
-  // preservation_check.
-  std::exit(run(pc::command_line_arguments(argc, argv)));
+  return run(pc::command_line_arguments(argc, argv));
 }

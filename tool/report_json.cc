@@ -5,7 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tool/json_text.h"
+#include "tool/utf8_text.h"
+#include "tool/verdict.h"
 
 namespace pc {
 namespace {
@@ -46,22 +47,23 @@ class name_index {
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
-                       const annotated_input& input, const explanation& e,
-                       const std::vector<input_warning>& warnings,
-                       bool proofs) {
+                       const report_source& source) {
+  const annotated_input& input = source.input;
+  const explanation& e = source.explained;
+  const bool with_proofs = source.with == proofs::included;
   assert(e.dependencies.size() == input.model.dependencies.size());
   const name_index ids(e.attributes);
   json report;
-  report["input"] = json_text(file);
+  report["input"] = utf8_text(file);
   report["preserving"] = e.preserving;
-  report["verdict"] = e.preserving ? "függőségőrző" : "nem függőségőrző";
+  report["verdict"] = verdict_text(e.preserving);
   report["summary"] = {{"components", input.model.components.size()},
                        {"attributes", e.attributes.size()},
                        {"dependencies", input.model.dependencies.size()},
                        {"lost", e.lost}};
   json& attributes = report["attributes"] = json::array();
   for (const attribute_name& name : e.attributes)
-    attributes.push_back(json_text(name));
+    attributes.push_back(utf8_text(name));
 
   json& components = report["components"] = json::array();
   for (std::size_t c = 0; c < input.model.components.size(); ++c)
@@ -71,26 +73,26 @@ void write_json_report(std::ostream& out, const std::string& file,
   json& dependencies = report["dependencies"] = json::array();
   std::size_t i = 0;
   for (const dependency& xy : input.model.dependencies) {
-    const dependency_explanation& x = e.dependencies[i];
+    const dependency_explanation& why = e.dependencies[i];
     json d = {{"line", input.dependency_lines[i++] + 1},
               {"lhs", ids(xy.first)},
               {"rhs", ids(xy.second)},
-              {"preserved", x.preserved()},
-              {"settled_by", settlement_name(x.how)}};
-    if (x.preserved()) {
+              {"preserved", why.preserved()},
+              {"settled_by", settlement_name(why.how)}};
+    if (why.preserved()) {
       d["reached"] = d["missing"] = d["counterexample"] = d["repair"] = nullptr;
     } else {
-      d["reached"] = ids(x.reached);
-      d["missing"] = ids(x.missing);
+      d["reached"] = ids(why.reached);
+      d["missing"] = ids(why.missing);
       // Two rows that agree on these names and differ on every other
       // attribute; listing the others would repeat the attributes.
-      d["counterexample"] = {{"agree", ids(x.reached)}};
-      d["repair"] = ids(x.repair);
+      d["counterexample"] = {{"agree", ids(why.reached)}};
+      d["repair"] = ids(why.repair);
     }
-    if (proofs) {
-      if (x.preserved()) {
+    if (with_proofs) {
+      if (why.preserved()) {
         json steps = json::array();
-        for (const proof_step& step : x.proof)
+        for (const proof_step& step : why.proof)
           steps.push_back({{"component", step.component},
                            {"from", ids(step.from)},
                            {"follows", ids(step.follows)}});
@@ -103,10 +105,10 @@ void write_json_report(std::ostream& out, const std::string& file,
   }
 
   json& list = report["warnings"] = json::array();
-  for (const input_warning& w : warnings)
+  for (const input_warning& w : source.warnings)
     list.push_back({{"line", w.line},
                     {"kind", warning_name(w.kind)},
-                    {"message", json_text(w.message)}});
+                    {"message", w.message}});
   out << report.dump(-1, ' ', false, json::error_handler_t::strict) << "\n";
 }
 

@@ -1,148 +1,123 @@
 #include "tool/report_text.h"
 
 #include <algorithm>
-#include <cassert>
-#include <map>
 
-#include "tool/name_text.h"
+#include "tool/utf8_text.h"
 
 namespace pc {
 namespace {
 
-// Warnings of one kind past this many are counted, not listed.
-constexpr std::size_t kMaxWarningsPerKind = 50;
+constexpr std::size_t kWidth = 80;
+constexpr char kIndent[] = "    ";
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string component_text(const annotated_input& input, std::size_t c) {
-  return relation_text(input.model.components[c]) + " (line " +
-         std::to_string(input.component_lines[c] + 1) + ")";
-}
-
-void write_counterexample(std::ostream& out, const explanation& e,
-                          const dependency_explanation& x,
-                          const dependency& xy) {
-  const std::size_t differ = e.attributes.size() - x.reached.size();
-  out << "    Counterexample: two rows that agree on the reached names and "
-         "differ on every\n"
-         "    other attribute. Each component's projection of them "
-         "satisfies all of that\n"
-         "    component's dependencies, yet "
-      << dependency_text(xy) << " fails.\n";
-  if (e.attributes.size() > kMaxTableAttributes) {
-    out << "    (" << plural(e.attributes.size(), "attribute", "attributes")
-        << ": the rows agree on the " << x.reached.size()
-        << " reached and differ on the other " << differ << ".)\n";
-    return;
+// Splits text at the blanks where a line may break: those outside braces
+// and outside double quotes, so that a name or a list of names is never cut.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out(1);
+  int depth = 0;
+  bool quoted = false, escaped = false;
+  for (char c : text) {
+    if (quoted) {
+      quoted = escaped || c != '"';
+      escaped = !escaped && c == '\\';
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && depth > 0) {
+      --depth;
+    } else if (c == ' ' && depth == 0) {
+      out.emplace_back();
+      continue;
+    }
+    out.back() += c;
   }
-  std::vector<std::string> heads;
-  for (const attribute_name& name : e.attributes)
-    heads.push_back(name_text(name));
-  const std::vector<std::pair<int, int>> rows = counterexample_rows(e, x);
-  std::string line1 = "        ", line2 = "      t1", line3 = "      t2";
-  for (std::size_t k = 0; k < heads.size(); ++k) {
-    const std::size_t width = std::max<std::size_t>(heads[k].size(), 1);
-    auto cell = [&](const std::string& text) {
-      return "  " + text + std::string(width - text.size(), ' ');
-    };
-    line1 += cell(heads[k]);
-    line2 += cell(std::to_string(rows[k].first));
-    line3 += cell(std::to_string(rows[k].second));
-  }
-  for (std::string* line : {&line1, &line2, &line3}) {
-    line->erase(line->find_last_not_of(' ') + 1);
-    out << *line << "\n";
-  }
+  return out;
 }
 
-// Calls write(dependency, its explanation, its first line) for each
-// dependency whose preserved() is `preserved`, in the dependency order.
-template <typename Write>
-void for_each_dependency(const annotated_input& input, const explanation& e,
-                         bool preserved, Write write) {
-  std::size_t i = 0;
-  for (const dependency& xy : input.model.dependencies) {
-    const dependency_explanation& x = e.dependencies[i];
-    const std::size_t line = input.dependency_lines[i++] + 1;
-    if (x.preserved() == preserved) write(xy, x, line);
+class text_sink final : public report_sink {
+ public:
+  text_sink(std::ostream& out, const std::string& file)
+      : out_(out), file_(file) {}
+
+  void summary(bool, const std::string&, const std::string&,
+               const std::vector<std::string>& sentences) override {
+    for (const std::string& s : sentences) out_ << s << "\n";
   }
-}
-
-void write_lost(std::ostream& out, const annotated_input& input,
-                const explanation& e) {
-  out << "\nLost dependencies:\n";
-  for_each_dependency(
-      input, e, false,
-      [&](const dependency& xy, const dependency_explanation& x,
-          std::size_t line) {
-        out << "\n  line " << line << ": " << dependency_text(xy) << "\n"
-            << "    Reached from " << relation_text(xy.first)
-            << " through the components: " << relation_text(x.reached) << "\n"
-            << "    Missing: " << relation_text(x.missing) << "\n";
-        write_counterexample(out, e, x, xy);
-        out << "    Repair: add the component " << relation_text(x.repair)
-            << ".\n";
-      });
-}
-
-void write_proofs(std::ostream& out, const annotated_input& input,
-                  const explanation& e) {
-  out << "\nProofs of the preserved dependencies:\n";
-  for_each_dependency(
-      input, e, true,
-      [&](const dependency& xy, const dependency_explanation& x,
-          std::size_t line) {
-        out << "\n  line " << line << ": " << dependency_text(xy) << "\n";
-        if (x.proof.empty())
-          out << "    trivial: the right side lies inside the left side\n";
-        for (const proof_step& step : x.proof)
-          out << "    in component " << component_text(input, step.component)
-              << ": from " << relation_text(step.from) << " follows "
-              << relation_text(step.follows) << "\n";
-      });
-}
-
-void write_warnings(std::ostream& out, const std::string& file,
-                    const std::vector<input_warning>& warnings) {
-  out << "\nWarnings:\n";
-  std::map<warning_kind, std::size_t> seen;
-  for (const input_warning& w : warnings) {
-    if (++seen[w.kind] > kMaxWarningsPerKind) continue;
-    out << file;
-    if (w.line != 0) out << ":" << w.line;
-    out << ": warning: " << w.message << " [" << warning_name(w.kind) << "]\n";
+  void section(report_part, const std::string& title) override {
+    out_ << "\n" << title << ":\n";
   }
-  for (const auto& [kind, count] : seen)
-    if (count > kMaxWarningsPerKind)
-      out << "... and " << count - kMaxWarningsPerKind << " more ["
-          << warning_name(kind) << "]\n";
-}
+  void entry(std::size_t, const std::string& heading) override {
+    out_ << "\n  " << heading << "\n";
+  }
+  void paragraph(const std::string& text) override { wrapped(text); }
+  void step(const std::string& text) override { wrapped(text); }
+  void table(const report_table& t) override {
+    // The head line, then a line per row that starts with the row's name.
+    std::size_t name_width = 0;
+    for (const std::string& name : t.row_names)
+      name_width = std::max(name_width, display_width(name));
+    std::vector<std::string> lines(1 + t.rows.size());
+    lines[0] = std::string(6 + name_width, ' ');
+    for (std::size_t r = 0; r < t.rows.size(); ++r)
+      lines[1 + r] =
+          "      " + t.row_names[r] +
+          std::string(name_width - display_width(t.row_names[r]), ' ');
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
+      std::size_t width = std::max<std::size_t>(display_width(t.columns[k]), 1);
+      for (const auto& row : t.rows)
+        width = std::max(width, display_width(row[k]));
+      auto cell = [&](std::string& line, const std::string& text) {
+        line += "  " + text + std::string(width - display_width(text), ' ');
+      };
+      cell(lines[0], t.columns[k]);
+      for (std::size_t r = 0; r < t.rows.size(); ++r)
+        cell(lines[1 + r], t.rows[r][k]);
+    }
+    for (std::string& line : lines) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out_ << line << "\n";
+    }
+  }
+  void warning(const report_warning& w) override {
+    out_ << file_;
+    if (w.line != 0) out_ << ":" << w.line;
+    out_ << ": warning: " << w.text << "\n";
+  }
+  void omitted(const std::string& text) override { out_ << text << "\n"; }
+
+ private:
+  // Writes text indented, broken greedily into lines of at most kWidth
+  // columns where it may break; a word longer than that stands alone.
+  void wrapped(const std::string& text) {
+    std::size_t column = 0;
+    for (const std::string& word : words(text)) {
+      const std::size_t width = display_width(word);
+      if (column > 0 && column + 1 + width > kWidth) {
+        out_ << "\n";
+        column = 0;
+      }
+      if (column == 0) {
+        out_ << kIndent << word;
+        column = sizeof kIndent - 1 + width;
+      } else {
+        out_ << " " << word;
+        column += 1 + width;
+      }
+    }
+    out_ << "\n";
+  }
+
+  std::ostream& out_;
+  const std::string& file_;
+};
 
 }  // namespace
 
 void write_text_report(std::ostream& out, const std::string& file,
-                       const annotated_input& input, const explanation& e,
-                       const std::vector<input_warning>& warnings,
-                       bool proofs) {
-  assert(e.dependencies.size() == input.model.dependencies.size());
-  const std::size_t total = input.model.dependencies.size();
-  out << "Read "
-      << plural(input.model.components.size(), "component", "components")
-      << ", " << plural(e.attributes.size(), "attribute", "attributes")
-      << " and " << plural(total, "dependency", "dependencies") << ".\n";
-  if (e.preserving) {
-    out << "Verdict: dependency-preserving: every dependency is enforced "
-           "by the components.\n";
-  } else {
-    out << "Verdict: not dependency-preserving: " << e.lost << " of "
-        << plural(total, "dependency", "dependencies")
-        << (e.lost == 1 ? " is" : " are") << " lost.\n";
-    write_lost(out, input, e);
-  }
-  if (proofs) write_proofs(out, input, e);
-  if (!warnings.empty()) write_warnings(out, file, warnings);
+                       const report_source& source) {
+  text_sink sink(out, file);
+  make_report(source, sink);
 }
 
 }  // namespace pc

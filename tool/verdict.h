@@ -14,6 +14,9 @@ namespace pc {
 extern const char kVerdictPreserving[];
 extern const char kVerdictNotPreserving[];
 
+// Returns the verdict as UTF-8 text, as reports write it.
+const char* verdict_text(bool preserving);
+
 // Writes an empty line, then the verdict, each followed by mode.line_end,
 // and flushes.
 void write_verdict(std::ostream& out, bool preserving,

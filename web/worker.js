@@ -1,18 +1,24 @@
 // The worker: runs the checker and the explainer, compiled to WebAssembly,
-// off the page's thread, so that large inputs do not freeze the page.
+// off the page's thread, so that large inputs do not freeze the page. It
+// answers every request with its result or with the error that stopped it.
 const ready = createPcModule();
 
 onmessage = async (event) => {
   const { bytes, windows, proofs } = event.data;
-  const m = await ready;
-  const at = m._malloc(Math.max(bytes.length, 1));
-  m.HEAPU8.set(bytes, at);
-  const started = performance.now();
-  m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0);
-  const seconds = (performance.now() - started) / 1000;
-  m._free(at);
-  const output = m.HEAPU8.slice(m._pc_output(), m._pc_output() + m._pc_output_size());
-  const report = new TextDecoder().decode(
-      m.HEAPU8.subarray(m._pc_report(), m._pc_report() + m._pc_report_size()));
-  postMessage({ output, report, seconds }, [output.buffer]);
+  try {
+    const m = await ready;
+    const at = m._malloc(Math.max(bytes.length, 1));
+    if (!at) throw new Error("out of memory");
+    m.HEAPU8.set(bytes, at);
+    const started = performance.now();
+    m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0);
+    const seconds = (performance.now() - started) / 1000;
+    m._free(at);
+    const output = m.HEAPU8.slice(m._pc_output(), m._pc_output() + m._pc_output_size());
+    const report = new TextDecoder().decode(
+        m.HEAPU8.subarray(m._pc_report(), m._pc_report() + m._pc_report_size()));
+    postMessage({ output, report, seconds }, [output.buffer]);
+  } catch (error) {
+    postMessage({ error: String(error && error.message || error) });
+  }
 };

@@ -77,11 +77,11 @@ std::optional<component_id> preservation_engine::component_holding(
 }
 
 bool preservation_engine::decide_all(
-    const std::function<bool(dependency_id, settled_by)>& on_decided) {
+    const std::function<bool(dependency_id, settlement)>& on_decided) {
   for (dependency_id d = 0; d < m_.dependency_count(); ++d) {
     if (inside_one_component(d)) {
       inside_.push_back(d);
-      if (!on_decided(d, settled_by::one_component)) return true;
+      if (!on_decided(d, settlement::one_component)) return true;
     } else {
       spanning_.push_back(d);
     }
@@ -102,18 +102,18 @@ bool preservation_engine::decide_all(
     bool closed = false;
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = spanning_[k];
-      settled_by how = settled_by::known;
-      if (!settled_by_lookup(known_reach, d)) {
+      settlement how = settlement::implied;
+      if (!lookup_settles(known_reach, d)) {
         if (!closed) {
           close_under_known(i, group_end);
           closed = true;
         }
         if (!known_closure_holds_rhs(d)) {
           if (exact_test(d)) {
-            how = settled_by::exact_test;
+            how = settlement::reached;
             known_->index.add(m_, d);
           } else {
-            how = settled_by::lost;
+            how = settlement::lost;
             all_preserved = false;
           }
         }
@@ -125,8 +125,8 @@ bool preservation_engine::decide_all(
   return all_preserved;
 }
 
-bool preservation_engine::settled_by_lookup(const reachability_index& reach,
-                                            dependency_id d) const {
+bool preservation_engine::lookup_settles(const reachability_index& reach,
+                                         dependency_id d) const {
   const id_range lhs = m_.lhs(d);
   const id_range rhs = m_.rhs(d);
   if (lhs.size() * rhs.size() > kMaxLookups) return false;
@@ -241,7 +241,7 @@ void preservation_engine::close_seed(id_range component) {
   }
 }
 
-bool preservation_engine::exact_test(dependency_id d, bool stop_at_rhs,
+bool preservation_engine::exact_test(dependency_id d,
                                      std::vector<reach_step>* steps) {
   if (!all_) all_.emplace(m_);
   // Z depends on X only: a test of the same X goes on from where the last
@@ -265,7 +265,7 @@ bool preservation_engine::exact_test(dependency_id d, bool stop_at_rhs,
         if (queued_.insert(c)) work_.push_back(c);
   }
 
-  while (!(stop_at_rhs && y_.remaining() == 0) && !work_.empty()) {
+  while (y_.remaining() != 0 && !work_.empty()) {
     const component_id c = work_.back();
     work_.pop_back();
     gained_.clear();

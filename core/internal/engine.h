@@ -15,6 +15,7 @@
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
 #include "core/internal/reachability.h"
+#include "preservation/explanation.h"
 
 namespace pc::internal {
 
@@ -24,14 +25,6 @@ struct reach_step {
   component_id component = 0;
   std::vector<attribute_id> from;
   std::vector<attribute_id> gained;
-};
-
-// How the engine settled a dependency.
-enum class settled_by {
-  one_component,  // X ∪ Y lies inside one component
-  known,          // implied by dependencies already known to be enforced
-  exact_test,     // preserved by the exact test
-  lost,           // not preserved
 };
 
 // Let G be the components' enforceable dependencies, the union over the
@@ -62,18 +55,19 @@ class preservation_engine {
   // REQUIRES: m outlives the engine.
   explicit preservation_engine(const interned_model& m);
 
-  // Decides the dependencies in order and calls on_decided(d, how) for each,
-  // until it returns false. Returns whether every dependency decided was
-  // preserved.
+  // Decides the dependencies and calls on_decided(d, how) for each, until it
+  // returns false: first those inside one component (settlement::
+  // one_component), then the others in the model's order (implied, reached
+  // or lost). Returns whether every dependency decided was preserved.
   bool decide_all(
-      const std::function<bool(dependency_id, settled_by)>& on_decided);
+      const std::function<bool(dependency_id, settlement)>& on_decided);
 
-  // Grows Z from d's X to closure(X, G), or only until Y ⊆ Z when
-  // stop_at_rhs, recording each evaluation that added names into steps when
-  // steps is not null. Returns whether Y ⊆ Z; reached() then holds Z.
+  // Grows Z from d's X towards closure(X, G) until Y ⊆ Z or Z is closed,
+  // recording each evaluation that added names into steps when steps is not
+  // null. Returns whether Y ⊆ Z; reached() then holds Z, the whole closure
+  // when the result is false.
   // REQUIRES: d < the model's dependency count.
-  bool exact_test(dependency_id d, bool stop_at_rhs = true,
-                  std::vector<reach_step>* steps = nullptr);
+  bool exact_test(dependency_id d, std::vector<reach_step>* steps = nullptr);
   // The names of Z after the last exact_test, in the order they entered.
   const std::vector<attribute_id>& reached() const { return z_members_; }
 
@@ -84,8 +78,6 @@ class preservation_engine {
     return (m_.lhs(d).empty() && m_.rhs(d).empty()) ||
            component_holding(d).has_value();
   }
-  // The components that hold name a, ascending.
-  id_range components_of(attribute_id a) const { return components_of_[a]; }
 
  private:
   // H, the dependencies known to be implied by G, indexed on first use.
@@ -114,8 +106,7 @@ class preservation_engine {
     explicit all_dependencies(const interned_model& m);
   };
 
-  bool settled_by_lookup(const reachability_index& reach,
-                         dependency_id d) const;
+  bool lookup_settles(const reachability_index& reach, dependency_id d) const;
   void close_under_known(std::size_t group_begin, std::size_t group_end);
   bool known_closure_holds_rhs(dependency_id d) const;
   bool same_lhs(dependency_id a, dependency_id b) const;

@@ -49,8 +49,9 @@ struct dependency_explanation {
   relation missing;
   relation repair;
   // With proofs, for a preserved dependency: steps that reach every name of
-  // Y not in X, in order, only those needed. A dependency inside one
-  // component is proved in one step.
+  // Y not in X, each from names of X or of earlier steps, only those needed.
+  // A trivial dependency (Y ⊆ X) needs none; any other inside one component
+  // is proved in one step.
   std::vector<proof_step> proof;
 };
 
@@ -64,12 +65,15 @@ struct explanation {
   std::vector<dependency_explanation> dependencies;
 };
 
+// Whether explain proves the preserved dependencies.
+enum class proofs : bool { omitted = false, included = true };
+
 // Explains decomposition d against f: every dependency is examined, not only
 // up to the first lost one, and the verdict equals
-// is_dependency_preserving(d, f). With proofs, every preserved dependency
-// gets its proof.
+// is_dependency_preserving(d, f). With proofs::included, every preserved
+// dependency gets its proof.
 explanation explain(const decomposition& d, const dependency_set& f,
-                    bool with_proofs);
+                    proofs wanted);
 
 // Returns, for each attribute of e.attributes in order, its values in the
 // two rows of a lost dependency's counterexample: 0 in the first row; in

@@ -60,11 +60,13 @@ struct input_model {
 // which is several times faster than tree insertion for large inputs.
 dependency_set make_dependency_set(std::vector<dependency> dependencies);
 
-// The set of the given dependencies, and for each of its elements, in the
-// set's order, the position in the input of its first occurrence.
+// The set of the given dependencies; for each of its elements, in the set's
+// order, the position in the input of its first occurrence; and for each
+// given dependency, the index in the set's order of the element it became.
 struct indexed_dependency_set {
   dependency_set set;
   std::vector<std::size_t> first_index;
+  std::vector<std::size_t> element_of;
 };
 indexed_dependency_set make_indexed_dependency_set(
     std::vector<dependency> dependencies);

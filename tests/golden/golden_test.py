@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Golden reports: what people read, compared byte for byte.
+
+Runs each case of cases.txt from the repository's root and compares its
+standard output with the file of the case's name; then checks that every
+example in README.md and docs/*.md that starts with "$ preservation_explain"
+shows exactly what the explainer writes.
+
+  golden_test.py --tool build/preservation_check \
+      --explainer build/preservation_explain [--regenerate]
+
+--regenerate rewrites the golden files from the current build instead of
+comparing; review the diff before committing it.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shlex
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
+                             platform="posix", regenerate=False)
+
+
+def run(args):
+    """The program's standard output, with POSIX line ends."""
+    program = OPTIONS.explainer
+    if args and args[0] == "preservation_check":
+        program, args = OPTIONS.tool, args[1:]
+    elif args and args[0] == "preservation_explain":
+        args = args[1:]
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    result = subprocess.run(OPTIONS.wrapper + [program] + args, cwd=ROOT,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env, timeout=120)
+    out = result.stdout
+    if OPTIONS.platform == "windows":
+        out = out.replace(b"\r\n", b"\n")
+    return result.returncode, out
+
+
+def cases():
+    with open(os.path.join(HERE, "cases.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, *args = shlex.split(line)
+                yield name, args
+
+
+def documented_examples():
+    """(file, command, shown output) for each "$ preservation_explain"
+    block of the README and the documents."""
+    for path in [os.path.join(ROOT, "README.md")] + sorted(
+            glob.glob(os.path.join(ROOT, "docs", "*.md"))):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for block in re.findall(r"^```\n(.*?)^```$", text, re.S | re.M):
+            first, _, rest = block.partition("\n")
+            if first.startswith("$ preservation_explain "):
+                yield os.path.relpath(path, ROOT), first[2:], rest.encode("utf-8")
+
+
+class GoldenTest(unittest.TestCase):
+    def test_reports_equal_their_golden_files(self):
+        for name, args in cases():
+            with self.subTest(case=name):
+                _, out = run(args)
+                path = os.path.join(HERE, name)
+                if OPTIONS.regenerate:
+                    with open(path, "wb") as f:
+                        f.write(out)
+                    continue
+                with open(path, "rb") as f:
+                    expected = f.read()
+                self.assertEqual(out.decode("utf-8", "backslashreplace"),
+                                 expected.decode("utf-8", "backslashreplace"))
+                self.assertEqual(out, expected)
+
+    def test_documented_examples_are_what_the_explainer_writes(self):
+        examples = list(documented_examples())
+        self.assertTrue(examples)
+        for path, command, shown in examples:
+            with self.subTest(document=path, command=command):
+                _, out = run(shlex.split(command))
+                self.assertEqual(out.decode("utf-8", "backslashreplace"),
+                                 shown.decode("utf-8"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--explainer", required=True)
+    parser.add_argument("--wrapper", default="")
+    parser.add_argument("--platform", default="posix")
+    parser.add_argument("--regenerate", action="store_true")
+    args, rest = parser.parse_known_args()
+    OPTIONS.tool = os.path.abspath(args.tool)
+    OPTIONS.explainer = os.path.abspath(args.explainer)
+    OPTIONS.wrapper = shlex.split(args.wrapper)
+    OPTIONS.platform = args.platform
+    OPTIONS.regenerate = args.regenerate
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,93 @@
+// The explainer's report for a person, as the pieces it is read in: the
+// summary, the lost dependencies, the proofs and the warnings. Every
+// sentence and every name is made here; the text report and the page only
+// lay the pieces out, so both say the same words.
+#ifndef PRESERVATION_TOOL_REPORT_H_
+#define PRESERVATION_TOOL_REPORT_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "preservation/explanation.h"
+#include "tool/input_file.h"
+#include "tool/input_warnings.h"
+
+namespace pc {
+
+// The counterexample is drawn as a table up to this many attributes, and
+// said in words beyond.
+constexpr std::size_t kMaxTableAttributes = 12;
+
+// Warnings of one kind past this many are counted, not listed.
+constexpr std::size_t kMaxWarningsPerKind = 50;
+
+// The parts of a report, each begun by report_sink::section.
+enum class report_part { lost, proofs, warnings };
+
+// A counterexample drawn as a table: a column per attribute, headed by its
+// name as name_text writes it, and the values of the rows "t1" and "t2".
+// The caption and the heading of the row names are for the page.
+struct report_table {
+  std::string caption;
+  std::string row_heading;
+  std::vector<std::string> columns;
+  std::vector<std::string> row_names;
+  std::vector<std::vector<std::string>> rows;  // rows[r][column]
+};
+
+// One warning as a person reads it.
+struct report_warning {
+  std::size_t line = 0;  // 1-based; 0 for the file as a whole
+  std::string kind;      // warning_name, never translated
+  // What was read and why it is suspicious, then " [kind]".
+  std::string text;
+  // "line N: " and the line as name_text writes it; "" for line 0.
+  std::string where;
+};
+
+// Receives a report's pieces in reading order. All strings are UTF-8.
+class report_sink {
+ public:
+  virtual ~report_sink() = default;
+  // Called once, first: the verdict word ("függőségőrző" or
+  // "nem függőségőrző"), its English gloss, and the summary's sentences
+  // (what was read, then the verdict with the count of lost dependencies).
+  virtual void summary(bool preserving, const std::string& verdict,
+                       const std::string& gloss,
+                       const std::vector<std::string>& sentences) = 0;
+  // Begins a part, titled title.
+  virtual void section(report_part part, const std::string& title) = 0;
+  // Begins the entry of one dependency, headed "line N: {X} -> {Y}".
+  virtual void entry(std::size_t line, const std::string& heading) = 0;
+  // A paragraph of the current entry.
+  virtual void paragraph(const std::string& text) = 0;
+  // One step of the current entry's proof.
+  virtual void step(const std::string& text) = 0;
+  // The current entry's counterexample table.
+  virtual void table(const report_table& t) = 0;
+  // One warning, in the warnings part.
+  virtual void warning(const report_warning& w) = 0;
+  // A line that says how many warnings of a kind were not listed.
+  virtual void omitted(const std::string& text) = 0;
+};
+
+// What a report is made of. REQUIRES: explained explains input.model.
+struct report_source {
+  const annotated_input& input;
+  const explanation& explained;
+  const std::vector<input_warning>& warnings;
+  proofs with;  // whether the proofs part is wanted
+};
+
+// Hands the report of source to sink, piece by piece: the summary; when
+// not preserving, the lost part (each lost dependency with what was
+// reached, what is missing, a counterexample and a repair); with proofs,
+// the proofs part when some dependency is preserved; and the warnings part when
+// there are warnings, at most kMaxWarningsPerKind of each kind, the rest
+// counted.
+void make_report(const report_source& source, report_sink& sink);
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOL_REPORT_H_
