@@ -47,6 +47,12 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       {"A,B,C\rD\n\nA->B\n", "1:carriage_return"},
       // CR LF is a line end, not a carriage return inside the line.
       {"A,B\r\n\r\nA->B\r\n", ""},
+      // A byte-order mark is part of the first name, on line 1 only.
+      {"\xEF\xBB\xBF" "A,B\nB,C\n\nA->B\n",
+       "1:byte_order_mark 4:unknown_name"},
+      {"\xEF\xBB\xBF\n\nA->A\n",
+       "1:byte_order_mark 3:unknown_name 3:trivial_dependency"},
+      {"A,B\n\xEF\xBB\xBF" "B,C\n\nA->B\n", ""},
   };
   for (const test_case& c : cases)
     EXPECT_EQ(warnings_of(c.input), c.expected)
@@ -72,6 +78,23 @@ TEST(ReadAnnotatedInput, KeepsEveryLineAndWhereEachDependencyCameFrom) {
   // {A}->{B} first came from line 4 (index 3), {B}->{A} from line 3.
   EXPECT_EQ(testing::to_text(input.model.dependencies), "{A}->{B}; {B}->{A}");
   EXPECT_EQ(input.dependency_lines, (std::vector<std::size_t>{3, 2}));
+  // Each line keeps how it was parsed: the trimmed length, the item it gave
+  // (a repeated dependency gives the element of its first line), the arrow.
+  EXPECT_EQ(input.lines[0].parsed_size, 3u);
+  EXPECT_EQ(input.lines[2].item, 1u);
+  EXPECT_EQ(input.lines[3].item, 0u);
+  EXPECT_EQ(input.lines[5].item, 0u);
+}
+
+TEST(ReadAnnotatedInput, TellsHowEachHyphenReads) {
+  std::istringstream in("A\n\nA->B\nA-B\nA-\nAB\nA>-B\n");
+  const annotated_input input = read_annotated_input(in, kPosix);
+  const arrow_form expected[] = {arrow_form::arrow, arrow_form::hyphen_alone,
+                                 arrow_form::hyphen_alone,
+                                 arrow_form::no_hyphen,
+                                 arrow_form::hyphen_alone};
+  for (std::size_t k = 0; k < std::size(expected); ++k)
+    EXPECT_EQ(input.lines[2 + k].arrow, expected[k]) << input.lines[2 + k].text;
 }
 
 }  // namespace
