@@ -373,6 +373,48 @@ class ExplainerTest(ToolTestCase):
         self.assertEqual(status, 2)
 
 
+    def run_with_stdin(self, args, program, stdin_fd=None, close_stdin=False):
+        """Runs program with stdin_fd as its standard input, or with none."""
+        err = tempfile.TemporaryFile()
+        out = tempfile.TemporaryFile()
+        status = subprocess.call(command(args, program), cwd=self.dir, stdin=stdin_fd,
+                                 stdout=out, stderr=err, env=environment(),
+                                 preexec_fn=(lambda: os.close(0)) if close_stdin else None,
+                                 timeout=120)
+        out.seek(0)
+        err.seek(0)
+        return Run(status, out.read(), err.read())
+
+    @posix_only("POSIX descriptors")
+    def test_unreadable_standard_input_is_status_2(self):
+        os.mkdir(self.path("dir"))
+        directory = os.open(self.path("dir"), os.O_RDONLY)
+        try:
+            for args, kwargs, reason in [
+                    (["-"], {"stdin_fd": directory}, r"Is a directory"),
+                    (["--json", "-"], {"close_stdin": True}, r"Bad file descriptor")]:
+                with self.subTest(args=args, stdin=kwargs):
+                    run = self.run_with_stdin(args, OPTIONS.explainer, **kwargs)
+                    self.assert_trouble(run, r"cannot read input '<stdin>': " + reason)
+        finally:
+            os.close(directory)
+
+    @posix_only("POSIX device files")
+    def test_failed_write_of_help_and_version_is_a_write_error(self):
+        # One rule for both tools: the write error's line, and the status
+        # each gives a failed write (1 for the checker, 2 for the explainer).
+        for program, status in [(OPTIONS.tool, 1), (OPTIONS.explainer, 2)]:
+            name = os.path.basename(program)
+            for flag in ("--help", "--version"):
+                with self.subTest(program=name, flag=flag):
+                    with open("/dev/full", "wb") as full:
+                        result = subprocess.run(command([flag], program), cwd=self.dir,
+                                                stdout=full, stderr=subprocess.PIPE)
+                    self.assertEqual(result.returncode, status)
+                    self.assertEqual(result.stderr.decode(),
+                                     name + ": cannot write to 'standard output': "
+                                     "No space left on device\n")
+
 def wait_for(predicate, timeout=20.0):
     """Polls until predicate() is true; returns whether it became true."""
     deadline = time.monotonic() + timeout
