@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "core/internal/dependency_key.h"
@@ -69,7 +68,7 @@ indexed_dependency_set make_indexed_dependency_set(
               (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
     return value;
   };
-  assert(dependencies.size() < std::numeric_limits<std::uint32_t>::max());
+  check_item_count(dependencies.size(), "dependencies");
   std::string keys;
   std::vector<entry> order(dependencies.size());
   for (std::size_t i = 0; i < dependencies.size(); ++i) {
@@ -102,6 +101,12 @@ indexed_dependency_set make_indexed_dependency_set(
     result.first_index.push_back(order[k].index);
   }
   return result;
+}
+
+void check_item_count(std::size_t count, const char* what) {
+  if (count > kMaxItems)
+    throw input_too_large("more than " + std::to_string(kMaxItems) + " " +
+                          what);
 }
 
 relation get_relation(std::string text) { return parse_names(text); }

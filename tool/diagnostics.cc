@@ -30,6 +30,17 @@ void print_error(std::string_view program, std::string_view message) {
   std::cerr << program << ": " << message << '\n' << std::flush;
 }
 
+void print_too_large(std::string_view program,
+                     const std::filesystem::path& path, std::string_view what) {
+  print_error(program, "input '" + display(path) +
+                           "' is too large: " + std::string(what));
+}
+
+void print_out_of_memory(std::string_view program,
+                         const std::filesystem::path& path) {
+  print_error(program, "out of memory reading '" + display(path) + "'");
+}
+
 void print_file_error(std::string_view program, std::string_view what,
                       const std::filesystem::path& path, int error) {
   if (error == 0) error = EIO;

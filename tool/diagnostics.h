@@ -12,9 +12,10 @@ namespace pc {
 // Returns path as the user typed it, in UTF-8 on Windows.
 std::string display(const std::filesystem::path& path);
 
-// Writes text on stdout and flushes it. Returns whether that succeeded;
-// when not, writes "PROGRAM: cannot write to 'standard output': REASON" on
-// stderr, as for any failed write.
+// Writes text on stdout and flushes it (with text "", flushes what was
+// written before). Returns whether that succeeded; when not, writes "PROGRAM:
+// cannot write to 'standard output': REASON" on stderr, as for any failed
+// write.
 bool print_output(std::string_view program, std::string_view text);
 
 // Writes "PROGRAM VERSION" and a line end by print_output.
@@ -22,6 +23,15 @@ bool print_version(std::string_view program);
 
 // Writes "PROGRAM: MESSAGE" and a line end on stderr.
 void print_error(std::string_view program, std::string_view message);
+
+// Writes "PROGRAM: input 'PATH' is too large: WHAT" on stderr, what being
+// the core's input_too_large text ("more than N distinct names").
+void print_too_large(std::string_view program,
+                     const std::filesystem::path& path, std::string_view what);
+
+// Writes "PROGRAM: out of memory reading 'PATH'" on stderr.
+void print_out_of_memory(std::string_view program,
+                         const std::filesystem::path& path);
 
 // Writes "PROGRAM: WHAT 'PATH': REASON" on stderr, REASON being the
 // system's text for error (errno), or for EIO when error is 0, as when a

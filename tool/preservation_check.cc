@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -82,13 +83,24 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   std::ofstream output(output_path, std::ios::binary | std::ios::trunc);
   if (!output) return fail("cannot open output", output_path, errno);
 
-  errno = 0;
-  model = pc::read_input(input, output);
-  if (input.bad()) return fail("cannot read input", input_path, errno);
-  if (!output) return fail("cannot write output", output_path, errno);
-
-  pc::write_verdict(output, pc::is_dependency_preserving(model.components,
-                                                         model.dependencies));
+  // Past the core's limits, or out of memory, the output keeps the echo
+  // written so far and gets no verdict, as after a read error.
+  bool preserving = false;
+  try {
+    errno = 0;
+    model = pc::read_input(input, output);
+    if (input.bad()) return fail("cannot read input", input_path, errno);
+    if (!output) return fail("cannot write output", output_path, errno);
+    preserving =
+        pc::is_dependency_preserving(model.components, model.dependencies);
+  } catch (const pc::input_too_large& e) {
+    pc::print_too_large(kProgram, input_path, e.what());
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    pc::print_out_of_memory(kProgram, input_path);
+    return kExitFailure;
+  }
+  pc::write_verdict(output, preserving);
   errno = 0;
   output.close();
   if (!output) return fail("cannot write output", output_path, errno);

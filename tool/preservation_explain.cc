@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,34 @@ int usage_error(const std::string& message) {
   return kExitTrouble;
 }
 
+// Reads in, explains it and writes the report; shown is the input as the
+// report and the messages call it.
+int explain(std::istream& in, bool from_stdin, const fs::path& shown,
+            const options& o) {
+  const std::string name = pc::display(shown);
+  errno = 0;
+  const pc::annotated_input input = pc::read_annotated_input(in);
+  // std::cin reads through stdio, which reports a read error (a directory
+  // or a closed descriptor as standard input) by ferror, not by the stream.
+  if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
+    pc::print_file_error(kProgram, "cannot read input", shown, errno);
+    return kExitTrouble;
+  }
+
+  const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
+  const pc::explanation e =
+      pc::explain(input.model.components, input.model.dependencies, with);
+  const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
+  const pc::report_source source{input, e, warnings, with};
+  if (o.json) {
+    pc::write_json_report(std::cout, name, source);
+  } else {
+    pc::write_text_report(std::cout, name, source);
+  }
+  if (!pc::print_output(kProgram, "")) return kExitTrouble;
+  return e.preserving ? kExitPreserving : kExitNotPreserving;
+}
+
 int run(const std::vector<fs::path>& args) {
   options o;
   for (const fs::path& arg : args) {
@@ -86,7 +115,7 @@ int run(const std::vector<fs::path>& args) {
 
   const fs::path& path = o.inputs[0];
   const bool from_stdin = path == "-";
-  const std::string name = from_stdin ? "<stdin>" : pc::display(path);
+  const fs::path shown = from_stdin ? fs::path("<stdin>") : path;
   std::ifstream file;
   if (!from_stdin) {
     errno = 0;
@@ -102,32 +131,14 @@ int run(const std::vector<fs::path>& args) {
 #endif
   }
   std::istream& in = from_stdin ? std::cin : file;
-  errno = 0;
-  const pc::annotated_input input = pc::read_annotated_input(in);
-  // std::cin reads through stdio, which reports a read error (a directory
-  // or a closed descriptor as standard input) by ferror, not by the stream.
-  if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
-    pc::print_file_error(kProgram, "cannot read input", name, errno);
-    return kExitTrouble;
+  try {
+    return explain(in, from_stdin, shown, o);
+  } catch (const pc::input_too_large& e) {
+    pc::print_too_large(kProgram, shown, e.what());
+  } catch (const std::bad_alloc&) {
+    pc::print_out_of_memory(kProgram, shown);
   }
-
-  const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
-  const pc::explanation e =
-      pc::explain(input.model.components, input.model.dependencies, with);
-  const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
-  const pc::report_source source{input, e, warnings, with};
-  if (o.json) {
-    pc::write_json_report(std::cout, name, source);
-  } else {
-    pc::write_text_report(std::cout, name, source);
-  }
-  errno = 0;
-  if (!std::cout.flush()) {
-    pc::print_file_error(kProgram, "cannot write the report to",
-                         "standard output", errno);
-    return kExitTrouble;
-  }
-  return e.preserving ? kExitPreserving : kExitNotPreserving;
+  return kExitTrouble;
 }
 
 }  // namespace

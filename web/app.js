@@ -149,7 +149,7 @@ function render(r) {
   const verdict = $("verdict");
   verdict.className = "verdict " + (r.preserving ? "yes" : "no");
   verdict.replaceChildren(r.verdict, " ", element("span", { class: "gloss" }, r.gloss));
-  $("summary").replaceChildren(...r.summary.map((s) => element("span", { class: "sentence" }, s)));
+  $("summary").textContent = r.summary.join(" ");
   for (const part of r.parts) {
     const place = $(places[part.part]);
     place.append(element("h2", {}, part.title));

@@ -18,6 +18,7 @@ void add_dependencies(const dependency_set& f, interner& names,
 
 void add_components(const decomposition& d, interner& names,
                     interned_model& m) {
+  check_item_count(d.size(), "components");
   id_lists& lists = m.components;
   lists.offsets.reserve(lists.offsets.size() + d.size());
   for (const relation& r : d) {

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
-#include <limits>
 
 namespace pc::internal {
 
@@ -40,7 +39,7 @@ attribute_id interner::id_of(std::string_view name) {
       return id;
     }
   }
-  assert(names_.size() < std::numeric_limits<attribute_id>::max());
+  check_item_count(names_.size() + 1, "distinct names");
   const auto id = static_cast<attribute_id>(names_.size());
   slot& s = slots_[i];
   s.hash = hash;

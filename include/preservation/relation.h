@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,23 @@ struct dependency_order {
 // Distinct dependencies in ascending order; inserting an equal one is a no-op.
 using dependency_set = std::set<dependency, dependency_order>;
 
+// The core numbers names, dependencies and components with 32-bit ids, so an
+// input may hold at most this many of each (distinct names, distinct
+// dependencies, components).
+constexpr std::size_t kMaxItems = 0xFFFFFFFE;
+
+// Thrown by the functions of the core when an input holds more than
+// kMaxItems of something; what() says which, for example
+// "more than 4294967294 distinct names".
+class input_too_large : public std::length_error {
+ public:
+  using std::length_error::length_error;
+};
+
+// Throws input_too_large, naming what ("distinct names", ...), when count
+// exceeds kMaxItems.
+void check_item_count(std::size_t count, const char* what);
+
 // The components of a decomposition in input order; equal components stay
 // separate elements.
 using decomposition = std::vector<relation>;
@@ -56,8 +74,9 @@ struct input_model {
 };
 
 // Returns the set of the given dependencies, as inserting them one by one
-// would. Sorts once by a byte key whose memcmp order is the dependency order,
-// which is several times faster than tree insertion for large inputs.
+// would. Throws input_too_large past kMaxItems dependencies. Sorts once by a
+// byte key whose memcmp order is the dependency order, which is several times
+// faster than tree insertion for large inputs.
 dependency_set make_dependency_set(std::vector<dependency> dependencies);
 
 // The set of the given dependencies; for each of its elements, in the set's

@@ -71,11 +71,11 @@ class PageTest(unittest.TestCase):
     def find(self, id_):
         return self.driver.find_element(By.ID, id_)
 
-    def wait_checked(self, timeout=60):
+    def wait_checked(self, timeout=60, status="Checked"):
         """Waits for the worker's answer to the last check."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.find("status").text.startswith("Checked") and \
+            if self.find("status").text.startswith(status) and \
                     self.find("check").is_enabled():
                 return
             time.sleep(0.02)
@@ -175,6 +175,58 @@ class PageTest(unittest.TestCase):
         proofs = self.find("proofs-list").text
         self.assertIn("line 8: {A} -> {D}", proofs)
         self.assertIn("in component {C, D} (line 3): from {C} follows {D}", proofs)
+
+    def test_summary_is_the_reports_own(self):
+        self.paste("A,B\n\nA->B\n")
+        self.assertEqual(self.find("summary").text,
+                         "Read 1 component, 2 attributes and 1 dependency. Verdict: "
+                         "dependency-preserving: every dependency is enforced by the "
+                         "components.")
+
+    def test_a_failed_check_leaves_no_stale_answer(self):
+        self.paste(NOT_PRESERVING)
+        self.assertTrue(self.verdict().startswith("nem"))
+        # The next request reaches the worker without its bytes, so the run
+        # fails there.
+        self.driver.execute_script("""
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+              Worker.prototype.postMessage = post;
+              post.call(this, Object.assign({}, message, { bytes: null }));
+            };""")
+        self.driver.execute_script(
+            "const t = document.getElementById('input'); t.value = arguments[0];"
+            "t.dispatchEvent(new Event('input'));", PRESERVING)
+        self.find("check").click()
+        self.wait_checked(status="The check failed")
+        self.assertFalse(self.find("result").is_displayed())
+        self.assertEqual(self.find("lost").text, "")
+        self.assertFalse(self.find("download").is_displayed())
+        # A fresh worker takes the next check.
+        self.paste(PRESERVING)
+        self.assertTrue(self.verdict().startswith("függőségőrző"))
+
+    def test_checks_never_overlap_and_the_latest_input_wins(self):
+        self.driver.execute_script("""
+            window.posted = 0;
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+              window.posted++;
+              post.call(this, message);
+            };
+            const t = document.getElementById('input');
+            t.value = arguments[0]; t.dispatchEvent(new Event('input'));
+            document.getElementById('check').click();
+            t.value = arguments[1]; t.dispatchEvent(new Event('input'));
+            t.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true }));
+            document.getElementById('proofs').click();
+            document.getElementById('status').textContent = '';""",
+            NOT_PRESERVING, PRESERVING)
+        self.wait_checked()
+        # One run, then one for the requests made during it.
+        self.assertEqual(self.driver.execute_script("return window.posted"), 2)
+        self.assertTrue(self.verdict().startswith("függőségőrző"))
+        self.assertIn("line 4: {A} -> {B}", self.find("proofs-list").text)
 
     def test_usable_from_the_keyboard_and_labelled(self):
         for id_ in ["input", "file", "proofs"]:
