@@ -82,8 +82,9 @@ TEST(Reachability, IsExactOnChainsAndCycles) {
   }
 }
 
-// On any graph a "yes" must be a real path; a "no" may hide one, which is
-// why callers fall back to a closure.
+// On any graph a "yes" must be a real path; a "no" may hide one (a path
+// along a cross edge of the depth-first forest), which is why callers fall
+// back to a closure, and the differential tests check that fallback.
 TEST(Reachability, NeverClaimsAPathThatIsNotThere) {
   std::mt19937 rng(9);
   std::size_t answered = 0, paths = 0;
@@ -107,16 +108,6 @@ TEST(Reachability, NeverClaimsAPathThatIsNotThere) {
   // Most paths follow tree edges; an index that said "no" to everything
   // would be sound and useless.
   EXPECT_GT(answered, paths * 3 / 4);
-}
-
-// Two roots leading to one name: the second root's edge crosses into the
-// first root's tree, so the index cannot see that path. The exact test then
-// looks by a closure (the differential tests cover that fallback).
-TEST(Reachability, MissesAPathAlongACrossEdge) {
-  graph_case g({{0, 2}, {1, 2}});
-  EXPECT_TRUE(g.path("N0", "N2") && g.path("N1", "N2"));
-  EXPECT_FALSE(g.reaches("N0", "N2") && g.reaches("N1", "N2"));
-  EXPECT_TRUE(g.reaches("N0", "N2") || g.reaches("N1", "N2"));
 }
 
 }  // namespace

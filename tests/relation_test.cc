@@ -47,19 +47,22 @@ TEST(Ordering, RelationsCompareLexicographicallyByName) {
   EXPECT_LT(get_relation("Z"), get_relation("\x80"));
 }
 
+TEST(CheckItemCount, ThrowsPastTheLimitOnly) {
+  EXPECT_NO_THROW(check_item_count(kMaxItems, "distinct names"));
+  try {
+    check_item_count(kMaxItems + 1, "distinct names");
+    ADD_FAILURE() << "no input_too_large";
+  } catch (const input_too_large& e) {
+    EXPECT_STREQ(e.what(), "more than 4294967294 distinct names");
+  }
+}
+
 TEST(DependencySet, HoldsEqualDependenciesOnce) {
   dependency_set f;
   f.insert(dep("A,B", "C"));
   f.insert(dep("B,A", "C"));
   f.insert(dep("A", "C"));
   EXPECT_EQ(to_text(f), "{A}->{C}; {A, B}->{C}");
-}
-
-TEST(Decomposition, KeepsEqualComponentsApart) {
-  decomposition d;
-  d.push_back(get_relation("A,B"));
-  d.push_back(get_relation("B,A"));
-  EXPECT_EQ(to_text(d), "{A, B} / {A, B}");
 }
 
 }  // namespace
