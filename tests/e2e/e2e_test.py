@@ -385,14 +385,17 @@ class ExplainerTest(ToolTestCase):
         err.seek(0)
         return Run(status, out.read(), err.read())
 
-    @posix_only("POSIX descriptors")
     def test_unreadable_standard_input_is_status_2(self):
+        # The test runs on POSIX; under Wine the Windows program sees the
+        # same descriptors and gives its C runtime's reason.
         os.mkdir(self.path("dir"))
         directory = os.open(self.path("dir"), os.O_RDONLY)
         try:
             for args, kwargs, reason in [
                     (["-"], {"stdin_fd": directory}, r"Is a directory"),
                     (["--json", "-"], {"close_stdin": True}, r"Bad file descriptor")]:
+                if windows():
+                    reason = r".+"
                 with self.subTest(args=args, stdin=kwargs):
                     run = self.run_with_stdin(args, OPTIONS.explainer, **kwargs)
                     self.assert_trouble(run, r"cannot read input '<stdin>': " + reason)
