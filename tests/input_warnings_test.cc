@@ -48,11 +48,14 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       // CR LF is a line end, not a carriage return inside the line.
       {"A,B\r\n\r\nA->B\r\n", ""},
       // A byte-order mark is part of the first name, on line 1 only.
-      {"\xEF\xBB\xBF" "A,B\nB,C\n\nA->B\n",
+      {"\xEF\xBB\xBF"
+       "A,B\nB,C\n\nA->B\n",
        "1:byte_order_mark 4:unknown_name"},
       {"\xEF\xBB\xBF\n\nA->A\n",
        "1:byte_order_mark 3:unknown_name 3:trivial_dependency"},
-      {"A,B\n\xEF\xBB\xBF" "B,C\n\nA->B\n", ""},
+      {"A,B\n\xEF\xBB\xBF"
+       "B,C\n\nA->B\n",
+       ""},
   };
   for (const test_case& c : cases)
     EXPECT_EQ(warnings_of(c.input), c.expected)
@@ -89,10 +92,9 @@ TEST(ReadAnnotatedInput, KeepsEveryLineAndWhereEachDependencyCameFrom) {
 TEST(ReadAnnotatedInput, TellsHowEachHyphenReads) {
   std::istringstream in("A\n\nA->B\nA-B\nA-\nAB\nA>-B\n");
   const annotated_input input = read_annotated_input(in, kPosix);
-  const arrow_form expected[] = {arrow_form::arrow, arrow_form::hyphen_alone,
-                                 arrow_form::hyphen_alone,
-                                 arrow_form::no_hyphen,
-                                 arrow_form::hyphen_alone};
+  const arrow_form expected[] = {
+      arrow_form::arrow, arrow_form::hyphen_alone, arrow_form::hyphen_alone,
+      arrow_form::no_hyphen, arrow_form::hyphen_alone};
   for (std::size_t k = 0; k < std::size(expected); ++k)
     EXPECT_EQ(input.lines[2 + k].arrow, expected[k]) << input.lines[2 + k].text;
 }

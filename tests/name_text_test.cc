@@ -37,16 +37,24 @@ TEST(NameText, QuotesAndEscapesWhatWouldNotReadBack) {
       {"V\xE1ros", "V\xC3\xA1ros"},
       {"\xE6\xBC\xA2\xE5\xAD\x97", "\xE6\xBC\xA2\xE5\xAD\x97"},
       // Invisible and look-alike characters are escaped.
-      {"\xEF\xBB\xBF" "A", "\"\\uFEFFA\""},         // byte-order mark
-      {"A\xC2\xA0", "\"A\\u00A0\""},                // no-break space
-      {"\xE2\x80\x8B" "Z", "\"\\u200BZ\""},         // zero-width space
-      {"a\xE2\x80\xAF" "b", "\"a\\u202Fb\""},       // narrow no-break space
-      {"a\xE2\x80\x8E", "\"a\\u200E\""},            // left-to-right mark
-      {"a\xC2\x85", "\"a\\u0085\""},                // a C1 control
-      {"a\xC2\xAD" "b", "\"a\\u00ADb\""},           // soft hyphen
-      {"\xE3\x80\x80", "\"\\u3000\""},              // ideographic space
-      {"a\xF3\xA0\x80\x81", "\"a\\U000E0001\""},    // a tag character
-      {"a\x81", "\"a\\u0081\""},                    // unassigned in 1250
+      {"\xEF\xBB\xBF"
+       "A",
+       "\"\\uFEFFA\""},               // byte-order mark
+      {"A\xC2\xA0", "\"A\\u00A0\""},  // no-break space
+      {"\xE2\x80\x8B"
+       "Z",
+       "\"\\u200BZ\""},  // zero-width space
+      {"a\xE2\x80\xAF"
+       "b",
+       "\"a\\u202Fb\""},                  // narrow no-break space
+      {"a\xE2\x80\x8E", "\"a\\u200E\""},  // left-to-right mark
+      {"a\xC2\x85", "\"a\\u0085\""},      // a C1 control
+      {"a\xC2\xAD"
+       "b",
+       "\"a\\u00ADb\""},                          // soft hyphen
+      {"\xE3\x80\x80", "\"\\u3000\""},            // ideographic space
+      {"a\xF3\xA0\x80\x81", "\"a\\U000E0001\""},  // a tag character
+      {"a\x81", "\"a\\u0081\""},                  // unassigned in 1250
   };
   for (const test_case& c : cases)
     EXPECT_EQ(testing::escaped(name_text(c.name)), testing::escaped(c.text))
