@@ -20,7 +20,10 @@ $("file").addEventListener("change", async () => {
   const file = $("file").files[0];
   if (!file) return;
   fileBytes = new Uint8Array(await file.arrayBuffer());
-  $("input").value = new TextDecoder("utf-8").decode(fileBytes);
+  // The text area shows the file's text with a byte-order mark kept (the
+  // report's warning names it), so that editing and checking the text
+  // checks the same bytes.
+  $("input").value = new TextDecoder("utf-8", { ignoreBOM: true }).decode(fileBytes);
   $("input-help").textContent = "Checking the bytes of " + file.name +
       " exactly as read; editing the text checks the text instead.";
   check();
