@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <string_view>
 
 #include "core/internal/engine.h"
@@ -14,18 +15,6 @@ namespace {
 using internal::attribute_id;
 using internal::dependency_id;
 using internal::id_range;
-
-// Relations from ids, by way of the interner's names.
-struct names_of {
-  const std::vector<std::string_view>& name;
-
-  template <typename Ids>
-  relation operator()(const Ids& ids) const {
-    relation r;
-    for (attribute_id a : ids) r.emplace(name[a]);
-    return r;
-  }
-};
 
 // Keeps the steps needed to reach the names of Y outside X, walking back
 // from the last: a step stays when it gains a needed name, and the names it
@@ -55,83 +44,147 @@ std::vector<internal::reach_step> trim(std::vector<internal::reach_step> steps,
   return kept;
 }
 
-// Whether X->Y is trivial: every name of Y is in X.
-bool trivial(const dependency& xy) {
-  return std::includes(xy.first.begin(), xy.first.end(), xy.second.begin(),
-                       xy.second.end());
+}  // namespace
+
+// The interned form of the input, the engine over it, how each dependency
+// was settled, and each interned id's index among the sorted attributes.
+struct explainer::state {
+  internal::interner ids;
+  internal::interned_model m;
+  std::optional<internal::preservation_engine> engine;
+  std::vector<settlement> how;
+  std::vector<std::string_view> attributes;
+  std::vector<std::uint32_t> index_of;  // by interned id
+  bool preserving = true;
+  std::size_t lost = 0;
+
+  // The indices of ids, ascending.
+  template <typename Ids>
+  attribute_indices indices(const Ids& ids_in) const {
+    attribute_indices out;
+    out.reserve(ids_in.size());
+    for (attribute_id a : ids_in) out.push_back(index_of[a]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+explainer::explainer(const decomposition& d, const dependency_set& f)
+    : state_(std::make_unique<state>()) {
+  state& s = *state_;
+  add_dependencies(f, s.ids, s.m);
+  add_components(d, s.ids, s.m);
+  s.attributes = s.ids.names();
+  std::sort(s.attributes.begin(), s.attributes.end());
+  s.index_of.resize(s.attributes.size());
+  for (attribute_id a = 0; a < s.ids.names().size(); ++a) {
+    const std::string_view name = s.ids.names()[a];
+    s.index_of[a] = static_cast<std::uint32_t>(
+        std::lower_bound(s.attributes.begin(), s.attributes.end(), name) -
+        s.attributes.begin());
+  }
+  s.how.resize(f.size(), settlement::one_component);
+  if (f.empty()) return;
+  s.engine.emplace(s.m);
+  s.preserving = s.engine->decide_all([&](dependency_id id, settlement how) {
+    s.how[id] = how;
+    if (how == settlement::lost) ++s.lost;
+    return true;
+  });
 }
 
-}  // namespace
+explainer::~explainer() = default;
+
+bool explainer::preserving() const { return state_->preserving; }
+std::size_t explainer::lost() const { return state_->lost; }
+const std::vector<std::string_view>& explainer::attributes() const {
+  return state_->attributes;
+}
+
+settlement explainer::how(std::size_t i) const {
+  assert(i < state_->how.size());
+  return state_->how[i];
+}
+
+attribute_indices explainer::lhs(std::size_t i) const {
+  return state_->indices(state_->m.lhs(static_cast<dependency_id>(i)));
+}
+
+attribute_indices explainer::rhs(std::size_t i) const {
+  return state_->indices(state_->m.rhs(static_cast<dependency_id>(i)));
+}
+
+lost_dependency explainer::explain_lost(std::size_t i) {
+  assert(how(i) == settlement::lost);
+  state& s = *state_;
+  const auto id = static_cast<dependency_id>(i);
+  const bool reached = s.engine->exact_test(id);
+  assert(!reached);
+  (void)reached;
+  // A lost dependency's test runs to its end: Z is the whole closure.
+  lost_dependency out;
+  out.reached = s.indices(s.engine->reached());
+  const attribute_indices y = rhs(i);
+  std::set_difference(y.begin(), y.end(), out.reached.begin(),
+                      out.reached.end(), std::back_inserter(out.missing));
+  const attribute_indices x = lhs(i);
+  std::set_union(x.begin(), x.end(), out.missing.begin(), out.missing.end(),
+                 std::back_inserter(out.repair));
+  return out;
+}
+
+std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
+  assert(how(i) != settlement::lost);
+  state& s = *state_;
+  const auto id = static_cast<dependency_id>(i);
+  const attribute_indices x = lhs(i), y = rhs(i);
+  std::vector<indexed_proof_step> proof;
+  if (std::includes(x.begin(), x.end(), y.begin(), y.end())) return proof;
+  if (how(i) == settlement::one_component) {
+    // Not trivial, so some component holds it (only ∅->∅ needs none).
+    proof.push_back({*s.engine->component_holding(id), x, y});
+    return proof;
+  }
+  std::vector<internal::reach_step> steps;
+  const bool reached = s.engine->exact_test(id, &steps);
+  assert(reached);
+  (void)reached;
+  for (const internal::reach_step& step :
+       trim(std::move(steps), s.m.lhs(id), s.m.rhs(id), s.m.attribute_count))
+    proof.push_back(
+        {step.component, s.indices(step.from), s.indices(step.gained)});
+  return proof;
+}
 
 explanation explain(const decomposition& d, const dependency_set& f,
                     proofs wanted) {
+  explainer why(d, f);
   explanation result;
-  for (const relation& r : d) result.attributes.insert(r.begin(), r.end());
-  for (const dependency& dep : f) {
-    result.attributes.insert(dep.first.begin(), dep.first.end());
-    result.attributes.insert(dep.second.begin(), dep.second.end());
-  }
+  result.preserving = why.preserving();
+  result.lost = why.lost();
+  const std::vector<std::string_view>& names = why.attributes();
+  for (std::string_view name : names) result.attributes.emplace(name);
+  auto to_relation = [&](const attribute_indices& indices) {
+    relation r;
+    for (std::uint32_t k : indices) r.emplace(names[k]);
+    return r;
+  };
   result.dependencies.resize(f.size());
-  if (f.empty()) return result;
-
-  internal::interner ids;
-  internal::interned_model m;
-  add_dependencies(f, ids, m);
-  add_components(d, ids, m);
-  const names_of to_relation{ids.names()};
-  internal::preservation_engine engine(m);
-
-  result.preserving = engine.decide_all([&](dependency_id id, settlement how) {
-    dependency_explanation& e = result.dependencies[id];
-    e.how = how;
-    if (how == settlement::one_component) {
-      e.component = engine.component_holding(id);
-    } else if (how == settlement::lost) {
-      // A lost dependency's test ran to its end: Z is the whole closure.
-      const std::vector<attribute_id>& z = engine.reached();
-      e.reached = to_relation(z);
-      for (attribute_id a : m.rhs(id))
-        if (std::find(z.begin(), z.end(), a) == z.end())
-          e.missing.emplace(ids.names()[a]);
-      e.repair = to_relation(m.lhs(id));
-      e.repair.insert(e.missing.begin(), e.missing.end());
-      ++result.lost;
-    }
-    return true;
-  });
-
-  if (wanted == proofs::included) {
-    auto xy = f.begin();
-    for (dependency_id id = 0; id < m.dependency_count(); ++id, ++xy) {
-      dependency_explanation& e = result.dependencies[id];
-      if (!e.preserved() || trivial(*xy)) continue;
-      if (e.how == settlement::one_component) {
-        // Not trivial, so some component holds it (only ∅->∅ needs none).
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    dependency_explanation& e = result.dependencies[i];
+    e.how = why.how(i);
+    if (e.how == settlement::lost) {
+      const lost_dependency lost = why.explain_lost(i);
+      e.reached = to_relation(lost.reached);
+      e.missing = to_relation(lost.missing);
+      e.repair = to_relation(lost.repair);
+    } else if (wanted == proofs::included) {
+      for (const indexed_proof_step& step : why.prove(i))
         e.proof.push_back(
-            {*e.component, to_relation(m.lhs(id)), to_relation(m.rhs(id))});
-        continue;
-      }
-      std::vector<internal::reach_step> steps;
-      const bool reached = engine.exact_test(id, &steps);
-      assert(reached);
-      (void)reached;
-      for (internal::reach_step& step :
-           trim(std::move(steps), m.lhs(id), m.rhs(id), m.attribute_count))
-        e.proof.push_back(
-            {step.component, to_relation(step.from), to_relation(step.gained)});
+            {step.component, to_relation(step.from), to_relation(step.follows)});
     }
   }
   return result;
-}
-
-std::vector<std::pair<int, int>> counterexample_rows(
-    const explanation& e, const dependency_explanation& dependency) {
-  assert(!dependency.preserved());
-  std::vector<std::pair<int, int>> rows;
-  rows.reserve(e.attributes.size());
-  for (const attribute_name& name : e.attributes)
-    rows.emplace_back(0, dependency.reached.count(name) != 0 ? 0 : 1);
-  return rows;
 }
 
 }  // namespace pc

@@ -39,17 +39,17 @@ std::string check(const decomposition& d, const dependency_set& f,
   std::size_t lost = 0;
   std::size_t i = 0;
   for (const dependency& xy : f) {
-    const dependency_explanation& x = e.dependencies[i++];
+    const dependency_explanation& why = e.dependencies[i++];
     const std::string at = " of " + to_text(xy) + ": ";
     const relation z = reference::reach(d, f, xy.first);
-    if (x.preserved() != includes(z, xy.second)) return "preserved" + at;
-    if (!x.preserved()) {
+    if (why.preserved() != includes(z, xy.second)) return "preserved" + at;
+    if (!why.preserved()) {
       ++lost;
-      if (x.reached != z) return "reached" + at + to_text(x.reached);
+      if (why.reached != z) return "reached" + at + to_text(why.reached);
       relation missing;
       for (const attribute_name& a : xy.second)
         if (z.count(a) == 0) missing.insert(a);
-      if (x.missing != missing || missing.empty()) return "missing" + at;
+      if (why.missing != missing || missing.empty()) return "missing" + at;
       // The counterexample: each component's projection of the two rows
       // satisfies its dependencies exactly when the closure of what they
       // agree on, within the component, adds nothing outside Z.
@@ -57,25 +57,18 @@ std::string check(const decomposition& d, const dependency_set& f,
         if (!includes(
                 z, intersection(reference::closure(intersection(z, r), f), r)))
           return "counterexample breaks " + to_text(r) + at;
-      const std::vector<std::pair<int, int>> rows = counterexample_rows(e, x);
-      std::size_t k = 0;
-      for (const attribute_name& a : e.attributes) {
-        const int differ = z.count(a) == 0 ? 1 : 0;
-        if (rows[k] != std::make_pair(0, differ)) return "rows" + at;
-        ++k;
-      }
       // The repair: with the added component, X->Y is preserved.
       decomposition repaired = d;
-      repaired.push_back(x.repair);
+      repaired.push_back(why.repair);
       if (!includes(reference::reach(repaired, f, xy.first), xy.second))
-        return "repair" + at + to_text(x.repair);
+        return "repair" + at + to_text(why.repair);
       continue;
     }
     // The proof, step by step: each step's names lie in its component and
     // were reached before it; what follows lies in the component and in
     // the closure of where it starts; together they reach Y.
     relation known = xy.first;
-    for (const proof_step& step : x.proof) {
+    for (const proof_step& step : why.proof) {
       if (step.component >= d.size()) return "step's component" + at;
       const relation& r = d[step.component];
       if (!includes(r, step.from) || !includes(known, step.from))
@@ -101,8 +94,8 @@ TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
         << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
     ASSERT_EQ(e.preserving, is_dependency_preserving(c.d, c.f));
     lost += e.lost;
-    for (const dependency_explanation& x : e.dependencies)
-      steps += x.proof.size();
+    for (const dependency_explanation& why : e.dependencies)
+      steps += why.proof.size();
   }
   EXPECT_GT(lost, 1000u);
   EXPECT_GT(steps, 1000u);

@@ -22,11 +22,10 @@ json report_of(const std::string& bytes, bool with_proofs) {
   std::istringstream in(bytes);
   const annotated_input input = read_annotated_input(in, kPosix);
   const proofs with = with_proofs ? proofs::included : proofs::omitted;
-  const explanation e =
-      explain(input.model.components, input.model.dependencies, with);
+  explainer why(input.model.components, input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
-  write_json_report(out, "in.txt", {input, e, warnings, with});
+  write_json_report(out, "in.txt", {input, why, warnings, with});
   return json::parse(out.str());  // throws on anything but valid JSON
 }
 

@@ -15,14 +15,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Warnings about the names of one list, as parsed.
 void check_names(const relation& r, std::size_t line, const std::string& read,
                  std::vector<input_warning>& out) {
-  std::string edged;
+  std::vector<std::string_view> edged;
   for (const attribute_name& name : r)
     if (!name.empty() && (name.front() == ' ' || name.back() == ' '))
-      edged += (edged.empty() ? "" : ", ") + name_text(name);
+      edged.push_back(name);
   if (!edged.empty())
-    out.push_back(
-        {line, warning_kind::blank_edge,
-         "read as " + read + ": the blanks belong to the names " + edged});
+    out.push_back({line, warning_kind::blank_edge,
+                   "read as " + read + ": the blanks belong to the names " +
+                       names_text(edged, kReadableNames)});
   if (r.count("") != 0)
     out.push_back({line, warning_kind::empty_name,
                    "read as " + read +
@@ -53,7 +53,7 @@ void check_byte_order_mark(const source_line& l, const relation& r,
 
 void check_component_line(const source_line& l, const relation& r,
                           std::size_t line, std::vector<input_warning>& out) {
-  const std::string read = "the component " + relation_text(r);
+  const std::string read = "the component " + relation_text(r, kReadableNames);
   if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::blank_line_component,
                    "a line of blanks is not empty: read as " + read +
@@ -73,7 +73,8 @@ void check_dependency_line(const source_line& l, const dependency& d,
                            std::size_t line,
                            const std::unordered_set<std::string_view>& held,
                            std::vector<input_warning>& out) {
-  const std::string read = "the dependency " + dependency_text(d);
+  const std::string read =
+      "the dependency " + dependency_text(d, kReadableNames);
   if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::empty_name,
                    "a line of blanks is not empty: read as " + read +
@@ -93,13 +94,13 @@ void check_dependency_line(const source_line& l, const dependency& d,
   relation both = d.first;
   both.insert(d.second.begin(), d.second.end());
   check_names(both, line, read, out);
-  std::string unknown;
+  std::vector<std::string_view> unknown;
   for (const attribute_name& name : both)
-    if (held.count(name) == 0)
-      unknown += (unknown.empty() ? "" : ", ") + name_text(name);
+    if (held.count(name) == 0) unknown.push_back(name);
   if (!unknown.empty())
     out.push_back({line, warning_kind::unknown_name,
-                   read + " names " + unknown + ", which no component holds"});
+                   read + " names " + names_text(unknown, kReadableNames) +
+                       ", which no component holds"});
   if (std::includes(d.first.begin(), d.first.end(), d.second.begin(),
                     d.second.end()))
     out.push_back({line, warning_kind::trivial_dependency,
@@ -130,7 +131,7 @@ void check_containment(const annotated_input& input,
       const std::size_t other = input.component_lines[j] + 1;
       out.push_back(
           {line, warning_kind::contained_component,
-           "the component " + relation_text(d[i]) +
+           "the component " + relation_text(d[i], kReadableNames) +
                (d[j].size() == d[i].size() ? " is the same as the one on line "
                                            : " lies inside the one on line ") +
                std::to_string(other) + ", so it enforces nothing more"});

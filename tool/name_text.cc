@@ -1,5 +1,6 @@
 #include "tool/name_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,9 +66,21 @@ void append_escaped(char32_t cp, std::string& out) {
   out += buf;
 }
 
+// Whether name is printable ASCII that stands without quotes, as most
+// names are: it is then written as it is, without decoding.
+bool plain_ascii(std::string_view name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name)
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\' || c == '{' ||
+        c == '}' || c == ',')
+      return false;
+  return name.find("->") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string name_text(std::string_view name) {
+  if (plain_ascii(name)) return std::string(name);
   const std::u32string text = code_points(name);
   std::string out;
   out.reserve(name.size() + 2);
@@ -83,17 +96,58 @@ std::string name_text(std::string_view name) {
   return out;
 }
 
-std::string relation_text(const relation& r) {
-  std::string out = "{";
-  for (const attribute_name& name : r) {
-    if (out.size() > 1) out += ", ";
-    out += name_text(name);
+namespace {
+
+// "A, B" from the names that next() yields, count in all; past max_names,
+// "A, B, … and 4,988 more".
+template <typename Next>
+std::string list_text(std::size_t count, std::size_t max_names, Next next) {
+  std::string out;
+  const std::size_t shown = std::min(count, max_names);
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (k > 0) out += ", ";
+    out += name_text(next());
   }
-  return out + "}";
+  if (shown < count)
+    out += (shown > 0 ? ", … and " : "… and ") + count_text(count - shown) +
+           " more";
+  return out;
 }
 
-std::string dependency_text(const dependency& d) {
-  return relation_text(d.first) + " -> " + relation_text(d.second);
+}  // namespace
+
+std::string relation_text(const relation& r, std::size_t max_names) {
+  auto name = r.begin();
+  return "{" +
+         list_text(r.size(), max_names,
+                   [&]() -> std::string_view { return *name++; }) +
+         "}";
+}
+
+std::string relation_text(const std::vector<std::string_view>& names,
+                          const std::vector<std::uint32_t>& indices,
+                          std::size_t max_names) {
+  auto k = indices.begin();
+  return "{" +
+         list_text(indices.size(), max_names, [&] { return names[*k++]; }) +
+         "}";
+}
+
+std::string names_text(const std::vector<std::string_view>& names,
+                       std::size_t max_names) {
+  auto name = names.begin();
+  return list_text(names.size(), max_names, [&] { return *name++; });
+}
+
+std::string dependency_text(const dependency& d, std::size_t max_names) {
+  return relation_text(d.first, max_names) + " -> " +
+         relation_text(d.second, max_names);
+}
+
+std::string count_text(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t k = digits.size(); k > 3; k -= 3) digits.insert(k - 3, ",");
+  return digits;
 }
 
 }  // namespace pc

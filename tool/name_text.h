@@ -4,8 +4,11 @@
 #ifndef PRESERVATION_TOOL_NAME_TEXT_H_
 #define PRESERVATION_TOOL_NAME_TEXT_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "preservation/relation.h"
 
@@ -21,11 +24,31 @@ namespace pc {
 //   A -> A     "A " -> "A "     (empty) -> ""     U+FEFF A -> "\uFEFFA"
 std::string name_text(std::string_view name);
 
-// {A, B}: the names in ascending order.
-std::string relation_text(const relation& r);
+// Lists past this many names are shortened in messages and readable
+// reports.
+constexpr std::size_t kReadableNames = 12;
+constexpr std::size_t kAllNames = static_cast<std::size_t>(-1);
 
-// {A} -> {B}
-std::string dependency_text(const dependency& d);
+// {A, B}: the names in ascending order. Past max_names names, the rest are
+// counted: {A, B, … and 4,988 more}.
+std::string relation_text(const relation& r, std::size_t max_names = kAllNames);
+
+// The same for the names names[k] of the ascending indices k.
+std::string relation_text(const std::vector<std::string_view>& names,
+                          const std::vector<std::uint32_t>& indices,
+                          std::size_t max_names = kAllNames);
+
+// The names as name_text writes them, between commas, as relation_text
+// shortens them: A, B, … and 4,988 more.
+std::string names_text(const std::vector<std::string_view>& names,
+                       std::size_t max_names = kAllNames);
+
+// {A} -> {B}, each side as relation_text writes it.
+std::string dependency_text(const dependency& d,
+                            std::size_t max_names = kAllNames);
+
+// n in decimal with its thousands grouped: 4,988.
+std::string count_text(std::size_t n);
 
 }  // namespace pc
 

@@ -1,6 +1,6 @@
-// preservation_explain [--proofs] [--json] INPUT: reads INPUT as
-// preservation_check does and reports why its decomposition is or is not
-// dependency-preserving. INPUT "-" is standard input.
+// preservation_explain [--proofs] [--all] [--json [--brief]] INPUT: reads
+// INPUT as preservation_check does and reports why its decomposition is or
+// is not dependency-preserving. INPUT "-" is standard input.
 //
 // Exit status, as diff and cmp have it: 0 preserving, 1 not preserving,
 // 2 trouble (usage, an input that cannot be opened or read, a failed write
@@ -37,7 +37,7 @@ constexpr int kExitTrouble = 2;
 
 constexpr char kProgram[] = "preservation_explain";
 constexpr char kUsage[] =
-    "usage: preservation_explain [--proofs] [--json] INPUT\n";
+    "usage: preservation_explain [--proofs] [--all] [--json [--brief]] INPUT\n";
 constexpr char kHelp[] =
     "Reads INPUT (- for standard input) as preservation_check does and\n"
     "reports why its decomposition is or is not dependency-preserving:\n"
@@ -45,7 +45,13 @@ constexpr char kHelp[] =
     "repair, and warnings about input that is legal but usually a mistake.\n"
     "\n"
     "  --proofs   also prove every preserved dependency step by step\n"
-    "  --json     write the report as one JSON object\n"
+    "  --all      show the whole text report: by default it shows the first\n"
+    "             100 lost dependencies and 100 proofs and the first 12 names\n"
+    "             of a list, and counts the rest; the summary is always whole\n"
+    "  --json     write the report as one JSON object, every list in full\n"
+    "             (it can be quadratic in the input's size)\n"
+    "  --brief    with --json, leave out the reached sets, counterexamples\n"
+    "             and proofs (null), keeping the verdicts: linear in size\n"
     "  --version  print the version\n"
     "\n"
     "Exit status: 0 preserving, 1 not preserving, 2 trouble.\n";
@@ -53,6 +59,8 @@ constexpr char kHelp[] =
 struct options {
   bool proofs = false;
   bool json = false;
+  bool all = false;
+  bool brief = false;
   std::vector<fs::path> inputs;
 };
 
@@ -77,17 +85,20 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   }
 
   const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
-  const pc::explanation e =
-      pc::explain(input.model.components, input.model.dependencies, with);
+  pc::explainer why(input.model.components, input.model.dependencies);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
-  const pc::report_source source{input, e, warnings, with};
+  const pc::report_source source{
+      input, why, warnings, with,
+      o.all ? pc::kWholeReport : pc::kReadableReport};
   if (o.json) {
-    pc::write_json_report(std::cout, name, source);
+    pc::write_json_report(
+        std::cout, name, source,
+        o.brief ? pc::json_detail::verdicts : pc::json_detail::full);
   } else {
     pc::write_text_report(std::cout, name, source);
   }
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
-  return e.preserving ? kExitPreserving : kExitNotPreserving;
+  return why.preserving() ? kExitPreserving : kExitNotPreserving;
 }
 
 int run(const std::vector<fs::path>& args) {
@@ -104,6 +115,10 @@ int run(const std::vector<fs::path>& args) {
       o.proofs = true;
     } else if (text == "--json") {
       o.json = true;
+    } else if (text == "--all") {
+      o.all = true;
+    } else if (text == "--brief") {
+      o.brief = true;
     } else if (text.size() > 1 && text[0] == '-') {
       return usage_error("unknown option '" + text + "'");
     } else {

@@ -1,5 +1,6 @@
 #include "tool/report.h"
 
+#include <algorithm>
 #include <cassert>
 #include <map>
 
@@ -10,92 +11,121 @@ namespace pc {
 namespace {
 
 std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+  return count_text(n) + " " + (n == 1 ? one : many);
 }
 
-std::string heading(std::size_t line, const dependency& xy) {
-  return "line " + std::to_string(line) + ": " + dependency_text(xy);
-}
-
-std::string component_text(const annotated_input& input, std::size_t c) {
-  return relation_text(input.model.components[c]) + " (line " +
-         std::to_string(input.component_lines[c] + 1) + ")";
-}
-
-// Calls visit(dependency, its explanation, its first line) for each
-// dependency whose preserved() is `preserved`, in the dependency order.
-template <typename Visit>
-void for_each_dependency(const report_source& source, bool preserved,
-                         Visit visit) {
-  std::size_t i = 0;
-  for (const dependency& xy : source.input.model.dependencies) {
-    const dependency_explanation& why = source.explained.dependencies[i];
-    const std::size_t line = source.input.dependency_lines[i++] + 1;
-    if (why.preserved() == preserved) visit(xy, why, line);
+// Writes sets of names by their indices, shortened past the limit.
+class set_writer {
+ public:
+  set_writer(const explainer& why, const report_limits& limits)
+      : names_(why.attributes()), max_(limits.names) {}
+  std::string operator()(const attribute_indices& set) const {
+    return relation_text(names_, set, max_);
   }
+  std::string dependency(const attribute_indices& x,
+                         const attribute_indices& y) const {
+    return (*this)(x) + " -> " + (*this)(y);
+  }
+
+ private:
+  const std::vector<std::string_view>& names_;
+  std::size_t max_;
+};
+
+// Calls visit(index, first line) for each dependency whose settlement is
+// lost or not, as `lost` says, in the dependency order, up to the part's
+// limit; then says how many more there were.
+template <typename Visit>
+void for_each_entry(const report_source& source, bool lost, std::size_t total,
+                    const char* one, const char* many, const char* how_to_see,
+                    report_sink& sink, Visit visit) {
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < source.input.model.dependencies.size(); ++i) {
+    if ((source.explained.how(i) == settlement::lost) != lost) continue;
+    if (shown++ == source.limits.entries) break;
+    visit(i, source.input.dependency_lines[i] + 1);
+  }
+  if (total > source.limits.entries)
+    sink.omitted("… and " + plural(total - source.limits.entries, one, many) +
+                 " more, not shown; " + how_to_see + " shows every one.");
 }
 
-void report_counterexample(const explanation& e,
-                           const dependency_explanation& why,
-                           const dependency& xy, report_sink& sink) {
+std::string heading(std::size_t line, const std::string& dependency) {
+  return "line " + count_text(line) + ": " + dependency;
+}
+
+void report_counterexample(const report_source& source,
+                           const attribute_indices& reached,
+                           const std::string& dependency, report_sink& sink) {
+  const std::vector<std::string_view>& names = source.explained.attributes();
   sink.paragraph(
       "Counterexample: two rows that agree on the reached names and differ "
       "on every other attribute. Each component's projection of them "
       "satisfies all of that component's dependencies, yet " +
-      dependency_text(xy) + " fails.");
-  if (e.attributes.size() > kMaxTableAttributes) {
-    sink.paragraph(
-        "(" + plural(e.attributes.size(), "attribute", "attributes") +
-        ": the rows agree on the " + std::to_string(why.reached.size()) +
-        " reached and differ on the other " +
-        std::to_string(e.attributes.size() - why.reached.size()) + ".)");
+      dependency + " fails.");
+  if (names.size() > kMaxTableAttributes) {
+    sink.paragraph("(" + plural(names.size(), "attribute", "attributes") +
+                   ": the rows agree on the " + count_text(reached.size()) +
+                   " reached and differ on the other " +
+                   count_text(names.size() - reached.size()) + ".)");
     return;
   }
   report_table t;
-  t.caption = "Counterexample for " + dependency_text(xy);
+  t.caption = "Counterexample for " + dependency;
   t.row_heading = "row";
   t.row_names = {"t1", "t2"};
   t.rows.resize(2);
-  for (const attribute_name& name : e.attributes)
-    t.columns.push_back(name_text(name));
-  for (const auto& [first, second] : counterexample_rows(e, why)) {
-    t.rows[0].push_back(std::to_string(first));
-    t.rows[1].push_back(std::to_string(second));
+  // 0 in the first row; in the second, 0 on the reached names and 1 on
+  // every other attribute.
+  for (std::uint32_t k = 0; k < names.size(); ++k) {
+    t.columns.push_back(name_text(names[k]));
+    t.rows[0].push_back("0");
+    t.rows[1].push_back(
+        std::binary_search(reached.begin(), reached.end(), k) ? "0" : "1");
   }
   sink.table(t);
 }
 
 void report_lost(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
   sink.section(report_part::lost, "Lost dependencies");
-  for_each_dependency(
-      source, false,
-      [&](const dependency& xy, const dependency_explanation& why,
-          std::size_t line) {
-        sink.entry(line, heading(line, xy));
-        sink.paragraph(
-            "Reached from " + relation_text(xy.first) +
-            " through the components: " + relation_text(why.reached));
-        sink.paragraph("Missing: " + relation_text(why.missing));
-        report_counterexample(source.explained, why, xy, sink);
-        sink.paragraph("Repair: add the component " +
-                       relation_text(why.repair) + ".");
+  for_each_entry(
+      source, true, why.lost(), "lost dependency", "lost dependencies",
+      "preservation_explain --all",
+      sink, [&](std::size_t i, std::size_t line) {
+        const std::string dependency = set.dependency(why.lhs(i), why.rhs(i));
+        const lost_dependency lost = why.explain_lost(i);
+        sink.entry(line, heading(line, dependency));
+        sink.paragraph("Reached from " + set(why.lhs(i)) +
+                       " through the components: " + set(lost.reached));
+        sink.paragraph("Missing: " + set(lost.missing));
+        report_counterexample(source, lost.reached, dependency, sink);
+        sink.paragraph("Repair: add the component " + set(lost.repair) + ".");
       });
 }
 
 void report_proofs(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  const std::vector<std::size_t>& lines = source.input.component_lines;
   sink.section(report_part::proofs, "Proofs of the preserved dependencies");
-  for_each_dependency(
-      source, true,
-      [&](const dependency& xy, const dependency_explanation& why,
-          std::size_t line) {
-        sink.entry(line, heading(line, xy));
-        if (why.proof.empty())
+  const std::size_t kept = source.input.model.dependencies.size() - why.lost();
+  for_each_entry(
+      source, false, kept, "proof", "proofs",
+      "preservation_explain --all --proofs", sink,
+      [&](std::size_t i, std::size_t line) {
+        sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))));
+        const std::vector<indexed_proof_step> proof = why.prove(i);
+        if (proof.empty())
           sink.step("trivial: the right side lies inside the left side");
-        for (const proof_step& step : why.proof)
+        for (const indexed_proof_step& step : proof)
           sink.step("in component " +
-                    component_text(source.input, step.component) + ": from " +
-                    relation_text(step.from) + " follows " +
-                    relation_text(step.follows));
+                    relation_text(source.input.model.components[step.component],
+                                  source.limits.names) +
+                    " (line " + count_text(lines[step.component] + 1) +
+                    "): from " + set(step.from) + " follows " +
+                    set(step.follows));
       });
 }
 
@@ -105,15 +135,21 @@ void report_warnings(const report_source& source, report_sink& sink) {
   for (const input_warning& w : source.warnings) {
     if (++seen[w.kind] > kMaxWarningsPerKind) continue;
     const std::string kind(warning_name(w.kind));
-    sink.warning({w.line, kind, w.message + " [" + kind + "]",
-                  w.line == 0
-                      ? std::string()
-                      : "line " + std::to_string(w.line) + ": " +
-                            name_text(source.input.lines[w.line - 1].text)});
+    std::string where;
+    if (w.line != 0) {
+      std::string text = source.input.lines[w.line - 1].text;
+      // A long line is shown by its start.
+      constexpr std::size_t kShownBytes = 200;
+      const bool cut = text.size() > kShownBytes;
+      if (cut) text.resize(kShownBytes);
+      where = "line " + count_text(w.line) + ": " + name_text(text) +
+              (cut ? "…" : "");
+    }
+    sink.warning({w.line, kind, w.message + " [" + kind + "]", where});
   }
   for (const auto& [kind, count] : seen)
     if (count > kMaxWarningsPerKind)
-      sink.omitted("... and " + std::to_string(count - kMaxWarningsPerKind) +
+      sink.omitted("... and " + count_text(count - kMaxWarningsPerKind) +
                    " more [" + std::string(warning_name(kind)) + "]");
 }
 
@@ -121,28 +157,27 @@ void report_warnings(const report_source& source, report_sink& sink) {
 
 void make_report(const report_source& source, report_sink& sink) {
   const annotated_input& input = source.input;
-  const explanation& e = source.explained;
-  assert(e.dependencies.size() == input.model.dependencies.size());
+  const explainer& why = source.explained;
   const std::size_t total = input.model.dependencies.size();
   std::vector<std::string> sentences;
   sentences.push_back(
       "Read " +
-      plural(input.model.components.size(), "component", "components") + ", " +
-      plural(e.attributes.size(), "attribute", "attributes") + " and " +
-      plural(total, "dependency", "dependencies") + ".");
+      plural(input.model.components.size(), "component", "components") +
+      ", " + plural(why.attributes().size(), "attribute", "attributes") +
+      " and " + plural(total, "dependency", "dependencies") + ".");
   sentences.push_back(
-      e.preserving
+      why.preserving()
           ? "Verdict: dependency-preserving: every dependency is enforced by "
             "the components."
-          : "Verdict: not dependency-preserving: " + std::to_string(e.lost) +
+          : "Verdict: not dependency-preserving: " + count_text(why.lost()) +
                 " of " + plural(total, "dependency", "dependencies") +
-                (e.lost == 1 ? " is" : " are") + " lost.");
-  sink.summary(
-      e.preserving, verdict_text(e.preserving),
-      e.preserving ? "(dependency-preserving)" : "(not dependency-preserving)",
-      sentences);
-  if (!e.preserving) report_lost(source, sink);
-  if (source.with == proofs::included && e.lost < total)
+                (why.lost() == 1 ? " is" : " are") + " lost.");
+  sink.summary(why.preserving(), verdict_text(why.preserving()),
+               why.preserving() ? "(dependency-preserving)"
+                                : "(not dependency-preserving)",
+               sentences);
+  if (!why.preserving()) report_lost(source, sink);
+  if (source.with == proofs::included && why.lost() < total)
     report_proofs(source, sink);
   if (!source.warnings.empty()) report_warnings(source, sink);
 }

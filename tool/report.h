@@ -22,6 +22,18 @@ constexpr std::size_t kMaxTableAttributes = 12;
 // Warnings of one kind past this many are counted, not listed.
 constexpr std::size_t kMaxWarningsPerKind = 50;
 
+// How much of a large report is shown; the rest is counted. The summary is
+// always complete.
+struct report_limits {
+  std::size_t names;    // names in one list
+  std::size_t entries;  // lost dependencies, and proofs, in a part
+};
+
+// What a person can read at any size, and everything.
+constexpr report_limits kReadableReport{12, 100};
+constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
+                                     static_cast<std::size_t>(-1)};
+
 // The parts of a report, each begun by report_sink::section.
 enum class report_part { lost, proofs, warnings };
 
@@ -68,24 +80,28 @@ class report_sink {
   virtual void table(const report_table& t) = 0;
   // One warning, in the warnings part.
   virtual void warning(const report_warning& w) = 0;
-  // A line that says how many warnings of a kind were not listed.
+  // Says how much of the current part is not shown: entries past the
+  // limit, or warnings of a kind past kMaxWarningsPerKind.
   virtual void omitted(const std::string& text) = 0;
 };
 
-// What a report is made of. REQUIRES: explained explains input.model.
+// What a report is made of. The explainer makes each entry's evidence when
+// the entry is written, so memory stays linear in the input.
+// REQUIRES: explained explains input.model.
 struct report_source {
   const annotated_input& input;
-  const explanation& explained;
+  explainer& explained;
   const std::vector<input_warning>& warnings;
   proofs with;  // whether the proofs part is wanted
+  report_limits limits = kReadableReport;
 };
 
 // Hands the report of source to sink, piece by piece: the summary; when
 // not preserving, the lost part (each lost dependency with what was
 // reached, what is missing, a counterexample and a repair); with proofs,
-// the proofs part when some dependency is preserved; and the warnings part when
-// there are warnings, at most kMaxWarningsPerKind of each kind, the rest
-// counted.
+// the proofs part when some dependency is preserved; and the warnings part
+// when there are warnings, at most kMaxWarningsPerKind of each kind. Past
+// source.limits, lists and parts are shortened and the rest counted.
 void make_report(const report_source& source, report_sink& sink);
 
 }  // namespace pc

@@ -1,9 +1,9 @@
 #include "tool/report_json.h"
 
-#include <cassert>
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <unordered_map>
 
 #include "tool/utf8_text.h"
 #include "tool/verdict.h"
@@ -27,89 +27,143 @@ std::string_view settlement_name(settlement how) {
   return "lost";
 }
 
-// Names by their index among the attributes.
-class name_index {
+// Writes JSON text in large blocks: the lists of indices, which make most
+// of a large report, without building a JSON value for them.
+class json_writer {
  public:
-  explicit name_index(const relation& attributes) {
-    std::size_t k = 0;
-    for (const attribute_name& name : attributes) index_[name] = k++;
+  explicit json_writer(std::ostream& out) : out_(out) { buffer_.reserve(kBlock); }
+  ~json_writer() { flush(); }
+
+  json_writer& raw(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kBlock) flush();
+    return *this;
   }
-  json operator()(const relation& r) const {
-    json ids = json::array();
-    for (const attribute_name& name : r) ids.push_back(index_.at(name));
-    return ids;
+  json_writer& string(std::string_view utf8) {
+    return raw(json(std::string(utf8))
+                   .dump(-1, ' ', false, json::error_handler_t::strict));
+  }
+  json_writer& number(std::size_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  template <typename Numbers>
+  json_writer& numbers(const Numbers& list) {
+    raw("[");
+    bool first = true;
+    for (auto n : list) {
+      if (!first) raw(",");
+      first = false;
+      number(n);
+    }
+    return raw("]");
+  }
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
   }
 
  private:
-  std::unordered_map<std::string_view, std::size_t> index_;
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::ostream& out_;
+  std::string buffer_;
 };
+
+// Writes dependency i as an object with its keys in ascending order, as
+// the rest of the report has them.
+void write_dependency(json_writer& w, const report_source& source,
+                      std::size_t i, json_detail detail) {
+  explainer& why = source.explained;
+  const bool with_proofs = source.with == proofs::included;
+  const bool lost = why.how(i) == settlement::lost;
+  const bool evidence = detail == json_detail::full;
+  lost_dependency reasons;
+  if (lost) reasons = why.explain_lost(i);
+  w.raw("{\"counterexample\":");
+  if (lost && evidence)
+    w.raw("{\"agree\":").numbers(reasons.reached).raw("}");
+  else
+    w.raw("null");
+  w.raw(",\"lhs\":").numbers(why.lhs(i));
+  w.raw(",\"line\":").number(source.input.dependency_lines[i] + 1);
+  w.raw(",\"missing\":");
+  if (lost) w.numbers(reasons.missing); else w.raw("null");
+  w.raw(",\"preserved\":").raw(lost ? "false" : "true");
+  if (with_proofs) {
+    w.raw(",\"proof\":");
+    if (lost || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      bool first = true;
+      for (const indexed_proof_step& step : why.prove(i)) {
+        w.raw(first ? "{\"component\":" : ",{\"component\":");
+        first = false;
+        w.number(step.component).raw(",\"follows\":").numbers(step.follows);
+        w.raw(",\"from\":").numbers(step.from).raw("}");
+      }
+      w.raw("]");
+    }
+  }
+  w.raw(",\"reached\":");
+  if (lost && evidence) w.numbers(reasons.reached); else w.raw("null");
+  w.raw(",\"repair\":");
+  if (lost) w.numbers(reasons.repair); else w.raw("null");
+  w.raw(",\"rhs\":").numbers(why.rhs(i));
+  w.raw(",\"settled_by\":\"").raw(settlement_name(why.how(i))).raw("\"}");
+}
 
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
-                       const report_source& source) {
+                       const report_source& source, json_detail detail) {
   const annotated_input& input = source.input;
-  const explanation& e = source.explained;
-  const bool with_proofs = source.with == proofs::included;
-  assert(e.dependencies.size() == input.model.dependencies.size());
-  const name_index ids(e.attributes);
-  json report;
-  report["input"] = utf8_text(file);
-  report["preserving"] = e.preserving;
-  report["verdict"] = verdict_text(e.preserving);
-  report["summary"] = {{"components", input.model.components.size()},
-                       {"attributes", e.attributes.size()},
-                       {"dependencies", input.model.dependencies.size()},
-                       {"lost", e.lost}};
-  json& attributes = report["attributes"] = json::array();
-  for (const attribute_name& name : e.attributes)
-    attributes.push_back(utf8_text(name));
+  explainer& why = source.explained;
+  const std::vector<std::string_view>& names = why.attributes();
+  json_writer w(out);
 
-  json& components = report["components"] = json::array();
-  for (std::size_t c = 0; c < input.model.components.size(); ++c)
-    components.push_back({{"line", input.component_lines[c] + 1},
-                          {"names", ids(input.model.components[c])}});
+  w.raw("{\"attributes\":[");
+  for (std::size_t k = 0; k < names.size(); ++k)
+    (k > 0 ? w.raw(",") : w).string(utf8_text(names[k]));
 
-  json& dependencies = report["dependencies"] = json::array();
-  std::size_t i = 0;
-  for (const dependency& xy : input.model.dependencies) {
-    const dependency_explanation& why = e.dependencies[i];
-    json d = {{"line", input.dependency_lines[i++] + 1},
-              {"lhs", ids(xy.first)},
-              {"rhs", ids(xy.second)},
-              {"preserved", why.preserved()},
-              {"settled_by", settlement_name(why.how)}};
-    if (why.preserved()) {
-      d["reached"] = d["missing"] = d["counterexample"] = d["repair"] = nullptr;
-    } else {
-      d["reached"] = ids(why.reached);
-      d["missing"] = ids(why.missing);
-      // Two rows that agree on these names and differ on every other
-      // attribute; listing the others would repeat the attributes.
-      d["counterexample"] = {{"agree", ids(why.reached)}};
-      d["repair"] = ids(why.repair);
+  w.raw("],\"components\":[");
+  for (std::size_t c = 0; c < input.model.components.size(); ++c) {
+    w.raw(c > 0 ? ",{\"line\":" : "{\"line\":")
+        .number(input.component_lines[c] + 1)
+        .raw(",\"names\":[");
+    bool first = true;
+    for (const attribute_name& name : input.model.components[c]) {
+      if (!first) w.raw(",");
+      first = false;
+      w.number(static_cast<std::size_t>(
+          std::lower_bound(names.begin(), names.end(), name) - names.begin()));
     }
-    if (with_proofs) {
-      if (why.preserved()) {
-        json steps = json::array();
-        for (const proof_step& step : why.proof)
-          steps.push_back({{"component", step.component},
-                           {"from", ids(step.from)},
-                           {"follows", ids(step.follows)}});
-        d["proof"] = std::move(steps);
-      } else {
-        d["proof"] = nullptr;
-      }
-    }
-    dependencies.push_back(std::move(d));
+    w.raw("]}");
   }
 
-  json& list = report["warnings"] = json::array();
-  for (const input_warning& w : source.warnings)
-    list.push_back({{"line", w.line},
-                    {"kind", warning_name(w.kind)},
-                    {"message", w.message}});
-  out << report.dump(-1, ' ', false, json::error_handler_t::strict) << "\n";
+  w.raw("],\"dependencies\":[");
+  for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
+    if (i > 0) w.raw(",");
+    write_dependency(w, source, i, detail);
+  }
+
+  w.raw("],\"input\":").string(utf8_text(file));
+  w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
+  w.raw(",\"summary\":{\"attributes\":").number(names.size());
+  w.raw(",\"components\":").number(input.model.components.size());
+  w.raw(",\"dependencies\":").number(input.model.dependencies.size());
+  w.raw(",\"lost\":").number(why.lost()).raw("}");
+  w.raw(",\"verdict\":").string(verdict_text(why.preserving()));
+  w.raw(",\"warnings\":[");
+  bool first = true;
+  for (const input_warning& warning : source.warnings) {
+    w.raw(first ? "{\"kind\":\"" : ",{\"kind\":\"");
+    first = false;
+    w.raw(warning_name(warning.kind)).raw("\",\"line\":").number(warning.line);
+    w.raw(",\"message\":").string(warning.message).raw("}");
+  }
+  w.raw("]}\n");
 }
 
 }  // namespace pc

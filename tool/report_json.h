@@ -4,20 +4,28 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "tool/report.h"
 
 namespace pc {
 
-// Writes the report as JSON: the verdict, the attributes (names in
-// ascending byte order, as text by utf8_text), the components and the
-// dependencies referring to names by their index among the attributes, and
-// every warning; with proofs, each preserved dependency's proof. The schema
-// is in docs/explainer.md. Every string is valid UTF-8 whatever the input's
-// bytes.
+// How much of each dependency the JSON report holds.
+enum class json_detail {
+  full,      // every list, however long: the report can be quadratic in
+             // the input, since each lost dependency lists what it reached
+  verdicts,  // without the reached sets, the counterexamples and the
+             // proofs, which are null: linear in the input
+};
+
+// Writes the report as JSON, one dependency at a time: the verdict, the
+// attributes (names in ascending byte order, as UTF-8 by utf8_text), the
+// components and the dependencies referring to names by their index among
+// the attributes, and every warning; with proofs, each preserved
+// dependency's proof. source.limits does not apply. The schema is in
+// docs/explainer.md. Every string is valid UTF-8 whatever the input's bytes.
 void write_json_report(std::ostream& out, const std::string& file,
-                       const report_source& source);
+                       const report_source& source,
+                       json_detail detail = json_detail::full);
 
 }  // namespace pc
 

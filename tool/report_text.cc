@@ -44,7 +44,8 @@ class text_sink final : public report_sink {
                const std::vector<std::string>& sentences) override {
     for (const std::string& s : sentences) out_ << s << "\n";
   }
-  void section(report_part, const std::string& title) override {
+  void section(report_part part, const std::string& title) override {
+    part_ = part;
     out_ << "\n" << title << ":\n";
   }
   void entry(std::size_t, const std::string& heading) override {
@@ -84,7 +85,10 @@ class text_sink final : public report_sink {
     if (w.line != 0) out_ << ":" << w.line;
     out_ << ": warning: " << w.text << "\n";
   }
-  void omitted(const std::string& text) override { out_ << text << "\n"; }
+  void omitted(const std::string& text) override {
+    if (part_ != report_part::warnings) out_ << "\n  ";
+    out_ << text << "\n";
+  }
 
  private:
   // Writes text indented, broken greedily into lines of at most kWidth
@@ -110,6 +114,7 @@ class text_sink final : public report_sink {
 
   std::ostream& out_;
   const std::string& file_;
+  report_part part_ = report_part::lost;
 };
 
 }  // namespace

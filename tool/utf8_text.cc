@@ -126,6 +126,9 @@ std::string utf8_text(std::string_view bytes) {
 }
 
 std::size_t display_width(std::string_view utf8) {
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return utf8.size();
   std::size_t width = 0;
   for (char32_t cp : code_points(utf8))
     width += zero_width(cp) ? 0 : double_width(cp) ? 2 : 1;

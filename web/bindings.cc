@@ -37,21 +37,22 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   const pc::annotated_input annotated = pc::read_annotated_input(in, mode);
   const pc::proofs with =
       proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
-  // explain's verdict is is_dependency_preserving's, so the engine runs once.
-  const pc::explanation e = pc::explain(annotated.model.components,
-                                        annotated.model.dependencies, with);
+  // The explainer's verdict is is_dependency_preserving's, so the engine
+  // decides once.
+  pc::explainer why(annotated.model.components, annotated.model.dependencies);
 
   // The output file: the echo of the lines read, as the tool's read loop
   // writes it, and the verdict line.
   std::ostringstream out;
   for (const pc::source_line& line : annotated.lines)
     pc::write_echo_line(out, line.text, mode);
-  pc::write_verdict(out, e.preserving, mode);
+  pc::write_verdict(out, why.preserving(), mode);
   output_file = out.str();
 
   const std::vector<pc::input_warning> warnings = pc::find_warnings(annotated);
-  report = pc::page_report({annotated, e, warnings, with});
-  return e.preserving ? 0 : 1;
+  // The readable report: a page lays out at most what a person reads.
+  report = pc::page_report({annotated, why, warnings, with});
+  return why.preserving() ? 0 : 1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pc_output() { return output_file.data(); }

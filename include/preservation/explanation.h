@@ -6,8 +6,9 @@
 #define PRESERVATION_EXPLANATION_H_
 
 #include <cstddef>
-#include <optional>
-#include <utility>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "preservation/relation.h"
@@ -25,41 +26,97 @@ enum class settlement {
   lost,           // the closure of X under G misses a name of Y
 };
 
+// A set of names as ascending indices into explainer::attributes().
+using attribute_indices = std::vector<std::uint32_t>;
+
+// What makes a lost dependency X->Y lost: Z, the closure of X under G, and
+// Y ∖ Z. The counterexample is two rows that agree exactly on Z and differ
+// on every other attribute: each component's projection of them satisfies
+// all its dependencies (closure(Z ∩ R, F) ∩ R ⊆ Z), yet X->Y fails. Adding
+// the component `repair` = X ∪ (Y ∖ Z) preserves X->Y and loses no other
+// dependency.
+struct lost_dependency {
+  attribute_indices reached;
+  attribute_indices missing;
+  attribute_indices repair;
+};
+
 // One step of a proof: inside component `component` (an index into the
-// decomposition), the names `from`, all reached before this step, determine
-// the names `follows` under F, so from->follows is enforced there.
+// decomposition), the names `from`, all in X or reached by earlier steps,
+// determine the names `follows` under F, so from->follows is enforced
+// there.
+struct indexed_proof_step {
+  std::size_t component = 0;
+  attribute_indices from;
+  attribute_indices follows;
+};
+
+// Explains a decomposition one dependency at a time: the constructor
+// decides every dependency (keeping only how each was settled), and the
+// evidence of one dependency is made when asked for, so that a report of
+// any size needs memory linear in the input beside the one entry it is
+// writing.
+class explainer {
+ public:
+  // Decides every dependency of f against d; preserving() equals
+  // is_dependency_preserving(d, f). Throws input_too_large past kMaxItems.
+  // REQUIRES: d and f outlive the explainer and do not change.
+  explainer(const decomposition& d, const dependency_set& f);
+  ~explainer();
+  explainer(const explainer&) = delete;
+  explainer& operator=(const explainer&) = delete;
+
+  bool preserving() const;
+  // The number of lost dependencies.
+  std::size_t lost() const;
+  // Every name of the decomposition and of the dependencies, ascending;
+  // the views point into d and f.
+  const std::vector<std::string_view>& attributes() const;
+  // How the i-th dependency of f (in f's order) was settled.
+  // REQUIRES: i < f.size().
+  settlement how(std::size_t i) const;
+  // The i-th dependency's sides as indices.
+  // REQUIRES: i < f.size().
+  attribute_indices lhs(std::size_t i) const;
+  attribute_indices rhs(std::size_t i) const;
+
+  // Returns why the i-th dependency is lost.
+  // REQUIRES: how(i) == settlement::lost.
+  lost_dependency explain_lost(std::size_t i);
+  // Returns steps that reach every name of Y not in X, each from names of
+  // X or of earlier steps, only those needed: none for a trivial dependency
+  // (Y ⊆ X), one for any other inside a component.
+  // REQUIRES: how(i) != settlement::lost.
+  std::vector<indexed_proof_step> prove(std::size_t i);
+
+ private:
+  struct state;
+  std::unique_ptr<state> state_;
+};
+
+// The same evidence with names, for every dependency at once: for tests and
+// small inputs only, since the reached sets of all lost dependencies
+// together can be quadratic in the input.
 struct proof_step {
   std::size_t component = 0;
   relation from;
   relation follows;
 };
 
-// The explanation of one dependency X->Y.
 struct dependency_explanation {
   settlement how = settlement::one_component;
   bool preserved() const { return how != settlement::lost; }
-  // For one_component: the first component holding X ∪ Y.
-  std::optional<std::size_t> component;
-  // For lost: Z, the closure of X under G, and Y ∖ Z. The counterexample is
-  // two rows that agree exactly on Z and differ on every other attribute:
-  // each component's projection of them satisfies all its dependencies
-  // (closure(Z ∩ R, F) ∩ R ⊆ Z), yet X->Y fails. Adding the component
-  // `repair` = X ∪ (Y ∖ Z) preserves X->Y and loses no other dependency.
+  // For lost: as in lost_dependency.
   relation reached;
   relation missing;
   relation repair;
-  // With proofs, for a preserved dependency: steps that reach every name of
-  // Y not in X, each from names of X or of earlier steps, only those needed.
-  // A trivial dependency (Y ⊆ X) needs none; any other inside one component
-  // is proved in one step.
+  // With proofs, for a preserved dependency: as explainer::prove.
   std::vector<proof_step> proof;
 };
 
-// The explanation of a whole decomposition.
 struct explanation {
   bool preserving = true;
   std::size_t lost = 0;
-  // Every name of the decomposition and of the dependencies, ascending.
   relation attributes;
   // One per dependency of F, in F's order.
   std::vector<dependency_explanation> dependencies;
@@ -68,19 +125,9 @@ struct explanation {
 // Whether explain proves the preserved dependencies.
 enum class proofs : bool { omitted = false, included = true };
 
-// Explains decomposition d against f: every dependency is examined, not only
-// up to the first lost one, and the verdict equals
-// is_dependency_preserving(d, f). With proofs::included, every preserved
-// dependency gets its proof.
+// Returns the whole explanation of d against f, made by an explainer.
 explanation explain(const decomposition& d, const dependency_set& f,
                     proofs wanted);
-
-// Returns, for each attribute of e.attributes in order, its values in the
-// two rows of a lost dependency's counterexample: 0 in the first row; in
-// the second, 0 on the reached names and 1 on every other attribute.
-// REQUIRES: !dependency.preserved().
-std::vector<std::pair<int, int>> counterexample_rows(
-    const explanation& e, const dependency_explanation& dependency);
 
 }  // namespace pc
 

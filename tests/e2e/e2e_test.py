@@ -282,7 +282,7 @@ class FailureTest(ToolTestCase):
         self.assert_failure(run, r"cannot open output 'out\.txt': Permission denied")
 
 
-EXPLAIN_USAGE = b"usage: preservation_explain [--proofs] [--json] INPUT\n"
+EXPLAIN_USAGE = b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] INPUT\n"
 
 
 class ExplainerTest(ToolTestCase):
