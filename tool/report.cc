@@ -14,6 +14,11 @@ std::string plural(std::size_t n, const char* one, const char* many) {
   return count_text(n) + " " + (n == 1 ? one : many);
 }
 
+// "4,900 more lost dependencies"
+std::string more(std::size_t n, const char* one, const char* many) {
+  return count_text(n) + " more " + (n == 1 ? one : many);
+}
+
 // Writes sets of names by their indices, shortened past the limit.
 class set_writer {
  public:
@@ -46,8 +51,8 @@ void for_each_entry(const report_source& source, bool lost, std::size_t total,
     visit(i, source.input.dependency_lines[i] + 1);
   }
   if (total > source.limits.entries)
-    sink.omitted("… and " + plural(total - source.limits.entries, one, many) +
-                 " more, not shown; " + how_to_see + " shows every one.");
+    sink.omitted("… and " + more(total - source.limits.entries, one, many) +
+                 ", not shown; " + how_to_see + " shows every one.");
 }
 
 std::string heading(std::size_t line, const std::string& dependency) {
@@ -92,8 +97,7 @@ void report_lost(const report_source& source, report_sink& sink) {
   sink.section(report_part::lost, "Lost dependencies");
   for_each_entry(
       source, true, why.lost(), "lost dependency", "lost dependencies",
-      "preservation_explain --all",
-      sink, [&](std::size_t i, std::size_t line) {
+      "preservation_explain --all", sink, [&](std::size_t i, std::size_t line) {
         const std::string dependency = set.dependency(why.lhs(i), why.rhs(i));
         const lost_dependency lost = why.explain_lost(i);
         sink.entry(line, heading(line, dependency));
@@ -119,13 +123,20 @@ void report_proofs(const report_source& source, report_sink& sink) {
         const std::vector<indexed_proof_step> proof = why.prove(i);
         if (proof.empty())
           sink.step("trivial: the right side lies inside the left side");
-        for (const indexed_proof_step& step : proof)
+        const std::size_t shown = std::min(proof.size(), source.limits.steps);
+        for (std::size_t k = 0; k < shown; ++k) {
+          const indexed_proof_step& step = proof[k];
           sink.step("in component " +
                     relation_text(source.input.model.components[step.component],
                                   source.limits.names) +
                     " (line " + count_text(lines[step.component] + 1) +
                     "): from " + set(step.from) + " follows " +
                     set(step.follows));
+        }
+        if (shown < proof.size())
+          sink.step("… and " + more(proof.size() - shown, "step", "steps") +
+                    ", not shown; preservation_explain --all --proofs shows "
+                    "every one.");
       });
 }
 
@@ -162,9 +173,9 @@ void make_report(const report_source& source, report_sink& sink) {
   std::vector<std::string> sentences;
   sentences.push_back(
       "Read " +
-      plural(input.model.components.size(), "component", "components") +
-      ", " + plural(why.attributes().size(), "attribute", "attributes") +
-      " and " + plural(total, "dependency", "dependencies") + ".");
+      plural(input.model.components.size(), "component", "components") + ", " +
+      plural(why.attributes().size(), "attribute", "attributes") + " and " +
+      plural(total, "dependency", "dependencies") + ".");
   sentences.push_back(
       why.preserving()
           ? "Verdict: dependency-preserving: every dependency is enforced by "

@@ -27,11 +27,13 @@ constexpr std::size_t kMaxWarningsPerKind = 50;
 struct report_limits {
   std::size_t names;    // names in one list
   std::size_t entries;  // lost dependencies, and proofs, in a part
+  std::size_t steps;    // steps of one proof
 };
 
 // What a person can read at any size, and everything.
-constexpr report_limits kReadableReport{12, 100};
+constexpr report_limits kReadableReport{12, 100, 50};
 constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
+                                     static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};
 
 // The parts of a report, each begun by report_sink::section.

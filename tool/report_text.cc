@@ -51,8 +51,8 @@ class text_sink final : public report_sink {
   void entry(std::size_t, const std::string& heading) override {
     out_ << "\n  " << heading << "\n";
   }
-  void paragraph(const std::string& text) override { wrapped(text); }
-  void step(const std::string& text) override { wrapped(text); }
+  void paragraph(const std::string& text) override { wrapped(text, kIndent); }
+  void step(const std::string& text) override { wrapped(text, kIndent); }
   void table(const report_table& t) override {
     // The head line, then a line per row that starts with the row's name.
     std::size_t name_width = 0;
@@ -86,14 +86,18 @@ class text_sink final : public report_sink {
     out_ << ": warning: " << w.text << "\n";
   }
   void omitted(const std::string& text) override {
-    if (part_ != report_part::warnings) out_ << "\n  ";
-    out_ << text << "\n";
+    if (part_ == report_part::warnings) {
+      out_ << text << "\n";
+    } else {
+      out_ << "\n";
+      wrapped(text, "  ");
+    }
   }
 
  private:
   // Writes text indented, broken greedily into lines of at most kWidth
   // columns where it may break; a word longer than that stands alone.
-  void wrapped(const std::string& text) {
+  void wrapped(const std::string& text, std::string_view indent) {
     std::size_t column = 0;
     for (const std::string& word : words(text)) {
       const std::size_t width = display_width(word);
@@ -102,8 +106,8 @@ class text_sink final : public report_sink {
         column = 0;
       }
       if (column == 0) {
-        out_ << kIndent << word;
-        column = sizeof kIndent - 1 + width;
+        out_ << indent << word;
+        column = indent.size() + width;
       } else {
         out_ << " " << word;
         column += 1 + width;

@@ -16,6 +16,7 @@ hold the Windows bytes themselves.
 import argparse
 import json
 import os
+import resource
 import shlex
 import signal
 import subprocess
@@ -417,6 +418,66 @@ class ExplainerTest(ToolTestCase):
                     self.assertEqual(result.stderr.decode(),
                                      name + ": cannot write to 'standard output': "
                                      "No space left on device\n")
+
+def chain_into_a_missing_name(n):
+    """n components {Ai, Ai+1} with Ai->Ai+1, and Ai->Q for every i, where
+    no component holds Q: every one of the n lost dependencies reaches the
+    rest of the chain, so the whole report is quadratic in the input."""
+    lines = ["A%d,A%d" % (i, i + 1) for i in range(n)] + [""]
+    lines += ["A%d->A%d" % (i, i + 1) for i in range(n)]
+    lines += ["A%d->Q" % i for i in range(n)]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def chain_with_long_proofs(n):
+    """n components {Ai, Ai+1} with Ai->Ai+1, and A0->Ak for every k: the
+    proofs together are quadratic in the input."""
+    lines = ["A%d,A%d" % (i, i + 1) for i in range(n)] + [""]
+    lines += ["A%d->A%d" % (i, i + 1) for i in range(n)]
+    lines += ["A0->A%d" % k for k in range(2, n + 1)]
+    return ("\n".join(lines) + "\n").encode()
+
+
+@unittest.skipIf(sys.platform == "win32", "POSIX resource accounting")
+class MemoryTest(ToolTestCase):
+    """The explainer's memory stays linear in the input whatever the
+    report's size: it completes with its address space limited to 30 times
+    the input plus 64 MiB, where holding every lost dependency's sets at
+    once took hundreds of MiB on these inputs."""
+
+    def run_limited(self, args, limit):
+        """Runs the explainer with its address space limited to limit
+        bytes; returns its status and its standard output."""
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            status = subprocess.call(command(args, OPTIONS.explainer), cwd=self.dir,
+                                     stdout=out, stderr=err, preexec_fn=limit_memory,
+                                     timeout=120)
+            out.seek(0)
+            err.seek(0)
+            return status, out.read(), err.read()
+
+    def test_peak_memory_is_linear_whatever_the_report(self):
+        if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
+            self.skipTest("the process measured is not the explainer alone")
+        shapes = [("lost", chain_into_a_missing_name(2500), 5000),
+                  ("proofs", chain_with_long_proofs(2500), 4999)]
+        for name, data, dependencies in shapes:
+            write(self.path("in.txt"), data)
+            limit = 30 * len(data) + 64 * 2 ** 20
+            for args in (["in.txt"], ["--all", "in.txt"], ["--json", "in.txt"],
+                         ["--proofs", "in.txt"], ["--json", "--proofs", "in.txt"]):
+                with self.subTest(shape=name, args=args):
+                    status, out, err = self.run_limited(args, limit)
+                    self.assertIn(status, (0, 1), err)
+                    if args[0] == "--json":
+                        report = json.loads(out)
+                        self.assertEqual(len(report["dependencies"]), dependencies)
+                    elif args[0] != "--all":
+                        # Shortened: bounded whatever the input's size.
+                        self.assertLess(len(out), 10 ** 6)
+
 
 def wait_for(predicate, timeout=20.0):
     """Polls until predicate() is true; returns whether it became true."""
