@@ -10,25 +10,58 @@ const workerSource = URL.createObjectURL(
 // The bytes to check: a file's exactly as read, or the text area's.
 let fileBytes = null;
 let outputBytes = null;
+// The largest file the page checks: the core needs about 30 bytes of
+// memory per input byte, and a page's WebAssembly memory ends at 4 GiB.
+const kMaxFileBytes = 64 * 1024 * 1024;
+// A larger file is shown by its start; the check still takes every byte.
+const kPreviewBytes = 64 * 1024;
 // One run at a time: a request made during a run waits for its end, and
 // only the latest such request runs.
 let running = false;
 let pending = false;
 let worker = null;
 
+$("limit").textContent = (kMaxFileBytes / 1024 / 1024) + " MB";
+
 $("file").addEventListener("change", async () => {
   const file = $("file").files[0];
   if (!file) return;
+  if (file.size > kMaxFileBytes) {
+    clearResult();
+    $("status").textContent = file.name + " has " + file.size + " bytes, more than the " +
+        kMaxFileBytes + " this page can check; use preservation_check and " +
+        "preservation_explain, which take files of any size.";
+    return;
+  }
+  $("status").textContent = "Reading " + file.size + " bytes…";
   fileBytes = new Uint8Array(await file.arrayBuffer());
   // The text area shows the file's text with a byte-order mark kept (the
   // report's warning names it), so that editing and checking the text
-  // checks the same bytes.
-  $("input").value = new TextDecoder("utf-8", { ignoreBOM: true }).decode(fileBytes);
-  $("input-help").textContent = "Checking the bytes of " + file.name +
-      " exactly as read; editing the text checks the text instead.";
+  // checks the same bytes. A large file is shown by its start only.
+  const preview = fileBytes.length > kPreviewBytes;
+  const shown = preview ? fileBytes.subarray(0, kPreviewBytes) : fileBytes;
+  $("input").value = new TextDecoder("utf-8", { ignoreBOM: true }).decode(shown);
+  $("input").readOnly = preview;
+  $("edit").hidden = !preview;
+  $("input-help").textContent = preview
+      ? "Showing the first " + kPreviewBytes + " of the " + fileBytes.length + " bytes of " +
+        file.name + "; the check uses every byte, exactly as read."
+      : "Checking the bytes of " + file.name +
+        " exactly as read; editing the text checks the text instead.";
   check();
 });
 $("input").addEventListener("input", () => { fileBytes = null; });
+$("edit").addEventListener("click", () => {
+  fileBytes = null;
+  $("input").readOnly = false;
+  $("edit").hidden = true;
+  $("input-help").textContent = "Checking the text as it stands.";
+});
+$("cancel").addEventListener("click", () => {
+  if (!running) return;
+  pending = false;
+  finish({ error: null });
+});
 $("form").addEventListener("submit", (event) => { event.preventDefault(); check(); });
 $("input").addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) check();
@@ -45,17 +78,23 @@ function check() {
   start();
 }
 
-// Starts a run: the previous result and its download go at once, so that
-// nothing shown can belong to another input.
+// Removes the result and its download, so that nothing shown can belong
+// to another input.
+function clearResult() {
+  outputBytes = null;
+  $("result").hidden = true;
+  for (const id of ["lost", "proofs-list", "warnings"]) $(id).replaceChildren();
+}
+
+// Starts a run.
 function start() {
   const bytes = fileBytes ?? new TextEncoder().encode($("input").value);
   const windows = document.querySelector("input[name=mode]:checked").value === "windows";
   running = true;
-  outputBytes = null;
-  $("result").hidden = true;
-  for (const id of ["lost", "proofs-list", "warnings"]) $(id).replaceChildren();
+  clearResult();
   $("status").textContent = "Checking " + bytes.length + " bytes…";
   $("check").disabled = true;
+  $("cancel").hidden = false;
   document.body.setAttribute("aria-busy", "true");
   if (!worker) {
     worker = new Worker(workerSource);
@@ -70,11 +109,13 @@ function start() {
   worker.postMessage({ bytes, windows, proofs: $("proofs").checked });
 }
 
+// Ends a run with its answer; an error of null is a cancelled run.
 function finish(answer) {
   if (answer.error !== undefined) {
     worker.terminate();
     worker = null;
-    $("status").textContent = "The check failed: " + answer.error +
+    $("status").textContent = answer.error === null ? "Cancelled." :
+        "The check failed: " + answer.error +
         ". No result is shown; try again, or use preservation_check.";
   } else {
     outputBytes = answer.output;
@@ -83,6 +124,7 @@ function finish(answer) {
   }
   running = false;
   $("check").disabled = false;
+  $("cancel").hidden = true;
   document.body.removeAttribute("aria-busy");
   if (pending) {
     pending = false;
@@ -158,6 +200,7 @@ function render(r) {
     place.append(element("h2", {}, part.title));
     for (const e of part.entries) place.append(entry(e, part.part === "lost" ? "lost" : "kept"));
     if (part.part === "warnings") place.append(warnings(part));
+    else for (const text of part.omitted) place.append(element("p", { class: "omitted" }, text));
   }
 }
 

@@ -228,6 +228,55 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.verdict().startswith("függőségőrző"))
         self.assertIn("line 4: {A} -> {B}", self.find("proofs-list").text)
 
+    def write_temp(self, name, data):
+        path = os.path.join(self.profile, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_a_large_report_shows_its_first_entries_and_counts_the_rest(self):
+        # 3,000 lost dependencies, each reaching the rest of a chain.
+        n = 3000
+        lines = ["A%d,A%d" % (i, i + 1) for i in range(n)] + [""]
+        lines += ["A%d->A%d" % (i, i + 1) for i in range(n)] + ["A%d->Q" % i for i in range(n)]
+        data = ("\n".join(lines) + "\n").encode()
+        self.open_file(self.write_temp("chain.txt", data))
+        self.assertTrue(self.verdict().startswith("nem"))
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#lost h3")), 100)
+        self.assertIn("… and 2,900 more lost dependencies", self.find("lost").text)
+        # The text area holds only the file's start; the download every byte.
+        self.assertLess(len(self.find("input").get_attribute("value")), len(data))
+        self.assertEqual(self.download(), data + b"\nnem f\xfcgg\xf5s\xe9g\xf5rz\xf5\n")
+
+    def test_a_file_over_the_limit_is_refused_with_a_message(self):
+        path = os.path.join(self.profile, "huge.txt")
+        with open(path, "wb") as f:
+            f.truncate(64 * 1024 * 1024 + 1)
+        self.find("file").send_keys(path)
+        self.wait_checked(status="huge.txt has 67108865 bytes")
+        self.assertIn("preservation_check", self.find("status").text)
+        self.assertFalse(self.find("result").is_displayed())
+
+    def test_cancel_stops_a_check_and_the_next_one_runs(self):
+        # The next request reaches the worker only when allowed, so that the
+        # check is still running when Cancel is pressed.
+        self.driver.execute_script("""
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+              Worker.prototype.postMessage = post;
+            };""")
+        self.driver.execute_script(
+            "const t = document.getElementById('input'); t.value = arguments[0];"
+            "t.dispatchEvent(new Event('input'));", NOT_PRESERVING)
+        self.find("check").click()
+        self.assertTrue(self.find("cancel").is_displayed())
+        self.find("cancel").click()
+        self.wait_checked(status="Cancelled.")
+        self.assertFalse(self.find("cancel").is_displayed())
+        self.assertFalse(self.find("result").is_displayed())
+        self.paste(PRESERVING)
+        self.assertTrue(self.verdict().startswith("függőségőrző"))
+
     def test_usable_from_the_keyboard_and_labelled(self):
         for id_ in ["input", "file", "proofs"]:
             labels = self.driver.find_elements(By.CSS_SELECTOR, "label[for=%s]" % id_) or \
