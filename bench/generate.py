@@ -36,6 +36,14 @@ Adversarial shapes, each built against a shortcut of the engine; all but
                  every cycle component.
   cycle_wide     'cycle_tests' plus one component holding every other cycle
                  name.
+Report shapes, whose full explanation is quadratic in the input:
+
+  lost_chain     components {Ai, Ai+1} with Ai->Ai+1, and Ai->Q for every i,
+                 where no component holds Q: SIZE lost dependencies, each
+                 reaching the rest of the chain.
+  proof_chain    the same chain and A0->Ak for every k: SIZE proofs of up
+                 to SIZE steps.
+
   pair_cycle     'cycle_tests' with left sides of two names,
                  Pi,Qi->Pi+1,Qi+1 on components {Pi, Qi, Pi+1, Qi+1, Ui}.
 """
@@ -185,6 +193,25 @@ def pair_cycle(size, rng):
     return components, dependencies
 
 
+def lost_chain(size, rng):
+    """SIZE components {Ai, Ai+1} with Ai->Ai+1, and Ai->Q for every i,
+    where no component holds Q: each lost dependency reaches the rest of the
+    chain, so a full report is quadratic in the input."""
+    components = ["A%d,A%d" % (i, i + 1) for i in range(size)]
+    dependencies = ["A%d->A%d" % (i, i + 1) for i in range(size)]
+    dependencies += ["A%d->Q" % i for i in range(size)]
+    return components, dependencies
+
+
+def proof_chain(size, rng):
+    """SIZE components {Ai, Ai+1} with Ai->Ai+1, and A0->Ak for every k:
+    the proofs together are quadratic in the input."""
+    components = ["A%d,A%d" % (i, i + 1) for i in range(size)]
+    dependencies = ["A%d->A%d" % (i, i + 1) for i in range(size)]
+    dependencies += ["A0->A%d" % k for k in range(2, size + 1)]
+    return components, dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -193,7 +220,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "cycle_lost": lambda n, rng: cycle(n, rng, n, "lost"),
           "cycle_hub": lambda n, rng: cycle(n, rng, n, "hub"),
           "cycle_wide": lambda n, rng: cycle(n, rng, n, "wide"),
-          "pair_cycle": pair_cycle}
+          "pair_cycle": pair_cycle, "lost_chain": lost_chain,
+          "proof_chain": proof_chain}
 
 
 def main():

@@ -23,6 +23,8 @@ import platform
 import statistics
 import subprocess
 import sys
+import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESULTS = os.path.join(HERE, "results")
@@ -134,6 +136,50 @@ def explainer(args, tool, work, runs):
     return lines
 
 
+REPORT_SHAPES = [("lost_chain", 2500), ("lost_chain", 5000), ("proof_chain", 3000)]
+REPORT_MODES = ["", "--all", "--json", "--json --brief", "--proofs", "--json --proofs"]
+
+
+def run_measured(command):
+    """Runs command once; returns its wall seconds, peak RSS in KiB and the
+    bytes it wrote to stdout."""
+    with tempfile.TemporaryFile() as out:
+        start = time.perf_counter()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=out,
+                                stderr=subprocess.PIPE)
+        seconds = time.perf_counter() - start
+        out.seek(0, os.SEEK_END)
+        return seconds, int(result.stderr.split()[-1]), out.tell()
+
+
+def reports(args, tool, work):
+    """The explainer on inputs whose whole report is quadratic: time, peak
+    memory and report size in each mode, beside the tool."""
+    print("== reports at any size", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## Reports at any size", "",
+             "One run each on inputs whose whole report is quadratic in the "
+             "input. Peak memory is the bound that matters: linear in the "
+             "input whatever the report's size.", "",
+             "| workload | input | mode | time (s) | peak memory | report | report rate |",
+             "|---|---|---|---|---|---|---|"]
+    for shape, size in REPORT_SHAPES:
+        path = workload(work, shape, size)
+        input_bytes = os.path.getsize(path)
+        seconds, rss, _ = run_measured([tool, path, os.path.join(work, "tool.out")])
+        rows = [("preservation_check", seconds, rss, 0)]
+        for mode in REPORT_MODES:
+            seconds, rss, written = run_measured([explain] + mode.split() + [path])
+            rows.append(("explain " + mode, seconds, rss, written))
+        for mode, seconds, rss, written in rows:
+            row = "| %s %d | %.0f KB | %s | %.2f | %.1f MiB | %.1f MB | %s |" % (
+                shape, size, input_bytes / 1e3, mode.strip(), seconds, rss / 1024,
+                written / 1e6, "%.0f MB/s" % (written / 1e6 / seconds) if written else "-")
+            print(row, flush=True)
+            lines.append(row)
+    return lines
+
+
 def adversarial(args, tool, floor, versus, work, runs):
     """The adversarial growth table, as lines of Markdown."""
     print("== adversarial shapes", flush=True)
@@ -185,6 +231,8 @@ def main():
                         "on the adversarial shapes")
     parser.add_argument("--only-adversarial", action="store_true",
                         help="run only the adversarial shapes")
+    parser.add_argument("--only-reports", action="store_true",
+                        help="run only the reports at any size")
     args = parser.parse_args()
     tool = os.path.join(args.build, "preservation_check")
     floor = os.path.join(args.build, "bench", "io_floor")
@@ -197,6 +245,9 @@ def main():
              "Machine: %s. Made %s by `bash bench/run.sh` on commit %s." % (
                  machine(), datetime.date.today().isoformat(), commit()), ""]
 
+    if args.only_reports:
+        reports(args, tool, work)
+        return
     if not args.only_adversarial:
         print("== engine against the naive reference", flush=True)
         files = [workload(work, s, n) for s, n in MID_SIZE]
@@ -271,6 +322,7 @@ def main():
     if args.only_adversarial:
         return
     lines += explainer(args, tool, work, runs)
+    lines += reports(args, tool, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))
