@@ -6,7 +6,10 @@
 For each file: the page's time from choosing the file to the verdict on
 screen (the worker reads the file's bytes, runs the checker and the
 explainer, and the page renders the answer), against preservation_check's
-whole run; each the best of three, alternating.
+whole run; each the best of three, alternating. Also the longest task on
+the page's own thread meanwhile (a PerformanceObserver on long tasks,
+which reports tasks of 50 ms and more): how long the page could not answer
+input.
 """
 
 import os
@@ -35,24 +38,34 @@ def main():
     status = lambda: driver.find_element(By.ID, "status").text
     while not status().startswith("Checked"):
         time.sleep(0.01)
-    print("| file | native (ms) | page (ms) | page / native |")
-    print("|---|---|---|---|")
+    driver.execute_script("""
+        window.longestTask = 0;
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries())
+            window.longestTask = Math.max(window.longestTask, e.duration);
+        }).observe({ entryTypes: ["longtask"] });""")
+    print("| file | native (ms) | page (ms) | page / native | longest page stall (ms) |")
+    print("|---|---|---|---|---|")
     out = tempfile.mktemp()
     for path in files:
-        native, web = [], []
+        native, web, stall = [], [], 0
         for _ in range(3):
             start = time.perf_counter()
             subprocess.check_call([tool, path, out])
             native.append(time.perf_counter() - start)
             driver.execute_script("document.getElementById('status').textContent = '';"
-                                  "document.getElementById('file').value = '';")
+                                  "document.getElementById('file').value = '';"
+                                  "window.longestTask = 0;")
             start = time.perf_counter()
             driver.find_element(By.ID, "file").send_keys(os.path.abspath(path))
             while not status().startswith("Checked"):
                 time.sleep(0.005)
             web.append(time.perf_counter() - start)
-        print("| %s | %.0f | %.0f | %.1f |" % (os.path.basename(path), min(native) * 1e3,
-                                              min(web) * 1e3, min(web) / min(native)))
+            time.sleep(0.2)  # the observer reports after the task
+            stall = max(stall, driver.execute_script("return window.longestTask"))
+        print("| %s | %.0f | %.0f | %.1f | %s |" % (
+            os.path.basename(path), min(native) * 1e3, min(web) * 1e3,
+            min(web) / min(native), "%.0f" % stall if stall else "< 50"))
     driver.quit()
 
 
