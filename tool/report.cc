@@ -37,13 +37,17 @@ class set_writer {
   std::size_t max_;
 };
 
-// Calls visit(index, first line) for each dependency whose settlement is
-// lost or not, as `lost` says, in the dependency order, up to the part's
-// limit; then says how many more there were.
+// The dependencies of a part.
+enum class entries { lost, preserved };
+
+// Calls visit(index, first line) for each dependency of the part, in the
+// dependency order, up to the part's limit; then says how many more there
+// were.
 template <typename Visit>
-void for_each_entry(const report_source& source, bool lost, std::size_t total,
-                    const char* one, const char* many, const char* how_to_see,
-                    report_sink& sink, Visit visit) {
+void for_each_entry(const report_source& source, entries which,
+                    std::size_t total, const char* one, const char* many,
+                    const char* how_to_see, report_sink& sink, Visit visit) {
+  const bool lost = which == entries::lost;
   std::size_t shown = 0;
   for (std::size_t i = 0; i < source.input.model.dependencies.size(); ++i) {
     if ((source.explained.how(i) == settlement::lost) != lost) continue;
@@ -96,7 +100,7 @@ void report_lost(const report_source& source, report_sink& sink) {
   const set_writer set(why, source.limits);
   sink.section(report_part::lost, "Lost dependencies");
   for_each_entry(
-      source, true, why.lost(), "lost dependency", "lost dependencies",
+      source, entries::lost, why.lost(), "lost dependency", "lost dependencies",
       "preservation_explain --all", sink, [&](std::size_t i, std::size_t line) {
         const std::string dependency = set.dependency(why.lhs(i), why.rhs(i));
         const lost_dependency lost = why.explain_lost(i);
@@ -116,7 +120,7 @@ void report_proofs(const report_source& source, report_sink& sink) {
   sink.section(report_part::proofs, "Proofs of the preserved dependencies");
   const std::size_t kept = source.input.model.dependencies.size() - why.lost();
   for_each_entry(
-      source, false, kept, "proof", "proofs",
+      source, entries::preserved, kept, "proof", "proofs",
       "preservation_explain --all --proofs", sink,
       [&](std::size_t i, std::size_t line) {
         sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))));
