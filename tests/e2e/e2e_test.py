@@ -458,6 +458,15 @@ class MemoryTest(ToolTestCase):
             err.seek(0)
             return status, out.read(), err.read()
 
+    def test_memory_running_out_is_one_line_and_status_2(self):
+        if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
+            self.skipTest("the process measured is not the explainer alone")
+        # About 300 MB of model for a 5 MB input, in 40 MB of address space.
+        write(self.path("in.txt"), b"".join(b"N%d,M%d\n" % (i, i) for i in range(400000)))
+        status, out, err = self.run_limited(["in.txt"], 40 * 2 ** 20)
+        self.assertEqual((status, out), (2, b""))
+        self.assertEqual(err, b"preservation_explain: out of memory reading 'in.txt'\n")
+
     def test_peak_memory_is_linear_whatever_the_report(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
