@@ -445,14 +445,15 @@ class MemoryTest(ToolTestCase):
     the input plus 64 MiB, where holding every lost dependency's sets at
     once took hundreds of MiB on these inputs."""
 
-    def run_limited(self, args, limit):
-        """Runs the explainer with its address space limited to limit
-        bytes; returns its status and its standard output."""
+    def run_limited(self, args, limit, program=None):
+        """Runs program (the explainer unless given) with its address space
+        limited to limit bytes; returns its status, stdout and stderr."""
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            status = subprocess.call(command(args, OPTIONS.explainer), cwd=self.dir,
-                                     stdout=out, stderr=err, preexec_fn=limit_memory,
+            status = subprocess.call(command(args, program or OPTIONS.explainer),
+                                     cwd=self.dir, stdout=out, stderr=err,
+                                     preexec_fn=limit_memory,
                                      timeout=120)
             out.seek(0)
             err.seek(0)
@@ -462,10 +463,18 @@ class MemoryTest(ToolTestCase):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
         # About 300 MB of model for a 5 MB input, in 40 MB of address space.
-        write(self.path("in.txt"), b"".join(b"N%d,M%d\n" % (i, i) for i in range(400000)))
-        status, out, err = self.run_limited(["in.txt"], 40 * 2 ** 20)
-        self.assertEqual((status, out), (2, b""))
-        self.assertEqual(err, b"preservation_explain: out of memory reading 'in.txt'\n")
+        data = b"".join(b"N%d,M%d\n" % (i, i) for i in range(400000))
+        write(self.path("in.txt"), data)
+        for program, args, status in [(OPTIONS.explainer, ["in.txt"], 2),
+                                      (OPTIONS.tool, ["in.txt", "out.txt"], 1)]:
+            name = os.path.basename(program)
+            with self.subTest(program=name):
+                run = self.run_limited(args, 40 * 2 ** 20, program)
+                self.assertEqual(run[:2], (status, b""))
+                self.assertEqual(run[2], name.encode() +
+                                 b": out of memory reading 'in.txt'\n")
+        # The output file keeps the echo of the lines read, and no verdict.
+        self.assertTrue(data.startswith(read(self.path("out.txt"))))
 
     def test_peak_memory_is_linear_whatever_the_report(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
