@@ -180,8 +180,8 @@ explanation explain(const decomposition& d, const dependency_set& f,
       e.repair = to_relation(lost.repair);
     } else if (wanted == proofs::included) {
       for (const indexed_proof_step& step : why.prove(i))
-        e.proof.push_back(
-            {step.component, to_relation(step.from), to_relation(step.follows)});
+        e.proof.push_back({step.component, to_relation(step.from),
+                           to_relation(step.follows)});
     }
   }
   return result;

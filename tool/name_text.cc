@@ -71,8 +71,8 @@ void append_escaped(char32_t cp, std::string& out) {
 bool plain_ascii(std::string_view name) {
   if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
   for (char c : name)
-    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\' || c == '{' ||
-        c == '}' || c == ',')
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\' || c == '{' || c == '}' ||
+        c == ',')
       return false;
   return name.find("->") == std::string_view::npos;
 }

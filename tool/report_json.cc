@@ -31,7 +31,9 @@ std::string_view settlement_name(settlement how) {
 // of a large report, without building a JSON value for them.
 class json_writer {
  public:
-  explicit json_writer(std::ostream& out) : out_(out) { buffer_.reserve(kBlock); }
+  explicit json_writer(std::ostream& out) : out_(out) {
+    buffer_.reserve(kBlock);
+  }
   ~json_writer() { flush(); }
 
   json_writer& raw(std::string_view text) {
@@ -46,7 +48,8 @@ class json_writer {
   json_writer& number(std::size_t n) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    return raw(
+        std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   template <typename Numbers>
   json_writer& numbers(const Numbers& list) {
@@ -88,7 +91,10 @@ void write_dependency(json_writer& w, const report_source& source,
   w.raw(",\"lhs\":").numbers(why.lhs(i));
   w.raw(",\"line\":").number(source.input.dependency_lines[i] + 1);
   w.raw(",\"missing\":");
-  if (lost) w.numbers(reasons.missing); else w.raw("null");
+  if (lost)
+    w.numbers(reasons.missing);
+  else
+    w.raw("null");
   w.raw(",\"preserved\":").raw(lost ? "false" : "true");
   if (with_proofs) {
     w.raw(",\"proof\":");
@@ -107,9 +113,15 @@ void write_dependency(json_writer& w, const report_source& source,
     }
   }
   w.raw(",\"reached\":");
-  if (lost && evidence) w.numbers(reasons.reached); else w.raw("null");
+  if (lost && evidence)
+    w.numbers(reasons.reached);
+  else
+    w.raw("null");
   w.raw(",\"repair\":");
-  if (lost) w.numbers(reasons.repair); else w.raw("null");
+  if (lost)
+    w.numbers(reasons.repair);
+  else
+    w.raw("null");
   w.raw(",\"rhs\":").numbers(why.rhs(i));
   w.raw(",\"settled_by\":\"").raw(settlement_name(why.how(i))).raw("\"}");
 }
