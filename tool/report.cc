@@ -156,7 +156,14 @@ void report_warnings(const report_source& source, report_sink& sink) {
       // A long line is shown by its start.
       constexpr std::size_t kShownBytes = 200;
       const bool cut = text.size() > kShownBytes;
-      if (cut) text.resize(kShownBytes);
+      if (cut) {
+        // Not inside a UTF-8 sequence, which would no longer decode.
+        std::size_t end = kShownBytes;
+        while (end > 0 &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+          --end;
+        text.resize(end);
+      }
       where = "line " + count_text(w.line) + ": " + name_text(text) +
               (cut ? "…" : "");
     }
