@@ -48,14 +48,19 @@ void for_each_entry(const report_source& source, entries which,
                     std::size_t total, const char* one, const char* many,
                     const char* how_to_see, report_sink& sink, Visit visit) {
   const bool lost = which == entries::lost;
-  std::size_t shown = 0;
+  const report_limits& limits = source.limits;
+  std::size_t seen = 0;
   for (std::size_t i = 0; i < source.input.model.dependencies.size(); ++i) {
     if ((source.explained.how(i) == settlement::lost) != lost) continue;
-    if (shown++ == source.limits.entries) break;
+    if (seen++ < limits.first_entry) continue;
+    if (seen - limits.first_entry > limits.entries) break;
     visit(i, source.input.dependency_lines[i] + 1);
   }
-  if (total > source.limits.entries)
-    sink.omitted("… and " + more(total - source.limits.entries, one, many) +
+  // The entries from the first shown on, and those past the shown ones.
+  const std::size_t rest =
+      total > limits.first_entry ? total - limits.first_entry : 0;
+  if (rest > limits.entries)
+    sink.omitted("… and " + more(rest - limits.entries, one, many) +
                  ", not shown; " + how_to_see + " shows every one.");
 }
 
@@ -181,6 +186,12 @@ void make_report(const report_source& source, report_sink& sink) {
   const annotated_input& input = source.input;
   const explainer& why = source.explained;
   const std::size_t total = input.model.dependencies.size();
+  if (source.only) {
+    if (*source.only == report_part::lost) report_lost(source, sink);
+    if (*source.only == report_part::proofs) report_proofs(source, sink);
+    if (*source.only == report_part::warnings) report_warnings(source, sink);
+    return;
+  }
   std::vector<std::string> sentences;
   sentences.push_back(
       "Read " +

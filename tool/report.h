@@ -6,6 +6,7 @@
 #define PRESERVATION_TOOL_REPORT_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ constexpr std::size_t kMaxWarningsPerKind = 50;
 // How much of a large report is shown; the rest is counted. The summary is
 // always complete.
 struct report_limits {
-  std::size_t names;    // names in one list
-  std::size_t entries;  // lost dependencies, and proofs, in a part
-  std::size_t steps;    // steps of one proof
+  std::size_t names;            // names in one list
+  std::size_t entries;          // lost dependencies, and proofs, in a part
+  std::size_t steps;            // steps of one proof
+  std::size_t first_entry = 0;  // entries of a part before this are skipped
 };
 
 // What a person can read at any size, and everything.
@@ -96,6 +98,9 @@ struct report_source {
   const std::vector<input_warning>& warnings;
   proofs with;  // whether the proofs part is wanted
   report_limits limits = kReadableReport;
+  // When set, only this part, without the summary: for showing more of a
+  // part, from limits.first_entry on.
+  std::optional<report_part> only = std::nullopt;
 };
 
 // Hands the report of source to sink, piece by piece: the summary; when

@@ -109,11 +109,15 @@ function start() {
   worker.postMessage({ bytes, windows, proofs: $("proofs").checked });
 }
 
-// Ends a run with its answer; an error of null is a cancelled run.
+// Ends a run with its answer: a report, more entries of the shown report,
+// or an error (null for a cancelled run).
 function finish(answer) {
-  if (answer.error !== undefined) {
+  if (answer.more !== undefined) {
+    appendEntries(JSON.parse(answer.more).parts[0]);
+  } else if (answer.error !== undefined) {
     worker.terminate();
     worker = null;
+    clearResult();
     $("status").textContent = answer.error === null ? "Cancelled." :
         "The check failed: " + answer.error +
         ". No result is shown; try again, or use preservation_check.";
@@ -188,6 +192,30 @@ function warnings(part) {
 }
 
 const places = { lost: "lost", proofs: "proofs-list", warnings: "warnings" };
+// How many entries of each part are shown.
+const shownEntries = { lost: 0, proofs: 0 };
+
+// Lays out a part's entries, and its note on the rest with a button that
+// asks the worker for more.
+function appendEntries(part) {
+  const place = $(places[part.part]);
+  for (const old of place.querySelectorAll(".omitted, .more")) old.remove();
+  for (const e of part.entries) place.append(entry(e, part.part === "lost" ? "lost" : "kept"));
+  shownEntries[part.part] += part.entries.length;
+  for (const text of part.omitted) place.append(element("p", { class: "omitted" }, text));
+  if (part.omitted.length) {
+    const button = element("button", { type: "button", class: "more" }, "Show more");
+    button.addEventListener("click", () => {
+      if (running) return;
+      running = true;
+      button.disabled = true;
+      $("check").disabled = true;
+      document.body.setAttribute("aria-busy", "true");
+      worker.postMessage({ more: part.part === "lost" ? 0 : 1, first: shownEntries[part.part] });
+    });
+    place.append(button);
+  }
+}
 
 function render(r) {
   $("result").hidden = false;
@@ -195,12 +223,12 @@ function render(r) {
   verdict.className = "verdict " + (r.preserving ? "yes" : "no");
   verdict.replaceChildren(r.verdict, " ", element("span", { class: "gloss" }, r.gloss));
   $("summary").textContent = r.summary.join(" ");
+  shownEntries.lost = shownEntries.proofs = 0;
   for (const part of r.parts) {
     const place = $(places[part.part]);
     place.append(element("h2", {}, part.title));
-    for (const e of part.entries) place.append(entry(e, part.part === "lost" ? "lost" : "kept"));
     if (part.part === "warnings") place.append(warnings(part));
-    else for (const text of part.omitted) place.append(element("p", { class: "omitted" }, text));
+    else appendEntries(part);
   }
 }
 

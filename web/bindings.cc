@@ -1,10 +1,12 @@
 // What the page's worker calls: one run over an input's bytes, giving the
 // output file preservation_check would write and the report that
-// preservation_explain would write, in the form the page lays out.
+// preservation_explain would write, in the form the page lays out; then,
+// on request, more entries of that report.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +19,15 @@
 
 namespace {
 
-// The results of the last run, read by the worker before the next one.
+// The last run: its input and explainer, kept for showing more of its
+// report, and its results, read by the worker before the next call.
+struct last_run {
+  pc::annotated_input input;
+  std::unique_ptr<pc::explainer> why;
+  std::vector<pc::input_warning> warnings;
+  pc::proofs with = pc::proofs::omitted;
+};
+std::unique_ptr<last_run> run;
 std::string output_file;
 std::string report;
 
@@ -30,29 +40,45 @@ extern "C" {
 // proofs when proofs is non-zero. Returns 0 preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
                                 int windows, int proofs) {
+  run.reset();  // the previous run's memory goes first
   const pc::text_mode mode =
       windows != 0 ? pc::text_mode{"\r\n", true} : pc::text_mode{"\n", false};
   std::istringstream in(
       std::string(reinterpret_cast<const char*>(input), size));
-  const pc::annotated_input annotated = pc::read_annotated_input(in, mode);
-  const pc::proofs with =
-      proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
+  auto r = std::make_unique<last_run>();
+  r->input = pc::read_annotated_input(in, mode);
+  r->with = proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
   // The explainer's verdict is is_dependency_preserving's, so the engine
   // decides once.
-  pc::explainer why(annotated.model.components, annotated.model.dependencies);
+  r->why = std::make_unique<pc::explainer>(r->input.model.components,
+                                           r->input.model.dependencies);
 
   // The output file: the echo of the lines read, as the tool's read loop
   // writes it, and the verdict line.
   std::ostringstream out;
-  for (const pc::source_line& line : annotated.lines)
+  for (const pc::source_line& line : r->input.lines)
     pc::write_echo_line(out, line.text, mode);
-  pc::write_verdict(out, why.preserving(), mode);
+  pc::write_verdict(out, r->why->preserving(), mode);
   output_file = out.str();
 
-  const std::vector<pc::input_warning> warnings = pc::find_warnings(annotated);
-  // The readable report: a page lays out at most what a person reads.
-  report = pc::page_report({annotated, why, warnings, with});
-  return why.preserving() ? 0 : 1;
+  r->warnings = pc::find_warnings(r->input);
+  // The readable report: the page lays out at most what a person reads.
+  report = pc::page_report({r->input, *r->why, r->warnings, r->with});
+  run = std::move(r);
+  return run->why->preserving() ? 0 : 1;
+}
+
+// Makes the next entries of the last run's part (0 lost, 1 proofs) from its
+// entry first on, as page_report writes one part; the report is then read
+// by pc_report. Returns 0, or 1 when there was no run.
+EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
+  if (!run) return 1;
+  pc::report_limits limits = pc::kReadableReport;
+  limits.first_entry = first;
+  report = pc::page_report(
+      {run->input, *run->why, run->warnings, run->with, limits,
+       part == 0 ? pc::report_part::lost : pc::report_part::proofs});
+  return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pc_output() { return output_file.data(); }

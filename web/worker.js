@@ -3,10 +3,19 @@
 // answers every request with its result or with the error that stopped it.
 const ready = createPcModule();
 
+const reportText = (m) => new TextDecoder().decode(
+    m.HEAPU8.subarray(m._pc_report(), m._pc_report() + m._pc_report_size()));
+
 onmessage = async (event) => {
-  const { bytes, windows, proofs } = event.data;
+  const { bytes, windows, proofs, more, first } = event.data;
   try {
     const m = await ready;
+    if (more !== undefined) {
+      // More entries of the last run's part.
+      if (m._pc_more(more, first) !== 0) throw new Error("no check to show more of");
+      postMessage({ more: reportText(m) });
+      return;
+    }
     const at = m._malloc(Math.max(bytes.length, 1));
     if (!at) throw new Error("out of memory");
     m.HEAPU8.set(bytes, at);
@@ -15,9 +24,7 @@ onmessage = async (event) => {
     const seconds = (performance.now() - started) / 1000;
     m._free(at);
     const output = m.HEAPU8.slice(m._pc_output(), m._pc_output() + m._pc_output_size());
-    const report = new TextDecoder().decode(
-        m.HEAPU8.subarray(m._pc_report(), m._pc_report() + m._pc_report_size()));
-    postMessage({ output, report, seconds }, [output.buffer]);
+    postMessage({ output, report: reportText(m), seconds }, [output.buffer]);
   } catch (error) {
     postMessage({ error: String(error && error.message || error) });
   }

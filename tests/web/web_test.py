@@ -244,6 +244,16 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.verdict().startswith("nem"))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#lost h3")), 100)
         self.assertIn("… and 2,900 more lost dependencies", self.find("lost").text)
+        # More on demand, from the worker that made the report.
+        self.driver.find_element(By.CSS_SELECTOR, "#lost button.more").click()
+        deadline = time.monotonic() + 30
+        while len(self.driver.find_elements(By.CSS_SELECTOR, "#lost h3")) < 200 and \
+                time.monotonic() < deadline:
+            time.sleep(0.05)
+        headings = self.driver.find_elements(By.CSS_SELECTOR, "#lost h3")
+        self.assertEqual(len(headings), 200)
+        self.assertEqual(len(set(h.text for h in headings)), 200)
+        self.assertIn("… and 2,800 more lost dependencies", self.find("lost").text)
         # The text area holds only the file's start; the download every byte.
         self.assertLess(len(self.find("input").get_attribute("value")), len(data))
         self.assertEqual(self.download(), data + b"\nnem f\xfcgg\xf5s\xe9g\xf5rz\xf5\n")
