@@ -46,6 +46,7 @@ case "$kind" in
       [ -f "$work/stage/usr/share/man/man1/$page.1.gz" ]
     done
     [ -f "$work/stage/usr/share/doc/preservation-check/examples/preserving.txt" ]
+    [ -f "$work/stage/usr/share/doc/preservation-check/docs/explainer.md" ]
     echo "installed into a DESTDIR: ok"
 
     (cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
@@ -69,7 +70,7 @@ case "$kind" in
     zip="$build/preservation-check-$version-win64.zip"
     unzip -q "$zip" -d "$work"
     folder="$work/preservation-check-$version-win64"
-    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt examples/preserving.txt; do
+    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt examples/preserving.txt docs/explainer.md; do
       [ -f "$folder/$f" ]
     done
     check_tool "$folder/preservation_check.exe" wine '\r\n'
