@@ -107,10 +107,11 @@ void report_lost(const report_source& source, report_sink& sink) {
   for_each_entry(
       source, entries::lost, why.lost(), "lost dependency", "lost dependencies",
       "preservation_explain --all", sink, [&](std::size_t i, std::size_t line) {
-        const std::string dependency = set.dependency(why.lhs(i), why.rhs(i));
+        const attribute_indices x = why.lhs(i);
+        const std::string dependency = set.dependency(x, why.rhs(i));
         const lost_dependency lost = why.explain_lost(i);
         sink.entry(line, heading(line, dependency));
-        sink.paragraph("Reached from " + set(why.lhs(i)) +
+        sink.paragraph("Reached from " + set(x) +
                        " through the components: " + set(lost.reached));
         sink.paragraph("Missing: " + set(lost.missing));
         report_counterexample(source, lost.reached, dependency, sink);
