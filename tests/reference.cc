@@ -25,6 +25,103 @@ relation closure(const relation& x, const dependency_set& f) {
   }
 }
 
+bool is_lossless(const decomposition& d, const dependency_set& f) {
+  relation names, r;
+  for (const relation& c : d) {
+    names.insert(c.begin(), c.end());
+    r.insert(c.begin(), c.end());
+  }
+  for (const dependency& dep : f) {
+    names.insert(dep.first.begin(), dep.first.end());
+    names.insert(dep.second.begin(), dep.second.end());
+  }
+  const std::vector<attribute_name> columns(names.begin(), names.end());
+  auto column = [&](const attribute_name& name) {
+    return static_cast<std::size_t>(
+        std::lower_bound(columns.begin(), columns.end(), name) -
+        columns.begin());
+  };
+  std::vector<std::vector<int>> t(d.size(),
+                                  std::vector<int>(columns.size(), 0));
+  for (std::size_t i = 0; i < d.size(); ++i)
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      if (d[i].count(columns[k]) == 0)
+        t[i][k] = static_cast<int>(1 + i * columns.size() + k);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const dependency& dep : f)
+      for (std::size_t i = 0; i < d.size(); ++i)
+        for (std::size_t j = i + 1; j < d.size(); ++j) {
+          bool agree = true;
+          for (const attribute_name& a : dep.first)
+            agree = agree && t[i][column(a)] == t[j][column(a)];
+          if (!agree) continue;
+          for (const attribute_name& a : dep.second) {
+            const std::size_t k = column(a);
+            const int keep = std::min(t[i][k], t[j][k]);
+            const int drop = std::max(t[i][k], t[j][k]);
+            if (keep == drop) continue;
+            changed = true;
+            for (auto& row : t)
+              if (row[k] == drop) row[k] = keep;
+          }
+        }
+  }
+  for (const auto& row : t) {
+    bool complete = true;
+    for (const attribute_name& a : r)
+      complete = complete && row[column(a)] == 0;
+    if (complete) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Every subset of r.
+std::vector<relation> subsets(const relation& r) {
+  const std::vector<attribute_name> names(r.begin(), r.end());
+  std::vector<relation> out;
+  for (unsigned long bits = 0; bits < (1UL << names.size()); ++bits) {
+    relation s;
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (bits & (1UL << k)) s.insert(names[k]);
+    out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<relation> candidate_keys(const relation& r,
+                                     const dependency_set& f) {
+  std::vector<relation> superkeys, keys;
+  for (const relation& s : subsets(r))
+    if (includes(closure(s, f), r)) superkeys.push_back(s);
+  for (const relation& s : superkeys) {
+    bool minimal = true;
+    for (const relation& t : superkeys)
+      minimal = minimal && (t == s || !includes(s, t));
+    if (minimal) keys.push_back(s);
+  }
+  return keys;
+}
+
+int normal_form(const relation& r, const dependency_set& f) {
+  relation prime;
+  for (const relation& key : candidate_keys(r, f))
+    prime.insert(key.begin(), key.end());
+  int form = 0;
+  for (const relation& s : subsets(r)) {
+    const relation c = closure(s, f);
+    if (includes(c, r)) continue;
+    for (const attribute_name& a : r)
+      if (c.count(a) != 0 && s.count(a) == 0)
+        form = std::max(form, prime.count(a) != 0 ? 1 : 2);
+  }
+  return form;
+}
+
 relation reach(const decomposition& d, const dependency_set& f,
                const relation& x) {
   relation z = x;

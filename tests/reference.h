@@ -5,6 +5,7 @@
 #define PRESERVATION_CHECK_TESTS_REFERENCE_H_
 
 #include <string>
+#include <vector>
 
 #include "preservation/relation.h"
 
@@ -22,6 +23,21 @@ bool is_dependency_preserving(const decomposition& d, const dependency_set& f);
 // in turn, closing Z ∩ R under all of f, until a pass adds nothing.
 relation reach(const decomposition& d, const dependency_set& f,
                const relation& x);
+
+// The chase on a dense tableau: a row per component, symbol 0 (the common
+// one) on the component's names and one of the row's own elsewhere, a
+// column for every name of d and f; whole passes over f and every pair of
+// rows, until a pass changes nothing. Whether some row ends with 0 on every
+// name of the components.
+bool is_lossless(const decomposition& d, const dependency_set& f);
+
+// Every minimal S ⊆ r with r ⊆ closure(S, f), by trying every subset.
+std::vector<relation> candidate_keys(const relation& r,
+                                     const dependency_set& f);
+
+// 0 when r is in BCNF under the dependencies f implies on it, 1 when in
+// 3NF only, 2 when in neither, by trying every subset as a left side.
+int normal_form(const relation& r, const dependency_set& f);
 
 // Splits a comma-separated list into names, with its own splitter.
 relation parse_list(const std::string& text);

@@ -90,6 +90,8 @@ class explainer {
   std::vector<indexed_proof_step> prove(std::size_t i);
 
  private:
+  // The design checker works on the same interned input.
+  friend class design_checker;
   struct state;
   std::unique_ptr<state> state_;
 };

@@ -1,0 +1,334 @@
+#include "core/internal/normal_forms.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pc::internal {
+namespace {
+
+using mask = std::uint64_t;
+
+mask bit(std::size_t i) { return mask{1} << i; }
+
+// The dependencies that can fire from inside one component R, renumbered:
+// names 0..|R|-1 are R's, in R's order; the names they derive follow.
+struct local_model {
+  std::size_t r_size = 0;
+  std::size_t names = 0;
+  std::vector<std::uint32_t> pool;
+  std::vector<std::size_t> bounds{0};  // left side, right side, alternating
+  std::vector<std::vector<std::uint32_t>> by_name;
+  std::vector<std::uint32_t> unconditional;
+
+  std::size_t size() const { return (bounds.size() - 1) / 2; }
+  id_range lhs(std::uint32_t d) const {
+    return {pool.data() + bounds[2 * d], pool.data() + bounds[2 * d + 1]};
+  }
+  id_range rhs(std::uint32_t d) const {
+    return {pool.data() + bounds[2 * d + 1], pool.data() + bounds[2 * d + 2]};
+  }
+};
+
+// cl(S) on a local model, for S and the result given as masks over R.
+class local_closure {
+ public:
+  explicit local_closure(const local_model& l)
+      : l_(l),
+        derived_(l.names),
+        counting_(l.size()),
+        missing_(l.size()),
+        full_(l.r_size == 64 ? ~mask{0} : bit(l.r_size) - 1) {
+    if (l.names > 64) return;
+    // Few enough names for one word: each dependency becomes two masks.
+    small_ = true;
+    for (std::uint32_t d = 0; d < l.size(); ++d) {
+      mask x = 0, y = 0;
+      for (std::uint32_t a : l.lhs(d)) x |= bit(a);
+      for (std::uint32_t a : l.rhs(d)) y |= bit(a);
+      lhs_.push_back(x);
+      rhs_.push_back(y);
+    }
+  }
+
+  // Returns cl(seed) ∩ R, or nothing when the budget runs out first.
+  // With stop_when_full, stops once every name of R is derived.
+  std::optional<mask> operator()(mask seed, bool stop_when_full,
+                                 work_budget& budget) {
+    if (small_) return in_one_word(seed, stop_when_full, budget);
+    std::uint64_t units = l_.r_size;
+    derived_.clear();
+    counting_.clear();
+    members_.clear();
+    mask out = 0;
+    auto derive = [&](std::uint32_t a) {
+      if (!derived_.insert(a)) return;
+      members_.push_back(a);
+      if (a < l_.r_size) out |= bit(a);
+    };
+    for (std::size_t i = 0; i < l_.r_size; ++i)
+      if (seed & bit(i)) derive(static_cast<std::uint32_t>(i));
+    auto fire = [&](std::uint32_t d) {
+      units += l_.rhs(d).size();
+      for (std::uint32_t a : l_.rhs(d)) derive(a);
+    };
+    for (std::uint32_t d : l_.unconditional) fire(d);
+    for (std::size_t next = 0; next < members_.size(); ++next) {
+      if (stop_when_full && out == full_) break;
+      if (units > budget.left) return std::nullopt;
+      for (std::uint32_t d : l_.by_name[members_[next]]) {
+        ++units;
+        if (counting_.insert(d))
+          missing_[d] = static_cast<std::uint32_t>(l_.lhs(d).size());
+        if (--missing_[d] == 0) fire(d);
+      }
+    }
+    if (!budget.spend(units)) return std::nullopt;
+    return out;
+  }
+
+  mask full() const { return full_; }
+
+ private:
+  // Passes over the masks until one adds nothing.
+  std::optional<mask> in_one_word(mask seed, bool stop_when_full,
+                                  work_budget& budget) {
+    std::uint64_t units = 1;
+    mask now = seed;
+    for (bool changed = true; changed;) {
+      if (stop_when_full && (now & full_) == full_) break;
+      if (units > budget.left) return std::nullopt;
+      changed = false;
+      units += lhs_.size();
+      for (std::size_t d = 0; d < lhs_.size(); ++d)
+        if ((lhs_[d] & ~now) == 0 && (rhs_[d] & ~now) != 0) {
+          now |= rhs_[d];
+          changed = true;
+        }
+    }
+    if (!budget.spend(units)) return std::nullopt;
+    return now & full_;
+  }
+
+  bool small_ = false;
+  std::vector<mask> lhs_, rhs_;
+  const local_model& l_;
+  epoch_set derived_;
+  epoch_set counting_;
+  std::vector<std::uint32_t> missing_;
+  std::vector<std::uint32_t> members_;
+  mask full_;
+};
+
+// What a visit of a subset found.
+enum class visited { stop, superkey, other };
+
+// Calls visit(S) for each subset S of the names in `of`, by increasing
+// size, until it returns visited::stop. Stops after a size at which every
+// subset was a superkey, since every larger one is too. Returns whether it
+// ran to its end.
+template <typename Visit>
+bool for_each_subset(mask of, Visit visit) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < 64; ++i)
+    if (of & bit(i)) positions.push_back(i);
+  const std::size_t t = positions.size();
+  const mask limit = bit(t);  // t ≤ 63
+  // Spreads a combination's bits onto the positions, a byte at a time.
+  std::vector<std::array<mask, 256>> spread((t + 7) / 8);
+  for (std::size_t chunk = 0; chunk < spread.size(); ++chunk)
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      mask m = 0;
+      for (std::size_t j = 0; j < 8 && chunk * 8 + j < t; ++j)
+        if (byte & (std::size_t{1} << j)) m |= bit(positions[chunk * 8 + j]);
+      spread[chunk][byte] = m;
+    }
+  for (std::size_t k = 0; k <= t; ++k) {
+    bool all_superkeys = true;
+    mask c = k == 0 ? 0 : bit(k) - 1;
+    while (c < limit) {
+      mask s = 0;
+      for (std::size_t chunk = 0; chunk < spread.size(); ++chunk)
+        s |= spread[chunk][(c >> (8 * chunk)) & 0xFF];
+      const visited v = visit(s);
+      if (v == visited::stop) return false;
+      all_superkeys = all_superkeys && v == visited::superkey;
+      if (k == 0) break;
+      const mask u = c & (~c + 1);
+      const mask v2 = u + c;
+      c = v2 + (((v2 ^ c) / u) >> 2);
+    }
+    if (all_superkeys) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+normal_form_finder::normal_form_finder(const interned_model& m)
+    : m_(m),
+      derived_(m.attribute_count),
+      counting_(m.dependency_count()),
+      missing_(m.dependency_count()) {}
+
+component_forms normal_form_finder::find(component_id c, work_budget& budget) {
+  component_forms out;
+  const id_range r = m_.components[c];
+  if (r.size() > kMaxDecidedNames) return out;
+  if (!index_) {
+    index_.emplace(m_.attribute_count);
+    for (dependency_id d = 0; d < m_.dependency_count(); ++d)
+      index_->add(m_, d);
+  }
+
+  // closure(R, F), keeping the dependencies that fire on the way.
+  std::vector<attribute_id> members(r.begin(), r.end());
+  std::vector<dependency_id> fired;
+  derived_.clear();
+  counting_.clear();
+  for (attribute_id a : r) derived_.insert(a);
+  std::uint64_t units = r.size();
+  auto fire = [&](dependency_id d) {
+    fired.push_back(d);
+    units += m_.rhs(d).size();
+    for (attribute_id a : m_.rhs(d))
+      if (derived_.insert(a)) members.push_back(a);
+  };
+  for (dependency_id d : index_->unconditional) fire(d);
+  for (std::size_t next = 0; next < members.size(); ++next) {
+    if (units > budget.left) return out;
+    for (dependency_id d : index_->by_attribute[members[next]]) {
+      ++units;
+      if (counting_.insert(d))
+        missing_[d] = static_cast<std::uint32_t>(m_.lhs(d).size());
+      if (--missing_[d] == 0) fire(d);
+    }
+  }
+  if (!budget.spend(units)) return out;
+
+  // The same dependencies over local ids.
+  local_model l;
+  l.r_size = r.size();
+  l.names = members.size();
+  std::vector<std::uint32_t> local_of(members.size());
+  {
+    // members holds R first, in R's order, then the derived names.
+    std::vector<std::pair<attribute_id, std::uint32_t>> order;
+    order.reserve(members.size());
+    for (std::uint32_t i = 0; i < members.size(); ++i)
+      order.emplace_back(members[i], i);
+    std::sort(order.begin(), order.end());
+    auto local = [&](attribute_id a) {
+      return std::lower_bound(order.begin(), order.end(),
+                              std::make_pair(a, std::uint32_t{0}))
+          ->second;
+    };
+    l.by_name.resize(l.names);
+    for (dependency_id d : fired) {
+      const auto first = l.pool.size();
+      for (attribute_id a : m_.lhs(d)) l.pool.push_back(local(a));
+      const auto middle = l.pool.size();
+      for (attribute_id a : m_.rhs(d)) l.pool.push_back(local(a));
+      // A right side inside its left side derives nothing.
+      bool derives = false;
+      for (auto i = middle; i < l.pool.size() && !derives; ++i)
+        derives =
+            std::find(l.pool.begin() + static_cast<std::ptrdiff_t>(first),
+                      l.pool.begin() + static_cast<std::ptrdiff_t>(middle),
+                      l.pool[i]) ==
+            l.pool.begin() + static_cast<std::ptrdiff_t>(middle);
+      if (!derives) {
+        l.pool.resize(first);
+        continue;
+      }
+      l.bounds.push_back(middle);
+      l.bounds.push_back(l.pool.size());
+      const auto id = static_cast<std::uint32_t>(l.size() - 1);
+      if (middle == first) l.unconditional.push_back(id);
+      for (auto i = first; i < middle; ++i) l.by_name[l.pool[i]].push_back(id);
+    }
+  }
+
+  local_closure cl(l);
+  const mask full = cl.full();
+  mask in_lhs = 0, on_rhs = 0;
+  for (std::uint32_t d = 0; d < l.size(); ++d) {
+    for (std::uint32_t a : l.lhs(d))
+      if (a < l.r_size) in_lhs |= bit(a);
+    for (std::uint32_t a : l.rhs(d))
+      if (a < l.r_size) on_rhs |= bit(a);
+  }
+  // Names in every key: those the rest of R does not derive.
+  mask core = full & ~on_rhs;
+  for (std::size_t i = 0; i < l.r_size; ++i) {
+    if (!(on_rhs & bit(i))) continue;
+    const auto rest = cl(full & ~bit(i), false, budget);
+    if (!rest) return out;
+    if (!(*rest & bit(i))) core |= bit(i);
+  }
+
+  // The keys: the core with a minimal set of the other names that take
+  // part.
+  std::vector<mask> keys;
+  bool in_budget = true;
+  auto contains_key = [&](mask s) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](mask k) { return (k & ~s) == 0; });
+  };
+  const mask candidates = full & ~core & in_lhs;
+  // A superkey found by size is a key unless it holds a smaller one.
+  const bool all_keys = for_each_subset(candidates, [&](mask s) {
+    const auto reach = cl(s | core, true, budget);
+    if (!reach) return in_budget = false, visited::stop;
+    if (*reach != full) return visited::other;
+    if (!budget.spend(keys.size())) return in_budget = false, visited::stop;
+    if (!contains_key(s | core)) keys.push_back(s | core);
+    return visited::superkey;
+  });
+  if (!all_keys || !in_budget) return out;
+  auto ids_of = [&](mask s) {
+    std::vector<attribute_id> ids;
+    for (std::size_t i = 0; i < l.r_size; ++i)
+      if (s & bit(i)) ids.push_back(r.begin()[i]);
+    return ids;
+  };
+  out.keys.emplace();
+  mask prime = 0;
+  for (mask k : keys) {
+    out.keys->push_back(ids_of(k));
+    prime |= k;
+  }
+
+  // The violations: a left side that is not a superkey and derives a name
+  // outside itself.
+  std::optional<std::pair<mask, std::size_t>> not_bcnf, not_third;
+  auto lowest = [](mask s) {
+    std::size_t i = 0;
+    while (!(s & bit(i))) ++i;
+    return i;
+  };
+  const bool searched = for_each_subset(full & in_lhs, [&](mask s) {
+    const auto reach = cl(s, false, budget);
+    if (!reach) return in_budget = false, visited::stop;
+    if (*reach == full) return visited::superkey;
+    const mask gained = *reach & ~s;
+    if (gained == 0) return visited::other;
+    if (gained & ~prime) {
+      not_third.emplace(s, lowest(gained & ~prime));
+      return visited::stop;
+    }
+    if (!not_bcnf) not_bcnf.emplace(s, lowest(gained));
+    return visited::other;
+  });
+  if (!in_budget || (!searched && !not_third)) return out;
+  const auto& evidence = not_third ? not_third : not_bcnf;
+  out.form = not_third  ? form_found::none
+             : not_bcnf ? form_found::third
+                        : form_found::bcnf;
+  if (evidence) {
+    out.violation_lhs = ids_of(evidence->first);
+    out.violation_rhs = r.begin()[evidence->second];
+  }
+  return out;
+}
+
+}  // namespace pc::internal

@@ -1,0 +1,75 @@
+// Candidate keys and normal forms of one component under the dependencies
+// F implies on it, searched exactly within a budget of work. Internal to
+// the core.
+#ifndef PRESERVATION_CORE_INTERNAL_NORMAL_FORMS_H_
+#define PRESERVATION_CORE_INTERNAL_NORMAL_FORMS_H_
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/internal/closure_index.h"
+#include "core/internal/id_lists.h"
+#include "core/internal/interned_model.h"
+#include "preservation/design.h"
+
+namespace pc::internal {
+
+// Work left for the searches, in units of one dependency or name looked at
+// by a closure.
+struct work_budget {
+  std::uint64_t left = 0;
+  // Takes units; returns false, taking nothing, when fewer are left.
+  bool spend(std::uint64_t units) {
+    if (units > left) return false;
+    left -= units;
+    return true;
+  }
+};
+
+enum class form_found { bcnf, third, none };
+
+struct component_forms {
+  // Every candidate key, each sorted by id, in the order found (smallest
+  // first); unset when the budget ran out first.
+  std::optional<std::vector<std::vector<attribute_id>>> keys;
+  // Unset when not decided within the budget (or without the keys).
+  std::optional<form_found> form;
+  // When form is third or none: X->A holds in the component with X not a
+  // superkey of it; when none, A lies in no key either. X has the fewest
+  // names such a dependency can have.
+  std::vector<attribute_id> violation_lhs;
+  attribute_id violation_rhs = 0;
+};
+
+// Finds the keys and the normal form of components of one model. Let
+// cl(S) = closure(S, F) ∩ R for S ⊆ R, which is the closure under the
+// dependencies F implies on R. A key is a minimal S with cl(S) = R; R is
+// in BCNF when every S that is not a superkey has cl(S) = S, and in 3NF
+// when, besides, every name of cl(S) ∖ S lies in some key.
+//
+// The search first collects the dependencies that can fire from inside R
+// (those whose left side lies in closure(R, F)), renumbered, and works on
+// those alone. Names of R in no such left side take no part: they are in
+// no key unless no other names derive them, and a violation never needs
+// them. Keys are searched by size, skipping supersets of keys found; the
+// violations by size of their left side, so the one shown is smallest.
+class normal_form_finder {
+ public:
+  // REQUIRES: m outlives the finder.
+  explicit normal_form_finder(const interned_model& m);
+  // Searches component c, spending from budget; a component of more than
+  // kMaxDecidedNames names is not searched.
+  component_forms find(component_id c, work_budget& budget);
+
+ private:
+  const interned_model& m_;
+  std::optional<closure_index> index_;
+  epoch_set derived_;
+  epoch_set counting_;
+  std::vector<std::uint32_t> missing_;
+};
+
+}  // namespace pc::internal
+
+#endif  // PRESERVATION_CORE_INTERNAL_NORMAL_FORMS_H_

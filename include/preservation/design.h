@@ -1,0 +1,109 @@
+// The design's other questions beside preservation: whether the components
+// join losslessly, and each component's candidate keys and normal form,
+// with evidence a person can check. No I/O.
+#ifndef PRESERVATION_DESIGN_H_
+#define PRESERVATION_DESIGN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "preservation/explanation.h"
+
+namespace pc {
+
+// Let R be the union of the components. The tableau has a row per
+// component and a column per attribute (the names only dependencies
+// mention too): row i holds the common symbol on component i's names and a
+// symbol of its own elsewhere. The chase applies the dependencies: while
+// two rows agree on X for some X->Y of F, their symbols on Y are made
+// equal. The join of the components' projections is lossless exactly when
+// some row ends with the common symbol on every name of R.
+
+// The symbol every row holds on its own component's names.
+constexpr std::uint32_t kCommonSymbol = 0xFFFFFFFF;
+
+// One step of the chase: rows `first` and `second` (component indices)
+// agreed on the left side of the `dependency`-th dependency of F, so the
+// chase made them agree on `follows`, names of its right side.
+struct chase_step {
+  std::size_t dependency = 0;
+  std::size_t first = 0;
+  std::size_t second = 0;
+  attribute_indices follows;
+};
+
+// One row of the chase's final tableau, sparse: (attribute, symbol) for
+// each cell that holds kCommonSymbol or a symbol shared with an earlier
+// row, named by the first row that holds it; every other cell holds a
+// symbol of the row's own, named by the row itself. Ascending by
+// attribute.
+using tableau_row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+struct join_evidence {
+  bool lossless = false;
+  // When lossless: the component whose row became complete, and with
+  // proofs, the steps that made it so, only those needed, in order.
+  std::size_t complete_row = 0;
+  std::vector<chase_step> steps;
+  // When lossy: the final tableau, a counterexample. Read as a relation it
+  // satisfies F, and the join of its projections onto the components
+  // holds the row of common symbols, which it does not.
+  std::vector<tableau_row> tableau;
+  // When lossy: a key K of R (R ⊆ closure(K, F), K ⊆ R). Adding K as a
+  // component makes the join lossless (its row becomes complete) and loses
+  // no preserved dependency, since a component only adds enforced ones.
+  attribute_indices repair;
+  // Whether no name can be left out of repair; false only when the budget
+  // for shrinking it ran out first.
+  bool repair_minimal = true;
+};
+
+enum class normal_form { bcnf, third, none };
+
+// A component's keys and normal form under the dependencies F implies on
+// it, each unset when not decided within the work budget.
+struct component_design {
+  std::optional<std::vector<attribute_indices>> keys;  // smallest first
+  std::optional<normal_form> form;
+  // When form is third or none: X -> A holds in the component and X is not
+  // a superkey of it; when none, A lies in no key either.
+  attribute_indices violation_lhs;
+  std::uint32_t violation_rhs = 0;
+};
+
+// Components with more names than this are never decided.
+constexpr std::size_t kMaxDecidedNames = 63;
+
+// Answers the design's other questions about an explained decomposition.
+// The keys and normal forms are exponential problems in general, so their
+// search is exact within a budget of work: a component the budget does not
+// cover is not decided, never guessed. One budget holds for each
+// component and a larger one for all of them together, so that a run of
+// any size stays short; components of up to about 20 names with a
+// moderate number of dependencies among them fit the first.
+class design_checker {
+ public:
+  // REQUIRES: why outlives the checker.
+  explicit design_checker(const explainer& why);
+  ~design_checker();
+  design_checker(const design_checker&) = delete;
+  design_checker& operator=(const design_checker&) = delete;
+
+  // Chases the tableau; with proofs, keeps what the steps need.
+  join_evidence join(proofs wanted);
+  // The keys and normal form of the c-th component.
+  // REQUIRES: c < the number of components.
+  component_design component(std::size_t c);
+
+ private:
+  struct state;
+  std::unique_ptr<state> state_;
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_DESIGN_H_

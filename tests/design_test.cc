@@ -1,0 +1,359 @@
+// The lossless-join chase, the keys and the normal forms: against the naive
+// references on many small generated models, with every piece of evidence
+// checked independently, and on textbook cases with known answers.
+#include "preservation/design.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/generators.h"
+#include "tests/reference.h"
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::core_case;
+using testing::dep;
+using testing::to_text;
+
+constexpr int kCommon = -1;
+
+// The names of a set of indices.
+relation names_of(const explainer& why, const attribute_indices& set) {
+  relation out;
+  for (std::uint32_t k : set) out.emplace(why.attributes()[k]);
+  return out;
+}
+
+attribute_indices indices_of(const explainer& why, const relation& r) {
+  attribute_indices out;
+  const auto& names = why.attributes();
+  for (const attribute_name& name : r)
+    out.push_back(static_cast<std::uint32_t>(
+        std::lower_bound(names.begin(), names.end(), name) - names.begin()));
+  return out;
+}
+
+bool includes(const relation& big, const relation& small) {
+  return std::includes(big.begin(), big.end(), small.begin(), small.end());
+}
+
+// The union of the components.
+relation union_of(const decomposition& d) {
+  relation r;
+  for (const relation& c : d) r.insert(c.begin(), c.end());
+  return r;
+}
+
+// A dense tableau: t[row][attribute], kCommon or the index of the row
+// whose own symbol the cell holds.
+using dense = std::vector<std::vector<int>>;
+
+dense first_tableau(const explainer& why, const decomposition& d) {
+  dense t(d.size(), std::vector<int>(why.attributes().size()));
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    for (auto& cell : t[i]) cell = static_cast<int>(i);
+    for (std::uint32_t k : indices_of(why, d[i])) t[i][k] = kCommon;
+  }
+  return t;
+}
+
+void equate(dense& t, std::size_t k, int a, int b) {
+  const int keep = (a == kCommon || b == kCommon) ? kCommon : std::min(a, b);
+  for (auto& row : t)
+    if (row[k] == a || row[k] == b) row[k] = keep;
+}
+
+bool agree(const dense& t, std::size_t i, std::size_t j,
+           const attribute_indices& on) {
+  return std::all_of(on.begin(), on.end(),
+                     [&](std::uint32_t k) { return t[i][k] == t[j][k]; });
+}
+
+// Replays a lossless join's steps: each needs its rows to agree on the
+// dependency's left side and makes them agree on names of its right side;
+// at the end the complete row holds the common symbol on all of R.
+void check_proof(const explainer& why, const core_case& c,
+                 const join_evidence& e) {
+  const std::vector<dependency> deps(c.f.begin(), c.f.end());
+  dense t = first_tableau(why, c.d);
+  for (const chase_step& step : e.steps) {
+    ASSERT_LT(step.dependency, deps.size());
+    const attribute_indices x = indices_of(why, deps[step.dependency].first);
+    const attribute_indices y = indices_of(why, deps[step.dependency].second);
+    ASSERT_TRUE(agree(t, step.first, step.second, x))
+        << "a step's rows disagree on its left side";
+    ASSERT_TRUE(std::includes(y.begin(), y.end(), step.follows.begin(),
+                              step.follows.end()));
+    ASSERT_FALSE(step.follows.empty());
+    for (std::uint32_t k : step.follows)
+      equate(t, k, t[step.first][k], t[step.second][k]);
+  }
+  for (std::uint32_t k : indices_of(why, union_of(c.d)))
+    ASSERT_EQ(t[e.complete_row][k], kCommon) << "the row is not complete";
+}
+
+// A lossy join's tableau is a counterexample: every row holds the common
+// symbol on its component (so the join of the projections holds the row of
+// common symbols), none on all of R, and it satisfies F. Its repair is a
+// key of R.
+void check_counterexample(const explainer& why, const core_case& c,
+                          const join_evidence& e) {
+  ASSERT_EQ(e.tableau.size(), c.d.size());
+  dense t(c.d.size(), std::vector<int>(why.attributes().size()));
+  for (std::size_t i = 0; i < c.d.size(); ++i) {
+    for (auto& cell : t[i]) cell = static_cast<int>(i);
+    for (const auto& [k, symbol] : e.tableau[i]) {
+      ASSERT_TRUE(symbol == kCommonSymbol || symbol < i);
+      t[i][k] = symbol == kCommonSymbol ? kCommon : static_cast<int>(symbol);
+    }
+  }
+  const attribute_indices r = indices_of(why, union_of(c.d));
+  for (std::size_t i = 0; i < c.d.size(); ++i) {
+    for (std::uint32_t k : indices_of(why, c.d[i])) {
+      ASSERT_EQ(t[i][k], kCommon);
+    }
+    ASSERT_FALSE(std::all_of(r.begin(), r.end(), [&](std::uint32_t k) {
+      return t[i][k] == kCommon;
+    }));
+    for (std::size_t k = 0; k < t[i].size(); ++k) {
+      if (t[i][k] != kCommon && t[i][k] != static_cast<int>(i)) {
+        ASSERT_EQ(t[static_cast<std::size_t>(t[i][k])][k], t[i][k])
+            << "a shared symbol is not its first row's own";
+      }
+    }
+  }
+  for (const dependency& d : c.f) {
+    const attribute_indices x = indices_of(why, d.first);
+    const attribute_indices y = indices_of(why, d.second);
+    for (std::size_t i = 0; i < t.size(); ++i)
+      for (std::size_t j = i + 1; j < t.size(); ++j)
+        if (agree(t, i, j, x)) {
+          ASSERT_TRUE(agree(t, i, j, y)) << to_text(d);
+        }
+  }
+  const relation key = names_of(why, e.repair);
+  const relation all = union_of(c.d);
+  ASSERT_TRUE(includes(all, key));
+  ASSERT_TRUE(includes(reference::closure(key, c.f), all));
+  ASSERT_TRUE(e.repair_minimal);
+  for (const attribute_name& name : key) {
+    relation less = key;
+    less.erase(name);
+    ASSERT_FALSE(includes(reference::closure(less, c.f), all))
+        << "the repair is not minimal";
+  }
+}
+
+// Keys and normal form against the references; the violation really is
+// one.
+void check_component(const explainer& why, const core_case& c, std::size_t i,
+                     const component_design& found) {
+  const relation& r = c.d[i];
+  ASSERT_TRUE(found.keys.has_value());
+  ASSERT_TRUE(found.form.has_value());
+  std::vector<relation> keys;
+  for (const attribute_indices& key : *found.keys)
+    keys.push_back(names_of(why, key));
+  std::vector<relation> expected = reference::candidate_keys(r, c.f);
+  std::sort(keys.begin(), keys.end());
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(keys, expected) << "keys of " << to_text(r);
+  const int form = reference::normal_form(r, c.f);
+  ASSERT_EQ(static_cast<int>(*found.form), form) << "form of " << to_text(r);
+  if (form == 0) return;
+  const relation x = names_of(why, found.violation_lhs);
+  const attribute_name a(why.attributes()[found.violation_rhs]);
+  const relation x_plus = reference::closure(x, c.f);
+  ASSERT_TRUE(includes(r, x));
+  ASSERT_TRUE(r.count(a) == 1 && x.count(a) == 0 && x_plus.count(a) == 1);
+  ASSERT_FALSE(includes(x_plus, r)) << "the left side is a superkey";
+  const bool prime =
+      std::any_of(keys.begin(), keys.end(),
+                  [&](const relation& k) { return k.count(a) == 1; });
+  ASSERT_EQ(prime, form == 1);
+}
+
+void check_case(const core_case& c) {
+  SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
+  const explainer why(c.d, c.f);
+  design_checker checker(why);
+  const join_evidence plain = checker.join(proofs::omitted);
+  ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
+  const join_evidence proved = checker.join(proofs::included);
+  ASSERT_EQ(proved.lossless, plain.lossless);
+  if (proved.lossless)
+    check_proof(why, c, proved);
+  else
+    check_counterexample(why, c, plain);
+  for (std::size_t i = 0; i < c.d.size(); ++i)
+    check_component(why, c, i, checker.component(i));
+}
+
+TEST(Design, AgreesWithTheReferencesOnRandomModels) {
+  std::mt19937 rng(20261216);
+  int lossless = 0;
+  constexpr int kCases = 20000;
+  for (int i = 0; i < kCases; ++i) {
+    const core_case c = testing::random_core_case(rng);
+    check_case(c);
+    if (::testing::Test::HasFatalFailure()) return;
+    lossless += reference::is_lossless(c.d, c.f);
+  }
+  EXPECT_GT(lossless, kCases / 10);
+  EXPECT_LT(lossless, kCases * 9 / 10);
+}
+
+// More rows and dependencies than the general generator makes, so that the
+// chase equates symbols the common one never reaches, and those then make
+// rows agree.
+TEST(Design, AgreesWithTheReferencesOnLargerTableaux) {
+  std::mt19937 rng(42);
+  for (int i = 0; i < 3000; ++i) {
+    core_case c;
+    const int names = std::uniform_int_distribution<int>(3, 7)(rng);
+    const int rows = std::uniform_int_distribution<int>(2, 8)(rng);
+    for (int k = 0; k < rows; ++k)
+      c.d.push_back(testing::random_relation(rng, 3, names));
+    const int deps = std::uniform_int_distribution<int>(1, 10)(rng);
+    for (int k = 0; k < deps; ++k) {
+      relation lhs = testing::random_relation(rng, 2, names);
+      if (lhs.empty()) lhs.insert(testing::kNames[0]);
+      c.f.insert({lhs, testing::random_relation(rng, 2, names)});
+    }
+    check_case(c);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+struct join_case {
+  const char* what;
+  decomposition d;
+  std::vector<dependency> f;
+  bool lossless;
+};
+
+TEST(Design, TextbookJoins) {
+  const join_case cases[] = {
+      {"Ullman's chase",
+       {{"A", "D"}, {"A", "B"}, {"B", "E"}, {"C", "D", "E"}, {"A", "E"}},
+       {dep("A", "C"), dep("B", "C"), dep("C", "D"), dep("D,E", "C"),
+        dep("C,E", "A")},
+       true},
+      {"the intersection determines one side",
+       {{"A", "B"}, {"B", "C"}},
+       {dep("B", "C")},
+       true},
+      {"the intersection determines neither side",
+       {{"A", "B"}, {"B", "C"}},
+       {dep("A", "B")},
+       false},
+      {"nothing shared", {{"A", "B"}, {"C", "D"}}, {}, false},
+      {"through a name no component holds",
+       {{"A", "B"}, {"A", "C"}},
+       {dep("A", "X"), dep("X", "C")},
+       true},
+      {"one component is the whole", {{"A", "B", "C"}, {"A"}}, {}, true},
+  };
+  for (const join_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core_case model{c.d, dependency_set(c.f.begin(), c.f.end())};
+    const explainer why(model.d, model.f);
+    design_checker checker(why);
+    EXPECT_EQ(checker.join(proofs::omitted).lossless, c.lossless);
+    check_case(model);
+  }
+}
+
+struct form_case {
+  const char* what;
+  relation r;
+  std::vector<dependency> f;
+  std::vector<relation> keys;
+  normal_form form;
+};
+
+TEST(Design, TextbookNormalForms) {
+  const form_case cases[] = {
+      {"a transitive dependency",
+       {"A", "B", "C"},
+       {dep("A", "B"), dep("B", "C")},
+       {{"A"}},
+       normal_form::none},
+      {"3NF, not BCNF",
+       {"A", "B", "C"},
+       {dep("A,B", "C"), dep("C", "B")},
+       {{"A", "B"}, {"A", "C"}},
+       normal_form::third},
+      {"BCNF", {"A", "B"}, {dep("A", "B")}, {{"A"}}, normal_form::bcnf},
+      {"no dependencies", {"A", "B"}, {}, {{"A", "B"}}, normal_form::bcnf},
+      {"implied through a name outside",
+       {"A", "C", "D"},
+       {dep("A", "B"), dep("B", "C")},
+       {{"A", "D"}},
+       normal_form::none},
+      {"a partial dependency",
+       {"A", "B", "C", "D"},
+       {dep("A,B", "C"), dep("B", "D")},
+       {{"A", "B"}},
+       normal_form::none},
+  };
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const decomposition d{c.r};
+    const dependency_set f(c.f.begin(), c.f.end());
+    const explainer why(d, f);
+    design_checker checker(why);
+    const component_design found = checker.component(0);
+    ASSERT_TRUE(found.keys && found.form);
+    std::vector<relation> keys;
+    for (const attribute_indices& key : *found.keys)
+      keys.push_back(names_of(why, key));
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(*found.form, c.form);
+  }
+}
+
+// A component of 20 names whose keys number in the thousands: any one of
+// each pair {Ai, Bi} determines the other, so the keys take one of each.
+// It must be decided, as must any component of that size.
+TEST(Design, DecidesATwentyNameComponent) {
+  relation r;
+  std::vector<dependency> f;
+  for (int i = 0; i < 10; ++i) {
+    const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
+    r.insert(a);
+    r.insert(b);
+    f.push_back(dep(a, b));
+    f.push_back(dep(b, a));
+  }
+  const decomposition d{r};
+  const dependency_set deps(f.begin(), f.end());
+  const explainer why(d, deps);
+  design_checker checker(why);
+  const component_design found = checker.component(0);
+  ASSERT_TRUE(found.keys && found.form);
+  EXPECT_EQ(found.keys->size(), 1024U);
+  EXPECT_EQ(*found.form, normal_form::third);
+}
+
+TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
+  relation r;
+  for (std::size_t i = 0; i <= kMaxDecidedNames; ++i)
+    r.insert("N" + std::to_string(i));
+  const decomposition d{r};
+  const dependency_set f{dep("N0", "N1")};
+  const explainer why(d, f);
+  design_checker checker(why);
+  const component_design found = checker.component(0);
+  EXPECT_FALSE(found.keys.has_value());
+  EXPECT_FALSE(found.form.has_value());
+}
+
+}  // namespace
+}  // namespace pc
