@@ -14,34 +14,6 @@ using internal::attribute_id;
 using internal::dependency_id;
 using internal::id_range;
 
-// Keeps the steps needed to reach the names of Y outside X, walking back
-// from the last: a step stays when it gains a needed name, and the names it
-// starts from then become needed unless X holds them.
-std::vector<internal::reach_step> trim(std::vector<internal::reach_step> steps,
-                                       id_range x, id_range y,
-                                       std::size_t attribute_count) {
-  std::vector<bool> needed(attribute_count, false), in_x(attribute_count);
-  for (attribute_id a : x) in_x[a] = true;
-  for (attribute_id a : y)
-    if (!in_x[a]) needed[a] = true;
-  std::vector<internal::reach_step> kept;
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-    std::vector<attribute_id> follows;
-    for (attribute_id a : step->gained)
-      if (needed[a]) {
-        follows.push_back(a);
-        needed[a] = false;
-      }
-    if (follows.empty()) continue;
-    for (attribute_id a : step->from)
-      if (!in_x[a]) needed[a] = true;
-    step->gained = std::move(follows);
-    kept.push_back(std::move(*step));
-  }
-  std::reverse(kept.begin(), kept.end());
-  return kept;
-}
-
 }  // namespace
 
 explainer::explainer(const decomposition& d, const dependency_set& f)
@@ -124,8 +96,8 @@ std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
   const bool reached = s.engine->exact_test(id, &steps);
   assert(reached);
   (void)reached;
-  for (const internal::reach_step& step :
-       trim(std::move(steps), s.m.lhs(id), s.m.rhs(id), s.m.attribute_count))
+  for (const internal::reach_step& step : internal::needed_steps(
+           std::move(steps), s.m.lhs(id), s.m.rhs(id), s.m.attribute_count))
     proof.push_back(
         {step.component, s.indices(step.from), s.indices(step.gained)});
   return proof;

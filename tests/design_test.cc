@@ -179,18 +179,37 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
   ASSERT_EQ(prime, form == 1);
 }
 
+// Underivable names really are: on no right side, and no component holds
+// them all.
+void check_underivable(const explainer& why, const core_case& c,
+                       const join_evidence& e) {
+  const relation names = names_of(why, e.underivable);
+  ASSERT_TRUE(includes(union_of(c.d), names));
+  for (const dependency& d : c.f)
+    for (const attribute_name& name : d.second)
+      ASSERT_EQ(names.count(name), 0U);
+  for (const relation& component : c.d)
+    ASSERT_FALSE(includes(component, names));
+}
+
 void check_case(const core_case& c) {
   SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
-  const explainer why(c.d, c.f);
+  explainer why(c.d, c.f);
   design_checker checker(why);
   const join_evidence plain = checker.join(proofs::omitted);
   ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
   const join_evidence proved = checker.join(proofs::included);
   ASSERT_EQ(proved.lossless, plain.lossless);
-  if (proved.lossless)
+  if (proved.lossless) {
     check_proof(why, c, proved);
-  else
-    check_counterexample(why, c, plain);
+  } else {
+    const join_evidence drawn = checker.join(proofs::omitted, tableau::always);
+    check_counterexample(why, c, drawn);
+    if (!plain.underivable.empty()) check_underivable(why, c, plain);
+    if (!c.d.empty()) {
+      ASSERT_EQ(plain.tableau.empty(), !plain.underivable.empty());
+    }
+  }
   for (std::size_t i = 0; i < c.d.size(); ++i)
     check_component(why, c, i, checker.component(i));
 }
@@ -263,7 +282,7 @@ TEST(Design, TextbookJoins) {
   for (const join_case& c : cases) {
     SCOPED_TRACE(c.what);
     core_case model{c.d, dependency_set(c.f.begin(), c.f.end())};
-    const explainer why(model.d, model.f);
+    explainer why(model.d, model.f);
     design_checker checker(why);
     EXPECT_EQ(checker.join(proofs::omitted).lossless, c.lossless);
     check_case(model);
@@ -307,7 +326,7 @@ TEST(Design, TextbookNormalForms) {
     SCOPED_TRACE(c.what);
     const decomposition d{c.r};
     const dependency_set f(c.f.begin(), c.f.end());
-    const explainer why(d, f);
+    explainer why(d, f);
     design_checker checker(why);
     const component_design found = checker.component(0);
     ASSERT_TRUE(found.keys && found.form);
@@ -334,7 +353,7 @@ TEST(Design, DecidesATwentyNameComponent) {
   }
   const decomposition d{r};
   const dependency_set deps(f.begin(), f.end());
-  const explainer why(d, deps);
+  explainer why(d, deps);
   design_checker checker(why);
   const component_design found = checker.component(0);
   ASSERT_TRUE(found.keys && found.form);
@@ -348,7 +367,7 @@ TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
     r.insert("N" + std::to_string(i));
   const decomposition d{r};
   const dependency_set f{dep("N0", "N1")};
-  const explainer why(d, f);
+  explainer why(d, f);
   design_checker checker(why);
   const component_design found = checker.component(0);
   EXPECT_FALSE(found.keys.has_value());

@@ -25,7 +25,8 @@ json report_of(const std::string& bytes, bool with_proofs) {
   explainer why(input.model.components, input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
-  write_json_report(out, "in.txt", {input, why, warnings, with});
+  design_checker design(why);
+  write_json_report(out, "in.txt", {input, why, design, warnings, with});
   return json::parse(out.str());  // throws on anything but valid JSON
 }
 
@@ -54,7 +55,19 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(r["verdict"],
             "nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91");
   EXPECT_EQ(r["attributes"], json({"A", "B", "C"}));
-  EXPECT_EQ(r["components"][1], json({{"line", 2}, {"names", {0, 2}}}));
+  EXPECT_EQ(r["components"][1],
+            json::parse(R"({"keys":[[0]],"line":2,"names":[0,2],)"
+                        R"("normal_form":"BCNF","violation":null})"));
+  // Rows 1 and 2 agree on A, so on B by A->B and then on C by B->C: the
+  // first row becomes complete.
+  EXPECT_TRUE(r["lossless"]);
+  EXPECT_EQ(
+      r["join"],
+      json::parse(R"({"complete_row":0,"proof":[)"
+                  R"({"dependency":0,"first":0,"follows":[1],"second":1},)"
+                  R"({"dependency":1,"first":0,"follows":[2],"second":1}],)"
+                  R"("repair":null,"repair_minimal":null,)"
+                  R"("tableau":null,"underivable":null})"));
   const json& lost = r["dependencies"][1];
   EXPECT_EQ(lost["line"], 5);
   EXPECT_EQ(lost["lhs"], json::array({1}));
@@ -67,6 +80,27 @@ TEST(JsonReport, DescribesTheWorkedExample) {
             json::parse(R"([{"component":0,"from":[0],"follows":[1]}])"));
   EXPECT_EQ(r["summary"]["lost"], 1);
   EXPECT_TRUE(r["warnings"].empty());
+}
+
+// A lossy join carries its final tableau, sparse, or the underivable names
+// no component holds together, and a key as repair; a component that is
+// not in 3NF carries the violating dependency.
+TEST(JsonReport, DescribesALossyJoinAndAViolation) {
+  const json r = report_of("A,B,C\nC,D\n\nA->B\nB->C\n", false);
+  EXPECT_FALSE(r["lossless"]);
+  EXPECT_EQ(r["join"]["underivable"], json::array({0, 3}));
+  EXPECT_EQ(r["join"]["tableau"], nullptr);
+  EXPECT_EQ(r["join"]["repair"], json::array({0, 3}));
+  // Here every name but C is derivable, and no row gets D.
+  const json chased = report_of("A,B,C\nC,D\n\nA->B,D\nB->C\nD->A\n", false);
+  EXPECT_FALSE(chased["lossless"]);
+  EXPECT_EQ(chased["join"]["underivable"], nullptr);
+  EXPECT_EQ(chased["join"]["tableau"],
+            json::parse(R"([{"common":[0,1,2],"shared":[]},)"
+                        R"({"common":[2,3],"shared":[]}])"));
+  EXPECT_EQ(r["components"][0]["normal_form"], "none");
+  EXPECT_EQ(r["components"][0]["violation"],
+            json::parse(R"({"lhs":[1],"rhs":2})"));
 }
 
 // Any bytes give valid JSON; names that decode to the same text keep their

@@ -18,7 +18,9 @@ json page_of(const std::string& bytes) {
   const annotated_input input = read_annotated_input(in, {"\n", false});
   explainer why(input.model.components, input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
-  return json::parse(page_report({input, why, warnings, proofs::omitted}));
+  design_checker design(why);
+  return json::parse(
+      page_report({input, why, design, warnings, proofs::omitted}));
 }
 
 TEST(PageReport, CarriesTheTextReportsWordsAndTable) {
@@ -43,7 +45,7 @@ TEST(PageReport, ShowsAWarningsLineByItsStartCutBetweenCharacters) {
   std::string line = "x";
   for (int i = 0; i < 150; ++i) line += "\xC3\xA1";
   const json page = page_of("A\n\n" + line + "->A\n");
-  const json& warnings = page["parts"][1]["warnings"];
+  const json& warnings = page["parts"].back()["warnings"];
   ASSERT_FALSE(warnings.empty());
   // "line 3: ", the 199 bytes before that á, then the ellipsis.
   std::string expected = "line 3: x";

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
 
 namespace pc {
 
-// The counterexample is drawn as a table up to this many attributes, and
-// said in words beyond.
+// A counterexample is drawn as a table up to this many attributes (and a
+// tableau up to this many rows too), and said in words beyond.
 constexpr std::size_t kMaxTableAttributes = 12;
+constexpr std::size_t kMaxTableRows = 12;
 
 // Warnings of one kind past this many are counted, not listed.
 constexpr std::size_t kMaxWarningsPerKind = 50;
@@ -27,7 +29,8 @@ constexpr std::size_t kMaxWarningsPerKind = 50;
 // always complete.
 struct report_limits {
   std::size_t names;            // names in one list
-  std::size_t entries;          // lost dependencies, and proofs, in a part
+  std::size_t entries;          // lost dependencies, proofs or components
+                                // in a part; keys of a component
   std::size_t steps;            // steps of one proof
   std::size_t first_entry = 0;  // entries of a part before this are skipped
 };
@@ -39,10 +42,11 @@ constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};
 
 // The parts of a report, each begun by report_sink::section.
-enum class report_part { lost, proofs, warnings };
+enum class report_part { lost, proofs, join, components, warnings };
 
 // A counterexample drawn as a table: a column per attribute, headed by its
-// name as name_text writes it, and the values of the rows "t1" and "t2".
+// name as name_text writes it, and a row of values for each row of the
+// counterexample ("t1" and "t2", or the tableau's rows "1", "2", ...).
 // The caption and the heading of the row names are for the page.
 struct report_table {
   std::string caption;
@@ -74,7 +78,8 @@ class report_sink {
                        const std::vector<std::string>& sentences) = 0;
   // Begins a part, titled title.
   virtual void section(report_part part, const std::string& title) = 0;
-  // Begins the entry of one dependency, headed "line N: {X} -> {Y}".
+  // Begins an entry of the part: a dependency, headed "line N: {X} -> {Y}",
+  // a component, headed "line N: {R}", or the join (line 0).
   virtual void entry(std::size_t line, const std::string& heading) = 0;
   // A paragraph of the current entry.
   virtual void paragraph(const std::string& text) = 0;
@@ -95,6 +100,7 @@ class report_sink {
 struct report_source {
   const annotated_input& input;
   explainer& explained;
+  design_checker& design;
   const std::vector<input_warning>& warnings;
   proofs with;  // whether the proofs part is wanted
   report_limits limits = kReadableReport;
@@ -106,9 +112,13 @@ struct report_source {
 // Hands the report of source to sink, piece by piece: the summary; when
 // not preserving, the lost part (each lost dependency with what was
 // reached, what is missing, a counterexample and a repair); with proofs,
-// the proofs part when some dependency is preserved; and the warnings part
-// when there are warnings, at most kMaxWarningsPerKind of each kind. Past
-// source.limits, lists and parts are shortened and the rest counted.
+// the proofs part when some dependency is preserved; the join part (the
+// chase's complete row, with proofs its steps; or its final tableau as a
+// counterexample, and a repair); the components part (each component's
+// keys and normal form, with a violating dependency as evidence); and the
+// warnings part when there are warnings, at most kMaxWarningsPerKind of
+// each kind. Past source.limits, lists and parts are shortened and the
+// rest counted.
 void make_report(const report_source& source, report_sink& sink);
 
 }  // namespace pc

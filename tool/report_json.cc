@@ -126,6 +126,120 @@ void write_dependency(json_writer& w, const report_source& source,
   w.raw(",\"settled_by\":\"").raw(settlement_name(why.how(i))).raw("\"}");
 }
 
+// Component c: its keys, its normal form and the dependency that keeps it
+// from a higher one, each null when not decided (the keys and the
+// violation also with json_detail::verdicts).
+void write_component(json_writer& w, const report_source& source, std::size_t c,
+                     json_detail detail) {
+  const std::vector<std::string_view>& names = source.explained.attributes();
+  const component_design found = source.design.component(c);
+  const bool evidence = detail == json_detail::full;
+  w.raw("{\"keys\":");
+  if (found.keys && evidence) {
+    w.raw("[");
+    for (std::size_t k = 0; k < found.keys->size(); ++k)
+      (k > 0 ? w.raw(",") : w).numbers((*found.keys)[k]);
+    w.raw("]");
+  } else {
+    w.raw("null");
+  }
+  w.raw(",\"line\":").number(source.input.component_lines[c] + 1);
+  w.raw(",\"names\":[");
+  bool first = true;
+  for (const attribute_name& name : source.input.model.components[c]) {
+    if (!first) w.raw(",");
+    first = false;
+    w.number(static_cast<std::size_t>(
+        std::lower_bound(names.begin(), names.end(), name) - names.begin()));
+  }
+  w.raw("],\"normal_form\":");
+  if (!found.form) {
+    w.raw("null");
+  } else if (*found.form == normal_form::bcnf) {
+    w.raw("\"BCNF\"");
+  } else {
+    w.raw(*found.form == normal_form::third ? "\"3NF\"" : "\"none\"");
+  }
+  w.raw(",\"violation\":");
+  if (found.form && *found.form != normal_form::bcnf && evidence)
+    w.raw("{\"lhs\":")
+        .numbers(found.violation_lhs)
+        .raw(",\"rhs\":")
+        .number(found.violation_rhs)
+        .raw("}");
+  else
+    w.raw("null");
+  w.raw("}");
+}
+
+// The join: the complete row and, with proofs, the chase steps when
+// lossless; the final tableau, sparse, and the repair when lossy.
+void write_join(json_writer& w, const report_source& source,
+                const join_evidence& join, json_detail detail) {
+  const bool evidence = detail == json_detail::full;
+  w.raw("{\"complete_row\":");
+  if (join.lossless)
+    w.number(join.complete_row);
+  else
+    w.raw("null");
+  w.raw(",\"proof\":");
+  if (join.lossless && evidence && source.with == proofs::included) {
+    w.raw("[");
+    for (std::size_t k = 0; k < join.steps.size(); ++k) {
+      const chase_step& step = join.steps[k];
+      w.raw(k > 0 ? ",{\"dependency\":" : "{\"dependency\":")
+          .number(step.dependency)
+          .raw(",\"first\":")
+          .number(step.first)
+          .raw(",\"follows\":")
+          .numbers(step.follows)
+          .raw(",\"second\":")
+          .number(step.second)
+          .raw("}");
+    }
+    w.raw("]");
+  } else {
+    w.raw("null");
+  }
+  w.raw(",\"repair\":");
+  if (join.lossless)
+    w.raw("null");
+  else
+    w.numbers(join.repair);
+  w.raw(",\"repair_minimal\":");
+  if (join.lossless)
+    w.raw("null");
+  else
+    w.raw(join.repair_minimal ? "true" : "false");
+  w.raw(",\"tableau\":");
+  if (join.lossless || !evidence || join.tableau.empty()) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t i = 0; i < join.tableau.size(); ++i) {
+      std::vector<std::uint32_t> common;
+      w.raw(i > 0 ? ",{\"common\":" : "{\"common\":");
+      for (const auto& [k, symbol] : join.tableau[i])
+        if (symbol == kCommonSymbol) common.push_back(k);
+      w.numbers(common).raw(",\"shared\":[");
+      bool first = true;
+      for (const auto& [k, symbol] : join.tableau[i]) {
+        if (symbol == kCommonSymbol) continue;
+        w.raw(first ? "[" : ",[").number(k).raw(",").number(symbol).raw("]");
+        first = false;
+      }
+      w.raw("]}");
+    }
+    w.raw("]");
+  }
+  w.raw(",\"underivable\":");
+  if (join.lossless || join.underivable.empty())
+    w.raw("null");
+  else
+    w.numbers(join.underivable);
+  w.raw("}");
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
@@ -141,17 +255,8 @@ void write_json_report(std::ostream& out, const std::string& file,
 
   w.raw("],\"components\":[");
   for (std::size_t c = 0; c < input.model.components.size(); ++c) {
-    w.raw(c > 0 ? ",{\"line\":" : "{\"line\":")
-        .number(input.component_lines[c] + 1)
-        .raw(",\"names\":[");
-    bool first = true;
-    for (const attribute_name& name : input.model.components[c]) {
-      if (!first) w.raw(",");
-      first = false;
-      w.number(static_cast<std::size_t>(
-          std::lower_bound(names.begin(), names.end(), name) - names.begin()));
-    }
-    w.raw("]}");
+    if (c > 0) w.raw(",");
+    write_component(w, source, c, detail);
   }
 
   w.raw("],\"dependencies\":[");
@@ -161,6 +266,10 @@ void write_json_report(std::ostream& out, const std::string& file,
   }
 
   w.raw("],\"input\":").string(utf8_text(file));
+  const join_evidence join = source.design.join(source.with);
+  w.raw(",\"join\":");
+  write_join(w, source, join, detail);
+  w.raw(",\"lossless\":").raw(join.lossless ? "true" : "false");
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
   w.raw(",\"components\":").number(input.model.components.size());

@@ -13,6 +13,10 @@ const char* part_name(report_part part) {
       return "lost";
     case report_part::proofs:
       return "proofs";
+    case report_part::join:
+      return "join";
+    case report_part::components:
+      return "components";
     case report_part::warnings:
       break;
   }

@@ -11,7 +11,8 @@ namespace pc {
 
 // Returns the report of source as one line of JSON:
 //   {"preserving": bool, "verdict": text, "gloss": text, "summary": [text],
-//    "parts": [{"part": "lost"|"proofs"|"warnings", "title": text,
+//    "parts": [{"part": "lost"|"proofs"|"join"|"components"|"warnings",
+//    "title": text,
 //               "entries": [{"line": n, "heading": text, "items": [
 //                   {"paragraph": text} | {"step": text} |
 //                   {"table": {"caption": text, "row_heading": text,

@@ -1,7 +1,8 @@
 #include "core/internal/chase.h"
 
 #include <algorithm>
-#include <deque>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,15 +59,16 @@ class chaser {
         classes_[c].rows.push_back(r);
         cells_[cell_key(r, a)] = c;
         if (with_proof_) forest_[cell_key(r, a)] = {rows_, kNone};
-        queue_.emplace_back(r, a);
         gain(r);
       }
+    for (std::uint32_t r = 0; r < rows_; ++r)
+      for (attribute_id a : m_.components[r]) push(r, a);
     // All rows agree on the empty left side.
     for (dependency_id d : index_.unconditional)
       for (std::uint32_t r = 1; r < rows_ && !done_; ++r) apply(d, 0, r);
     while (!queue_.empty() && !done_) {
-      const auto [row, a] = queue_.front();
-      queue_.pop_front();
+      const auto [count, order, row, a] = queue_.top();
+      queue_.pop();
       process(row, a);
     }
     chase_result out;
@@ -97,6 +99,14 @@ class chaser {
     dependency_id dependency;
     std::uint32_t first, second;
   };
+
+  // Queues a changed cell. The rows that hold the common symbol on most
+  // names go first, so that one row tends to grow to completeness while
+  // the others wait: on a chain of components every row would otherwise
+  // grow at once, to a tableau of rows times names.
+  void push(std::uint32_t row, attribute_id a) {
+    queue_.emplace(count_[row], ~pushed_++, row, a);
+  }
 
   std::uint32_t symbol(std::uint32_t row, attribute_id a) const {
     const auto it = cells_.find(cell_key(row, a));
@@ -174,7 +184,7 @@ class chaser {
     const auto c = static_cast<std::uint32_t>(classes_.size());
     classes_.push_back({a, false, {row}});
     cells_[cell_key(row, a)] = c;
-    queue_.emplace_back(row, a);
+    push(row, a);
     return c;
   }
 
@@ -196,7 +206,7 @@ class chaser {
     for (std::uint32_t r : from.rows) {
       cells_[cell_key(r, a)] = big;
       to.rows.push_back(r);
-      queue_.emplace_back(r, a);
+      push(r, a);
     }
     from.rows = {};
   }
@@ -317,7 +327,12 @@ class chaser {
   std::vector<symbol_class> classes_;
   std::unordered_map<std::uint64_t, std::uint32_t> cells_;  // -> class
   std::vector<std::size_t> count_;  // common cells of each row
-  std::deque<std::pair<std::uint32_t, attribute_id>> queue_;
+  // (common cells of the row when queued, ~order, row, name): most first,
+  // then first come.
+  std::priority_queue<
+      std::tuple<std::size_t, std::uint64_t, std::uint32_t, attribute_id>>
+      queue_;
+  std::uint64_t pushed_ = 0;
   // (dependency, row) filed under a hash of the row's left-side symbols.
   std::unordered_multimap<std::uint64_t,
                           std::pair<dependency_id, std::uint32_t>>

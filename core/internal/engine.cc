@@ -241,23 +241,58 @@ void preservation_engine::close_seed(id_range component) {
   }
 }
 
+std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
+                                     id_range y, std::size_t attribute_count) {
+  std::vector<bool> needed(attribute_count, false), in_x(attribute_count);
+  for (attribute_id a : x) in_x[a] = true;
+  for (attribute_id a : y)
+    if (!in_x[a]) needed[a] = true;
+  std::vector<reach_step> kept;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    std::vector<attribute_id> follows;
+    for (attribute_id a : step->gained)
+      if (needed[a]) {
+        follows.push_back(a);
+        needed[a] = false;
+      }
+    if (follows.empty()) continue;
+    for (attribute_id a : step->from)
+      if (!in_x[a]) needed[a] = true;
+    step->gained = std::move(follows);
+    kept.push_back(std::move(*step));
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
 bool preservation_engine::exact_test(dependency_id d,
                                      std::vector<reach_step>* steps) {
-  if (!all_) all_.emplace(m_);
   // Z depends on X only: a test of the same X goes on from where the last
   // one stopped. A proof's steps start from X itself.
   const bool resume =
-      steps == nullptr && last_exact_ && same_lhs(*last_exact_, d);
+      steps == nullptr && last_exact_ && all_ && same_lhs(*last_exact_, d);
   last_exact_ = d;
+  return grow(m_.lhs(d), m_.rhs(d), resume, steps);
+}
+
+bool preservation_engine::grow_from(id_range seed, id_range target,
+                                    std::vector<reach_step>* steps) {
+  last_exact_.reset();
+  return grow(seed, target, false, steps);
+}
+
+bool preservation_engine::grow(id_range x, id_range y, bool resume,
+                               std::vector<reach_step>* steps) {
+  if (!all_) all_.emplace(m_);
   y_.clear();
-  for (attribute_id a : m_.rhs(d))
+  for (attribute_id a : y)
     if (!resume || !z_.contains(a)) y_.insert(a);
   if (!resume) {
     z_.clear();
     queued_.clear();
     work_.clear();
     z_members_.clear();
-    for (attribute_id a : m_.lhs(d)) add_to_z(a);
+    for (attribute_id a : x) add_to_z(a);
     // A component sharing no name with Z still contributes when some
     // dependency fires from nothing.
     if (all_->has_unconditional)

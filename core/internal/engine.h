@@ -27,6 +27,13 @@ struct reach_step {
   std::vector<attribute_id> gained;
 };
 
+// Keeps the steps needed to reach the names of y outside x, walking back
+// from the last: a step stays when it gains a needed name (and then gains
+// only those), and the names it starts from become needed unless x holds
+// them.
+std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
+                                     id_range y, std::size_t attribute_count);
+
 // Let G be the components' enforceable dependencies, the union over the
 // components R of the projections of F onto R. The engine decides each
 // X->Y of F in the cheapest way that is still exact:
@@ -68,7 +75,13 @@ class preservation_engine {
   // when the result is false.
   // REQUIRES: d < the model's dependency count.
   bool exact_test(dependency_id d, std::vector<reach_step>* steps = nullptr);
-  // The names of Z after the last exact_test, in the order they entered.
+  // The same growth from any seed: grows Z from seed until target ⊆ Z or Z
+  // is closure(seed, G). Returns whether target ⊆ Z.
+  // REQUIRES: the ids of seed and target are the model's.
+  bool grow_from(id_range seed, id_range target,
+                 std::vector<reach_step>* steps = nullptr);
+  // The names of Z after the last exact_test or grow_from, in the order
+  // they entered.
   const std::vector<attribute_id>& reached() const { return z_members_; }
 
   // Returns the first component that holds every name of d's X and Y.
@@ -107,6 +120,9 @@ class preservation_engine {
   };
 
   bool lookup_settles(const reachability_index& reach, dependency_id d) const;
+  // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
+  bool grow(id_range x, id_range y, bool resume,
+            std::vector<reach_step>* steps);
   void close_under_known(std::size_t group_begin, std::size_t group_end);
   bool known_closure_holds_rhs(dependency_id d) const;
   bool same_lhs(dependency_id a, dependency_id b) const;

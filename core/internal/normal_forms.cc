@@ -17,7 +17,7 @@ struct local_model {
   std::size_t names = 0;
   std::vector<std::uint32_t> pool;
   std::vector<std::size_t> bounds{0};  // left side, right side, alternating
-  std::vector<std::vector<std::uint32_t>> by_name;
+  id_lists by_name;  // the dependencies whose left side holds each name
   std::vector<std::uint32_t> unconditional;
 
   std::size_t size() const { return (bounds.size() - 1) / 2; }
@@ -164,11 +164,70 @@ bool for_each_subset(mask of, Visit visit) {
 
 }  // namespace
 
+void normal_form_finder::rank_names() {
+  // Tarjan's algorithm without recursion, over names and dependencies:
+  // a name leads to the dependencies whose left side holds it, and a
+  // dependency to the names of its right side.
+  const std::size_t names = m_.attribute_count;
+  const std::size_t nodes = names + m_.dependency_count();
+  constexpr std::uint32_t kUnseen = 0xFFFFFFFF;
+  std::vector<std::uint32_t> order(nodes, kUnseen), low(nodes), rank(nodes);
+  std::vector<bool> on_stack(nodes, false);
+  std::vector<std::uint32_t> stack;
+  std::vector<std::pair<std::uint32_t, std::size_t>> path;  // node, next edge
+  auto edges = [&](std::uint32_t v) -> std::size_t {
+    return v < names ? index_->by_attribute[v].size()
+                     : m_.rhs(static_cast<dependency_id>(v - names)).size();
+  };
+  auto edge = [&](std::uint32_t v, std::size_t k) -> std::uint32_t {
+    return v < names
+               ? static_cast<std::uint32_t>(names + index_->by_attribute[v][k])
+               : m_.rhs(static_cast<dependency_id>(v - names)).begin()[k];
+  };
+  std::uint32_t seen = 0, completed = 0;
+  auto visit = [&](std::uint32_t v) {
+    order[v] = low[v] = seen++;
+    stack.push_back(v);
+    on_stack[v] = true;
+    path.emplace_back(v, 0);
+  };
+  for (std::uint32_t root = 0; root < nodes; ++root) {
+    if (order[root] != kUnseen) continue;
+    visit(root);
+    while (!path.empty()) {
+      auto& [v, next] = path.back();
+      if (next < edges(v)) {
+        const std::uint32_t w = edge(v, next++);
+        if (order[w] == kUnseen)
+          visit(w);
+        else if (on_stack[w])
+          low[v] = std::min(low[v], order[w]);
+        continue;
+      }
+      const std::uint32_t done = v;
+      path.pop_back();
+      if (!path.empty())
+        low[path.back().first] = std::min(low[path.back().first], low[done]);
+      if (low[done] != order[done]) continue;
+      for (std::uint32_t w = kUnseen; w != done;) {
+        w = stack.back();
+        stack.pop_back();
+        on_stack[w] = false;
+        rank[w] = completed;
+      }
+      ++completed;
+    }
+  }
+  rank.resize(names);
+  rank_ = std::move(rank);
+}
+
 normal_form_finder::normal_form_finder(const interned_model& m)
     : m_(m),
       derived_(m.attribute_count),
       counting_(m.dependency_count()),
-      missing_(m.dependency_count()) {}
+      missing_(m.dependency_count()),
+      local_of_(m.attribute_count) {}
 
 component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   component_forms out;
@@ -178,7 +237,11 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
     index_.emplace(m_.attribute_count);
     for (dependency_id d = 0; d < m_.dependency_count(); ++d)
       index_->add(m_, d);
+    rank_names();
   }
+  // Names ranked below every name of R reach none of them.
+  std::uint32_t floor = 0xFFFFFFFF;
+  for (attribute_id a : r) floor = std::min(floor, rank_[a]);
 
   // closure(R, F), keeping the dependencies that fire on the way.
   std::vector<attribute_id> members(r.begin(), r.end());
@@ -191,7 +254,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
     fired.push_back(d);
     units += m_.rhs(d).size();
     for (attribute_id a : m_.rhs(d))
-      if (derived_.insert(a)) members.push_back(a);
+      if (rank_[a] >= floor && derived_.insert(a)) members.push_back(a);
   };
   for (dependency_id d : index_->unconditional) fire(d);
   for (std::size_t next = 0; next < members.size(); ++next) {
@@ -203,31 +266,24 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
       if (--missing_[d] == 0) fire(d);
     }
   }
-  if (!budget.spend(units)) return out;
+  // Renumbering costs about as much again.
+  if (!budget.spend(2 * units)) return out;
 
   // The same dependencies over local ids.
   local_model l;
   l.r_size = r.size();
   l.names = members.size();
-  std::vector<std::uint32_t> local_of(members.size());
   {
     // members holds R first, in R's order, then the derived names.
-    std::vector<std::pair<attribute_id, std::uint32_t>> order;
-    order.reserve(members.size());
     for (std::uint32_t i = 0; i < members.size(); ++i)
-      order.emplace_back(members[i], i);
-    std::sort(order.begin(), order.end());
-    auto local = [&](attribute_id a) {
-      return std::lower_bound(order.begin(), order.end(),
-                              std::make_pair(a, std::uint32_t{0}))
-          ->second;
-    };
-    l.by_name.resize(l.names);
+      local_of_[members[i]] = i;
+    auto local = [&](attribute_id a) { return local_of_[a]; };
     for (dependency_id d : fired) {
       const auto first = l.pool.size();
       for (attribute_id a : m_.lhs(d)) l.pool.push_back(local(a));
       const auto middle = l.pool.size();
-      for (attribute_id a : m_.rhs(d)) l.pool.push_back(local(a));
+      for (attribute_id a : m_.rhs(d))
+        if (derived_.contains(a)) l.pool.push_back(local(a));
       // A right side inside its left side derives nothing.
       bool derives = false;
       for (auto i = middle; i < l.pool.size() && !derives; ++i)
@@ -244,10 +300,13 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
       l.bounds.push_back(l.pool.size());
       const auto id = static_cast<std::uint32_t>(l.size() - 1);
       if (middle == first) l.unconditional.push_back(id);
-      for (auto i = first; i < middle; ++i) l.by_name[l.pool[i]].push_back(id);
     }
   }
 
+  l.by_name = group_by_key(l.names, [&](auto emit) {
+    for (std::uint32_t d = 0; d < l.size(); ++d)
+      for (std::uint32_t a : l.lhs(d)) emit(a, d);
+  });
   local_closure cl(l);
   const mask full = cl.full();
   mask in_lhs = 0, on_rhs = 0;

@@ -50,10 +50,13 @@ struct component_forms {
 //
 // The search first collects the dependencies that can fire from inside R
 // (those whose left side lies in closure(R, F)), renumbered, and works on
-// those alone. Names of R in no such left side take no part: they are in
-// no key unless no other names derive them, and a violation never needs
-// them. Keys are searched by size, skipping supersets of keys found; the
-// violations by size of their left side, so the one shown is smallest.
+// those alone; a name from which no name of R can be reached, in the graph
+// from each left-side name to each right-side name, is left out of that
+// closure, since no derivation of a name of R passes through it. Names of R in
+// no such left side take no part: they are in no key unless no other names
+// derive them, and a violation never needs them. Keys are searched by size,
+// skipping supersets of keys found; the violations by size of their left side,
+// so the one shown is smallest.
 class normal_form_finder {
  public:
   // REQUIRES: m outlives the finder.
@@ -63,11 +66,18 @@ class normal_form_finder {
   component_forms find(component_id c, work_budget& budget);
 
  private:
+  // Ranks each name by the order in which its strongly connected component
+  // of the graph is completed by a depth-first search: a name reaches only
+  // names of its rank or below.
+  void rank_names();
+
   const interned_model& m_;
   std::optional<closure_index> index_;
+  std::vector<std::uint32_t> rank_;  // by name
   epoch_set derived_;
   epoch_set counting_;
   std::vector<std::uint32_t> missing_;
+  std::vector<std::uint32_t> local_of_;  // by name, for the names derived
 };
 
 }  // namespace pc::internal

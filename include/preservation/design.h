@@ -26,7 +26,7 @@ namespace pc {
 // The symbol every row holds on its own component's names.
 constexpr std::uint32_t kCommonSymbol = 0xFFFFFFFF;
 
-// One step of the chase: rows `first` and `second` (component indices)
+// One step of the chase: rows `first` < `second` (component indices)
 // agreed on the left side of the `dependency`-th dependency of F, so the
 // chase made them agree on `follows`, names of its right side.
 struct chase_step {
@@ -45,13 +45,18 @@ using tableau_row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 struct join_evidence {
   bool lossless = false;
+  // When lossy, and no component holds every name of R that no dependency
+  // derives: those names. A row holds the common symbol on such a name
+  // only when its component does, so no row can become complete.
+  attribute_indices underivable;
   // When lossless: the component whose row became complete, and with
   // proofs, the steps that made it so, only those needed, in order.
   std::size_t complete_row = 0;
   std::vector<chase_step> steps;
   // When lossy: the final tableau, a counterexample. Read as a relation it
   // satisfies F, and the join of its projections onto the components
-  // holds the row of common symbols, which it does not.
+  // holds the row of common symbols, which it does not. Empty when
+  // underivable says why and the tableau was not asked for.
   std::vector<tableau_row> tableau;
   // When lossy: a key K of R (R ⊆ closure(K, F), K ⊆ R). Adding K as a
   // component makes the join lossless (its row becomes complete) and loses
@@ -61,6 +66,11 @@ struct join_evidence {
   // for shrinking it ran out first.
   bool repair_minimal = true;
 };
+
+// Whether join() chases a lossy join to its final tableau even when the
+// underivable names already show it lossy: the tableau can hold rows
+// times names cells.
+enum class tableau { when_needed, always };
 
 enum class normal_form { bcnf, third, none };
 
@@ -87,14 +97,19 @@ constexpr std::size_t kMaxDecidedNames = 63;
 // moderate number of dependencies among them fit the first.
 class design_checker {
  public:
-  // REQUIRES: why outlives the checker.
-  explicit design_checker(const explainer& why);
+  // REQUIRES: why outlives the checker. The checker uses why's engine, as
+  // why's own calls do.
+  explicit design_checker(explainer& why);
   ~design_checker();
   design_checker(const design_checker&) = delete;
   design_checker& operator=(const design_checker&) = delete;
 
-  // Chases the tableau; with proofs, keeps what the steps need.
-  join_evidence join(proofs wanted);
+  // Decides the join. A component whose closure under G (grown as the
+  // preservation test grows Z) holds R makes the join lossless, its row
+  // completed by two-row chases with the components it reaches through;
+  // underivable names make it lossy; otherwise the chase decides. With
+  // proofs, the steps of a lossless join.
+  join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
   // The keys and normal form of the c-th component.
   // REQUIRES: c < the number of components.
   component_design component(std::size_t c);
