@@ -44,8 +44,15 @@ constexpr char kHelp[] =
     "reports why its decomposition is or is not dependency-preserving:\n"
     "every lost dependency with what was reached, a counterexample and a\n"
     "repair, and warnings about input that is legal but usually a mistake.\n"
+    "It also checks the rest of the design: whether the join is lossless\n"
+    "(the chase ends with a row of a's: joining the components'\n"
+    "projections gives back the relation), else a counterexample tableau\n"
+    "and a key to add; and each component's keys and normal form (BCNF,\n"
+    "3NF or neither) with a violating dependency, exact within a work\n"
+    "budget and \"not decided\" beyond it.\n"
     "\n"
-    "  --proofs   also prove every preserved dependency step by step\n"
+    "  --proofs   also prove every preserved dependency step by step, and\n"
+    "             a lossless join by its chase steps\n"
     "  --all      show the whole text report: by default it shows the first\n"
     "             100 lost dependencies, 100 proofs of at most 50 steps and\n"
     "             12 names of a list, and counts the rest; the summary is\n"
@@ -56,7 +63,8 @@ constexpr char kHelp[] =
     "             and proofs (null), keeping the verdicts: linear in size\n"
     "  --version  print the version\n"
     "\n"
-    "Exit status: 0 preserving, 1 not preserving, 2 trouble.\n";
+    "Exit status (about preservation only): 0 preserving, 1 not\n"
+    "preserving, 2 trouble.\n";
 
 struct options {
   bool proofs = false;

@@ -227,7 +227,7 @@ void report_tableau(const report_source& source, const join_evidence& join,
                         std::back_inserter(missing));
     sink.paragraph("(" + plural(rows, "row", "rows") + " and " +
                    plural(names.size(), "attribute", "attributes") +
-                   ": too large to draw. " + row_text(source, best) +
+                   ": too large to draw. R" + row_text(source, best).substr(1) +
                    " comes closest, with a on " + count_text(best_count) +
                    " of the " + count_text(r.size()) +
                    " names of the components; it misses " + set(missing) +

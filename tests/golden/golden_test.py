@@ -9,8 +9,9 @@ shows exactly what the explainer writes.
   golden_test.py --tool build/preservation_check \
       --explainer build/preservation_explain [--regenerate]
 
---regenerate rewrites the golden files from the current build instead of
-comparing; review the diff before committing it.
+--regenerate rewrites the golden files, and the output shown in the
+documented examples, from the current build instead of comparing; review
+the diff before committing it.
 """
 
 import argparse
@@ -88,6 +89,16 @@ class GoldenTest(unittest.TestCase):
         for path, command, shown in examples:
             with self.subTest(document=path, command=command):
                 _, out = run(shlex.split(command))
+                if OPTIONS.regenerate:
+                    # The block's command line stays; its output is replaced.
+                    full = os.path.join(ROOT, path)
+                    with open(full, encoding="utf-8") as f:
+                        text = f.read()
+                    old = "```\n$ " + command + "\n" + shown.decode("utf-8") + "```"
+                    new = "```\n$ " + command + "\n" + out.decode("utf-8") + "```"
+                    with open(full, "w", encoding="utf-8") as f:
+                        f.write(text.replace(old, new, 1))
+                    continue
                 self.assertEqual(out.decode("utf-8", "backslashreplace"),
                                  shown.decode("utf-8"))
 
