@@ -83,7 +83,8 @@ function check() {
 function clearResult() {
   outputBytes = null;
   $("result").hidden = true;
-  for (const id of ["lost", "proofs-list", "warnings"]) $(id).replaceChildren();
+  for (const id of ["lost", "proofs-list", "join", "components", "warnings"])
+    $(id).replaceChildren();
 }
 
 // Starts a run.
@@ -191,17 +192,22 @@ function warnings(part) {
   return list;
 }
 
-const places = { lost: "lost", proofs: "proofs-list", warnings: "warnings" };
+const places = { lost: "lost", proofs: "proofs-list", join: "join",
+                 components: "components", warnings: "warnings" };
+// The parts that can show more, as the worker numbers them.
+const moreParts = { lost: 0, proofs: 1, components: 2 };
 // How many entries of each part are shown.
-const shownEntries = { lost: 0, proofs: 0 };
+const shownEntries = { lost: 0, proofs: 0, components: 0 };
+// The class of each part's entries, for the style.
+const entryKinds = { lost: "lost", proofs: "kept", join: "join", components: "component" };
 
 // Lays out a part's entries, and its note on the rest with a button that
 // asks the worker for more.
 function appendEntries(part) {
   const place = $(places[part.part]);
   for (const old of place.querySelectorAll(".omitted, .more")) old.remove();
-  for (const e of part.entries) place.append(entry(e, part.part === "lost" ? "lost" : "kept"));
-  shownEntries[part.part] += part.entries.length;
+  for (const e of part.entries) place.append(entry(e, entryKinds[part.part]));
+  if (part.part in shownEntries) shownEntries[part.part] += part.entries.length;
   for (const text of part.omitted) place.append(element("p", { class: "omitted" }, text));
   if (part.omitted.length) {
     const button = element("button", { type: "button", class: "more" }, "Show more");
@@ -211,7 +217,7 @@ function appendEntries(part) {
       button.disabled = true;
       $("check").disabled = true;
       document.body.setAttribute("aria-busy", "true");
-      worker.postMessage({ more: part.part === "lost" ? 0 : 1, first: shownEntries[part.part] });
+      worker.postMessage({ more: moreParts[part.part], first: shownEntries[part.part] });
     });
     place.append(button);
   }
@@ -223,7 +229,7 @@ function render(r) {
   verdict.className = "verdict " + (r.preserving ? "yes" : "no");
   verdict.replaceChildren(r.verdict, " ", element("span", { class: "gloss" }, r.gloss));
   $("summary").textContent = r.summary.join(" ");
-  shownEntries.lost = shownEntries.proofs = 0;
+  shownEntries.lost = shownEntries.proofs = shownEntries.components = 0;
   for (const part of r.parts) {
     const place = $(places[part.part]);
     place.append(element("h2", {}, part.title));

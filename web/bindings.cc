@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
@@ -24,6 +25,7 @@ namespace {
 struct last_run {
   pc::annotated_input input;
   std::unique_ptr<pc::explainer> why;
+  std::unique_ptr<pc::design_checker> design;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
 };
@@ -61,23 +63,28 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   pc::write_verdict(out, r->why->preserving(), mode);
   output_file = out.str();
 
+  r->design = std::make_unique<pc::design_checker>(*r->why);
   r->warnings = pc::find_warnings(r->input);
   // The readable report: the page lays out at most what a person reads.
-  report = pc::page_report({r->input, *r->why, r->warnings, r->with});
+  report = pc::page_report(
+      {r->input, *r->why, *r->design, r->warnings, r->with});
   run = std::move(r);
   return run->why->preserving() ? 0 : 1;
 }
 
-// Makes the next entries of the last run's part (0 lost, 1 proofs) from its
-// entry first on, as page_report writes one part; the report is then read
-// by pc_report. Returns 0, or 1 when there was no run.
+// Makes the next entries of the last run's part (0 lost, 1 proofs, 2
+// components) from its entry first on, as page_report writes one part; the
+// report is then read by pc_report. Returns 0, or 1 when there was no run.
 EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
   if (!run) return 1;
   pc::report_limits limits = pc::kReadableReport;
   limits.first_entry = first;
-  report = pc::page_report(
-      {run->input, *run->why, run->warnings, run->with, limits,
-       part == 0 ? pc::report_part::lost : pc::report_part::proofs});
+  const pc::report_part parts[] = {pc::report_part::lost,
+                                   pc::report_part::proofs,
+                                   pc::report_part::components};
+  if (part < 0 || part > 2) return 1;
+  report = pc::page_report({run->input, *run->why, *run->design, run->warnings,
+                            run->with, limits, parts[part]});
   return 0;
 }
 

@@ -176,12 +176,30 @@ class PageTest(unittest.TestCase):
         self.assertIn("line 8: {A} -> {D}", proofs)
         self.assertIn("in component {C, D} (line 3): from {C} follows {D}", proofs)
 
+    def test_join_keys_and_normal_forms(self):
+        self.paste(read(os.path.join(EXAMPLES, "ullman.txt")).decode(), proofs=True)
+        join = self.find("join").text
+        self.assertIn("The join is lossless.", join)
+        self.assertIn("rows 3 and 5 agree on {C, E}, so by {C, E} -> {A} (line 11) they "
+                      "agree on {A}", join)
+        components = self.find("components").text
+        self.assertIn("Keys: {C, E}, {D, E}.", components)
+        self.assertIn("In 3NF, not in BCNF: {C} -> {D} holds in it", components)
+        # A lossy join draws its final tableau, shared symbols and all.
+        self.paste("A,B\nA,C\nD\n\nA->E\nE->D\n")
+        self.assertIn("The join is lossy.", self.find("join").text)
+        cells = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#join td")]
+        self.assertEqual(cells, ["a", "a", "b1", "b1", "b1",
+                                 "a", "b2", "a", "b1", "b1",
+                                 "b3", "b3", "b3", "a", "b3"])
+        self.assertIn("Repair: add the component {A, B, C}", self.find("join").text)
+
     def test_summary_is_the_reports_own(self):
         self.paste("A,B\n\nA->B\n")
         self.assertEqual(self.find("summary").text,
                          "Read 1 component, 2 attributes and 1 dependency. Verdict: "
                          "dependency-preserving: every dependency is enforced by the "
-                         "components.")
+                         "components. Join: lossless.")
 
     def test_a_failed_check_leaves_no_stale_answer(self):
         self.paste(NOT_PRESERVING)
