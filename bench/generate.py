@@ -44,6 +44,12 @@ Report shapes, whose full explanation is quadratic in the input:
   proof_chain    the same chain and A0->Ak for every k: SIZE proofs of up
                  to SIZE steps.
 
+Components built to make the keys and normal forms hard; SIZE is the
+number of names of the one component:
+
+  pair_keys      pairs Ai<->Bi: 2^(SIZE/2) keys, 3NF but not BCNF.
+  adjacent_keys  a cycle of names, each two neighbours a key: BCNF.
+
   pair_cycle     'cycle_tests' with left sides of two names,
                  Pi,Qi->Pi+1,Qi+1 on components {Pi, Qi, Pi+1, Qi+1, Ui}.
 """
@@ -212,6 +218,30 @@ def proof_chain(size, rng):
     return components, dependencies
 
 
+def pair_keys(size, rng):
+    """One component of SIZE names in pairs Ai<->Bi: 2^(SIZE/2) keys, one
+    name of each pair, and in 3NF but not BCNF, which the search can only
+    tell by trying every left side."""
+    half = size // 2
+    components = [",".join(["A%d" % i for i in range(half)] +
+                           ["B%d" % i for i in range(half)])]
+    dependencies = ["A%d->B%d" % (i, i) for i in range(half)]
+    dependencies += ["B%d->A%d" % (i, i) for i in range(half)]
+    return components, dependencies
+
+
+def adjacent_keys(size, rng):
+    """One component of SIZE names on a cycle, where each two neighbours
+    determine every name: its keys are the neighbouring pairs, and it is in
+    BCNF, which the search shows by finding closed every set without
+    neighbours (about 1.6^SIZE of them)."""
+    names = ["N%d" % i for i in range(size)]
+    everything = ",".join(names)
+    dependencies = ["%s,%s->%s" % (names[i], names[(i + 1) % size], everything)
+                    for i in range(size)]
+    return [everything], dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -221,7 +251,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "cycle_hub": lambda n, rng: cycle(n, rng, n, "hub"),
           "cycle_wide": lambda n, rng: cycle(n, rng, n, "wide"),
           "pair_cycle": pair_cycle, "lost_chain": lost_chain,
-          "proof_chain": proof_chain}
+          "proof_chain": proof_chain, "pair_keys": pair_keys,
+          "adjacent_keys": adjacent_keys}
 
 
 def main():

@@ -180,6 +180,55 @@ def reports(args, tool, work):
     return lines
 
 
+DESIGN_WORKLOADS = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
+                    ("failing", 100000), ("cycle_tests", 4000), ("pair_cycle", 4000),
+                    ("lost_chain", 5000), ("pair_keys", 20), ("pair_keys", 24),
+                    ("adjacent_keys", 20), ("adjacent_keys", 30)]
+
+
+def design(args, work):
+    """The lossless-join test and the keys and normal forms of every
+    component beside the preservation test, in one process, as lines of
+    Markdown."""
+    print("== the design check", flush=True)
+    cost = os.path.join(args.build, "bench", "design_cost")
+    lines = ["", "## The design check beside the preservation test", "",
+             "`bench/design_cost` times, in one process on the same parsed input, "
+             "deciding every dependency (the explainer's constructor), the "
+             "lossless-join test, and the keys and normal forms of every "
+             "component (as `--json` makes them; the text report makes only "
+             "the 100 it shows). Components the work budget does not cover are "
+             "undecided. One run each.", "",
+             "| workload | preservation (ms) | join (ms) | keys and forms (ms) | lossless | undecided |",
+             "|---|---|---|---|---|---|"]
+    files = [workload(work, shape, size) for shape, size in DESIGN_WORKLOADS]
+    out = subprocess.check_output([cost] + files).decode()
+    for (shape, size), row in zip(DESIGN_WORKLOADS, out.strip().splitlines()[1:]):
+        cells = row.split()
+        line = "| %s %d | %s | %s | %s | %s | %s |" % (shape, size, *cells[1:6])
+        print(line, flush=True)
+        lines.append(line)
+    return lines
+
+
+def replace_section(lines):
+    """Puts a section of lines (starting with a blank line and its heading)
+    into results.md in place of the section of the same heading."""
+    path = os.path.join(RESULTS, "results.md")
+    with open(path) as f:
+        text = f.read()
+    heading = lines[1]
+    section = "\n".join(lines[1:]) + "\n"
+    start = text.find(heading)
+    if start < 0:
+        text = text.rstrip("\n") + "\n\n" + section
+    else:
+        end = text.find("\n## ", start + len(heading))
+        text = text[:start] + section + ("\n" + text[end + 1:] if end >= 0 else "")
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def adversarial(args, tool, floor, versus, work, runs):
     """The adversarial growth table, as lines of Markdown."""
     print("== adversarial shapes", flush=True)
@@ -233,6 +282,9 @@ def main():
                         help="run only the adversarial shapes")
     parser.add_argument("--only-reports", action="store_true",
                         help="run only the reports at any size")
+    parser.add_argument("--only-design", action="store_true",
+                        help="run only the design check, and put its table into "
+                        "results.md")
     args = parser.parse_args()
     tool = os.path.join(args.build, "preservation_check")
     floor = os.path.join(args.build, "bench", "io_floor")
@@ -247,6 +299,9 @@ def main():
 
     if args.only_reports:
         reports(args, tool, work)
+        return
+    if args.only_design:
+        replace_section(design(args, work))
         return
     if not args.only_adversarial:
         print("== engine against the naive reference", flush=True)
@@ -323,6 +378,7 @@ def main():
         return
     lines += explainer(args, tool, work, runs)
     lines += reports(args, tool, work)
+    lines += design(args, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))

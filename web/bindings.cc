@@ -66,8 +66,8 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   r->design = std::make_unique<pc::design_checker>(*r->why);
   r->warnings = pc::find_warnings(r->input);
   // The readable report: the page lays out at most what a person reads.
-  report = pc::page_report(
-      {r->input, *r->why, *r->design, r->warnings, r->with});
+  report =
+      pc::page_report({r->input, *r->why, *r->design, r->warnings, r->with});
   run = std::move(r);
   return run->why->preserving() ? 0 : 1;
 }

@@ -136,7 +136,9 @@ bool for_each_subset(mask of, Visit visit) {
   // Spreads a combination's bits onto the positions, a byte at a time.
   std::vector<std::array<mask, 256>> spread((t + 7) / 8);
   for (std::size_t chunk = 0; chunk < spread.size(); ++chunk)
-    for (std::size_t byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0;
+         byte < (std::size_t{1} << std::min<std::size_t>(8, t - chunk * 8));
+         ++byte) {
       mask m = 0;
       for (std::size_t j = 0; j < 8 && chunk * 8 + j < t; ++j)
         if (byte & (std::size_t{1} << j)) m |= bit(positions[chunk * 8 + j]);
