@@ -182,8 +182,8 @@ std::vector<internal::dependency_id> fired_towards(
 
 }  // namespace
 
-// How many components holding every underivable name join() tries to grow
-// to R before it chases the tableau instead.
+// How many components whose closure under F holds R join() tries to grow
+// to R under G before it chases the tableau instead.
 constexpr std::size_t kMaxGrownComponents = 16;
 
 join_evidence design_checker::join(proofs wanted, tableau drawn) {
@@ -196,10 +196,19 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
   }
   const internal::closure_index& index = *state_->index;
   const std::vector<attribute_id> r = union_of(m);
+  // Two rows agree only on names of closure(R, F), so a dependency whose
+  // left side leaves it never fires: names only such dependencies derive
+  // are as underivable as those on no right side.
+  growing_closure all(m, index);
+  for (attribute_id a : r) all.add(a);
   std::vector<bool> on_rhs(m.attribute_count, false),
       underivable(m.attribute_count, false);
-  for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
-    for (attribute_id a : m.rhs(d)) on_rhs[a] = true;
+  for (internal::dependency_id d = 0; d < m.dependency_count(); ++d) {
+    const internal::id_range x = m.lhs(d);
+    if (std::all_of(x.begin(), x.end(),
+                    [&](attribute_id a) { return all.has(a); }))
+      for (attribute_id a : m.rhs(d)) on_rhs[a] = true;
+  }
   std::vector<attribute_id> fixed;  // names of R no dependency derives
   for (attribute_id a : r)
     if (!on_rhs[a]) {
@@ -222,26 +231,50 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     for (attribute_id a : m.components[c]) held += underivable[a] ? 1 : 0;
     if (held == fixed.size()) candidates.push_back(c);
   }
-  if (candidates.empty() && m.components.size() > 0) {
-    out.underivable = s.indices(fixed);
-    if (drawn == tableau::when_needed) return lossy();
-  }
+  if (m.components.size() > 0) out.underivable = s.indices(fixed);
+  if (candidates.empty() && m.components.size() > 0 &&
+      drawn == tableau::when_needed)
+    return lossy();
 
-  // A component whose Z reaches R: its row completes.
+  // A row holds the common symbol only on names of its component's closure
+  // under F, so a component whose closure misses a name of R never
+  // completes; one whose Z (its closure under G) reaches R does.
   const bool with_proof = wanted == proofs::included;
   std::vector<internal::reach_step> steps;
-  for (std::size_t k = 0; k < candidates.size() && k < kMaxGrownComponents;
-       ++k) {
-    const internal::component_id c = candidates[k];
+  internal::closure_workspace ws(m.attribute_count, m.dependency_count());
+  internal::epoch_set target(m.attribute_count);
+  std::size_t grown = 0;
+  bool undecided = false;  // a row might complete, through shared symbols
+  for (const internal::component_id c : candidates) {
     const internal::id_range seed = m.components[c];
+    target.clear();
+    for (attribute_id a : r) target.insert(a);
+    if (!internal::run_closure(m, index, seed, ws, &target)) {
+      for (attribute_id a : r)
+        if (!ws.contains(a)) {
+          out.unreachable.emplace_back(c, s.index_of[a]);
+          break;
+        }
+      continue;
+    }
+    if (grown++ == kMaxGrownComponents) {
+      undecided = true;
+      break;
+    }
     bool complete = seed.size() == r.size();
     steps.clear();
     if (!complete && s.engine)
       complete = s.engine->grow_from(seed, internal::whole(r),
                                      with_proof ? &steps : nullptr);
+    if (!complete) {
+      undecided = true;
+      continue;
+    }
     if (!complete) continue;
     out.lossless = true;
     out.complete_row = c;
+    out.underivable.clear();
+    out.unreachable.clear();
     if (!with_proof) return out;
     // Each step of Z is a chase of two rows: the complete row and the
     // component's agree on the step's seed, so on its closure under F,
@@ -274,9 +307,17 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     return out;
   }
 
+  if (!undecided && m.components.size() > 0 && drawn == tableau::when_needed)
+    return lossy();
+  if (undecided) {
+    out.underivable.clear();
+    out.unreachable.clear();
+  }
   const internal::chase_result chased = internal::run_chase(m, with_proof);
   out.lossless = chased.lossless;
   if (chased.lossless) {
+    out.underivable.clear();
+    out.unreachable.clear();
     out.complete_row = chased.complete_row;
     for (const internal::chase_step& step : chased.proof)
       out.steps.push_back({step.dependency, std::min(step.first, step.second),

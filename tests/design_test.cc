@@ -179,17 +179,29 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
   ASSERT_EQ(prime, form == 1);
 }
 
-// Underivable names really are: on no right side, and no component holds
-// them all.
-void check_underivable(const explainer& why, const core_case& c,
-                       const join_evidence& e) {
+// A lossy join shown without its tableau: every component either lacks an
+// underivable name (one on the right side of no dependency whose left side
+// lies in closure(R, F)) or has a closure under F that misses a name of R.
+void check_no_row_completes(const explainer& why, const core_case& c,
+                            const join_evidence& e) {
   const relation names = names_of(why, e.underivable);
-  ASSERT_TRUE(includes(union_of(c.d), names));
+  const relation all = union_of(c.d);
+  const relation reachable = reference::closure(all, c.f);
+  ASSERT_TRUE(includes(all, names));
   for (const dependency& d : c.f)
-    for (const attribute_name& name : d.second)
-      ASSERT_EQ(names.count(name), 0U);
-  for (const relation& component : c.d)
-    ASSERT_FALSE(includes(component, names));
+    if (includes(reachable, d.first))
+      for (const attribute_name& name : d.second)
+        ASSERT_EQ(names.count(name), 0U) << "derivable: " << name;
+  std::vector<bool> shown(c.d.size(), false);
+  for (const auto& [row, k] : e.unreachable) {
+    const attribute_name name(why.attributes()[k]);
+    ASSERT_EQ(all.count(name), 1U);
+    ASSERT_EQ(reference::closure(c.d[row], c.f).count(name), 0U);
+    shown[row] = true;
+  }
+  for (std::size_t i = 0; i < c.d.size(); ++i)
+    ASSERT_TRUE(shown[i] || !includes(c.d[i], names))
+        << "row " << i << " might complete";
 }
 
 void check_case(const core_case& c) {
@@ -205,10 +217,12 @@ void check_case(const core_case& c) {
   } else {
     const join_evidence drawn = checker.join(proofs::omitted, tableau::always);
     check_counterexample(why, c, drawn);
-    if (!plain.underivable.empty()) check_underivable(why, c, plain);
     if (!c.d.empty()) {
-      ASSERT_EQ(plain.tableau.empty(), !plain.underivable.empty());
+      ASSERT_EQ(plain.tableau.empty(),
+                !plain.underivable.empty() || !plain.unreachable.empty());
     }
+    if (plain.tableau.empty() && !c.d.empty())
+      check_no_row_completes(why, c, plain);
   }
   for (std::size_t i = 0; i < c.d.size(); ++i)
     check_component(why, c, i, checker.component(i));

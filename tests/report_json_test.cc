@@ -67,7 +67,7 @@ TEST(JsonReport, DescribesTheWorkedExample) {
                   R"({"dependency":0,"first":0,"follows":[1],"second":1},)"
                   R"({"dependency":1,"first":0,"follows":[2],"second":1}],)"
                   R"("repair":null,"repair_minimal":null,)"
-                  R"("tableau":null,"underivable":null})"));
+                  R"("tableau":null,"underivable":null,"unreachable":null})"));
   const json& lost = r["dependencies"][1];
   EXPECT_EQ(lost["line"], 5);
   EXPECT_EQ(lost["lhs"], json::array({1}));

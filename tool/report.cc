@@ -195,12 +195,30 @@ void report_tableau(const report_source& source, const join_evidence& join,
   const set_writer set(why, source.limits);
   const std::vector<std::string_view>& names = why.attributes();
   const std::size_t rows = join.tableau.size();
-  if (!join.underivable.empty())
+  if (!join.underivable.empty() && join.unreachable.empty())
     sink.paragraph(
         "No row can become complete: no component holds all of " +
         set(join.underivable) +
         ", the names of the components that no dependency derives, and a row "
         "holds a on such a name only where its component has it.");
+  if (!join.unreachable.empty()) {
+    std::string text =
+        "No row can become complete: a row holds a only on names in the "
+        "closure of its component under the dependencies";
+    if (!join.underivable.empty())
+      text += ", a row whose component lacks one of " + set(join.underivable) +
+              " (names no dependency derives) never gets it,";
+    text += " and the closure of each other component misses a name: ";
+    const std::size_t shown =
+        std::min(join.unreachable.size(), source.limits.names);
+    for (std::size_t k = 0; k < shown; ++k)
+      text += (k == 0 ? "row " : ", row ") +
+              count_text(join.unreachable[k].first + 1) + " misses " +
+              set({join.unreachable[k].second});
+    if (shown < join.unreachable.size())
+      text += " … and " + more(join.unreachable.size() - shown, "row", "rows");
+    sink.paragraph(text + ".");
+  }
   if (rows == 0) return;
   sink.paragraph(
       "Counterexample: the chase's final tableau, read as a relation with a "
@@ -293,8 +311,8 @@ void report_join(const report_source& source, const join_evidence& join,
   sink.entry(0, "The join is lossy.");
   sink.paragraph(
       "The chase of the tableau (a row per component, holding a on the "
-      "component's names and a symbol of its own elsewhere) ends with no row "
-      "that holds a on every name of the components, " +
+      "component's names and a symbol of its own elsewhere) cannot end with a "
+      "row that holds a on every name of the components, " +
       set(r) + ".");
   report_tableau(source, join, r, sink);
   sink.paragraph(

@@ -237,6 +237,19 @@ void write_join(json_writer& w, const report_source& source,
     w.raw("null");
   else
     w.numbers(join.underivable);
+  w.raw(",\"unreachable\":");
+  if (join.lossless || join.unreachable.empty()) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t k = 0; k < join.unreachable.size(); ++k)
+      w.raw(k > 0 ? ",[" : "[")
+          .number(join.unreachable[k].first)
+          .raw(",")
+          .number(join.unreachable[k].second)
+          .raw("]");
+    w.raw("]");
+  }
   w.raw("}");
 }
 

@@ -45,10 +45,16 @@ using tableau_row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 struct join_evidence {
   bool lossless = false;
-  // When lossy, and no component holds every name of R that no dependency
-  // derives: those names. A row holds the common symbol on such a name
-  // only when its component does, so no row can become complete.
+  // When lossy: the names of R that no dependency derives (none whose left
+  // side lies in closure(R, F), where alone rows can agree). A row holds
+  // the common symbol on such a name only when its component does.
   attribute_indices underivable;
+  // When lossy without a chase: for each component that holds every
+  // underivable name, (component, a name of R outside the component's
+  // closure under F). A row holds the common symbol only on names of its
+  // component's closure, so with underivable this shows that no row can
+  // become complete.
+  std::vector<std::pair<std::size_t, std::uint32_t>> unreachable;
   // When lossless: the component whose row became complete, and with
   // proofs, the steps that made it so, only those needed, in order.
   std::size_t complete_row = 0;
@@ -56,7 +62,7 @@ struct join_evidence {
   // When lossy: the final tableau, a counterexample. Read as a relation it
   // satisfies F, and the join of its projections onto the components
   // holds the row of common symbols, which it does not. Empty when
-  // underivable says why and the tableau was not asked for.
+  // underivable and unreachable say why and the tableau was not asked for.
   std::vector<tableau_row> tableau;
   // When lossy: a key K of R (R ⊆ closure(K, F), K ⊆ R). Adding K as a
   // component makes the join lossless (its row becomes complete) and loses
@@ -107,7 +113,8 @@ class design_checker {
   // Decides the join. A component whose closure under G (grown as the
   // preservation test grows Z) holds R makes the join lossless, its row
   // completed by two-row chases with the components it reaches through;
-  // underivable names make it lossy; otherwise the chase decides. With
+  // when every component misses an underivable name or has a closure under
+  // F that misses a name of R, it is lossy; otherwise the chase decides. With
   // proofs, the steps of a lossless join.
   join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
   // The keys and normal form of the c-th component.
