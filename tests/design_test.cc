@@ -188,10 +188,11 @@ void check_no_row_completes(const explainer& why, const core_case& c,
   const relation all = union_of(c.d);
   const relation reachable = reference::closure(all, c.f);
   ASSERT_TRUE(includes(all, names));
-  for (const dependency& d : c.f)
-    if (includes(reachable, d.first))
-      for (const attribute_name& name : d.second)
-        ASSERT_EQ(names.count(name), 0U) << "derivable: " << name;
+  for (const dependency& d : c.f) {
+    if (!includes(reachable, d.first)) continue;
+    for (const attribute_name& name : d.second)
+      ASSERT_EQ(names.count(name), 0U) << "derivable: " << name;
+  }
   std::vector<bool> shown(c.d.size(), false);
   for (const auto& [row, k] : e.unreachable) {
     const attribute_name name(why.attributes()[k]);
