@@ -20,6 +20,9 @@ using internal::attribute_id;
 constexpr std::uint64_t kComponentBudget = std::uint64_t{1} << 28;
 constexpr std::uint64_t kTotalBudget = std::uint64_t{1} << 28;
 constexpr std::uint64_t kRepairBudget = std::uint64_t{1} << 27;
+// How many components whose closure under F holds R join() tries to grow
+// to R under G before it chases the tableau instead.
+constexpr std::size_t kMaxGrownComponents = 16;
 
 }  // namespace
 
@@ -182,10 +185,6 @@ std::vector<internal::dependency_id> fired_towards(
 
 }  // namespace
 
-// How many components whose closure under F holds R join() tries to grow
-// to R under G before it chases the tableau instead.
-constexpr std::size_t kMaxGrownComponents = 16;
-
 join_evidence design_checker::join(proofs wanted, tableau drawn) {
   explainer::state& s = state_->why;
   const internal::interned_model& m = s.m;
@@ -270,7 +269,6 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
       undecided = true;
       continue;
     }
-    if (!complete) continue;
     out.lossless = true;
     out.complete_row = c;
     out.underivable.clear();
