@@ -52,6 +52,30 @@ number of names of the one component:
 
   pair_cycle     'cycle_tests' with left sides of two names,
                  Pi,Qi->Pi+1,Qi+1 on components {Pi, Qi, Pi+1, Qi+1, Ui}.
+
+Families against the engine's remaining quadratic paths; SIZE is the
+length of the chain, cycle or hub:
+
+  pair_chain     a chain of components {Pi, Qi, Pi+1, Qi+1} with
+                 Pi,Qi->Pi+1,Qi+1, and SIZE dependencies from a random
+                 link to the chain's far end.
+  hub_held       a name H held by 3 x SIZE components {Cj, H}, {H, Mj} and
+                 {H, Ej}, with Cj->Mj->H and H->Nj->Ej, and the SIZE tests
+                 Cj->Ej routed through H.
+  wide_entry     'cycle' with 16 tests, where each Qi brings a name Wi of
+                 one wide component {W0, ...} into Z, one name at a time.
+  hub_lhs        components {H, Ai, Ai+1} with H,Ai->Ai+1: a hub name on the
+                 left side of every dependency, and tests H,Ai->Aj.
+  ladder         two chains Ai->Ai+1 and Bi->Bi+1 with rungs Ai->Bi, where
+                 a depth-first tree entering the B chain from A0 covers the
+                 rungs only one way, and tests Ai->Bj (i < j).
+  ladder_lost    'ladder' ending in a lost dependency that sorts last.
+  huge_rhs       SIZE tests, each of whose evaluations fires one dependency
+                 zK->{V0, ..., V(SIZE-1)} on the way to its target; not
+                 preserving, but the lost dependencies sort last.
+  wide_copies    SIZE copies of a 64-name component and SIZE of a second
+                 one that differs from it in one name, with dependencies
+                 over both that only one last component holds.
 """
 
 import argparse
@@ -242,6 +266,102 @@ def adjacent_keys(size, rng):
     return [everything], dependencies
 
 
+def pair_chain(size, rng):
+    """A chain of two-name links, and dependencies into its far end."""
+    link = lambda i: "P%d,Q%d" % (i, i)
+    components = ["%s,%s" % (link(i), link(i + 1)) for i in range(size)]
+    dependencies = ["%s->%s" % (link(i), link(i + 1)) for i in range(size)]
+    for _ in range(size):
+        k = rng.randrange(size - 1)
+        dependencies.append("%s->P%d" % (link(k), size))
+    rng.shuffle(components)
+    return components, dependencies
+
+
+def hub_held(size, rng):
+    """H in 3 x SIZE components; each test's Z holds H after one step,
+    which queues every one of them."""
+    components, dependencies = [], []
+    for j in range(size):
+        # Cj->H and H->Ej hold only through projections: Cj->Mj->H and
+        # H->Nj->Ej run through names of other components.
+        components += ["C%d,H" % j, "H,M%d" % j, "H,E%d" % j, "E%d,N%d" % (j, j)]
+        dependencies += ["C%d->M%d" % (j, j), "M%d->H" % j, "H->M%d" % j,
+                         "H->N%d" % j, "N%d->E%d" % (j, j), "E%d->N%d" % (j, j),
+                         "C%d->E%d" % (j, j)]
+    rng.shuffle(components)
+    return components, dependencies
+
+
+def wide_entry(size, rng):
+    """'cycle' with 16 tests, where each cycle name Qi brings a name Wi of
+    one wide component into Z: the walk back enters it a name at a time."""
+    components, dependencies = cycle(size, rng, 16)
+    components += ["Q%d,W%d" % (i, i) for i in range(size)]
+    components.append(",".join("W%d" % i for i in range(size)))
+    dependencies += ["Q%d->W%d" % (i, i) for i in range(size)]
+    return components, dependencies
+
+
+def hub_lhs(size, rng):
+    """A hub name on the left side of every dependency inside a component."""
+    components = ["H,A%d,A%d" % (i, i + 1) for i in range(size)]
+    dependencies = ["H,A%d->A%d" % (i, i + 1) for i in range(size)]
+    for _ in range(size):
+        i = rng.randrange(size - 1)
+        dependencies.append("H,A%d->A%d" % (i, rng.randrange(i + 2, size + 1)))
+    return components, dependencies
+
+
+def ladder(size, rng, lost=False):
+    """Two chains joined by rungs; the B chain's first link is listed first,
+    so that a depth-first walk from A0 takes the whole B chain below B0."""
+    components = ["A0,B0"]
+    dependencies = ["A0->B0"]
+    for i in range(size):
+        components += ["B%d,B%d" % (i, i + 1), "A%d,A%d" % (i, i + 1),
+                       "A%d,B%d" % (i + 1, i + 1)]
+        dependencies += ["B%d->B%d" % (i, i + 1), "A%d->A%d" % (i, i + 1),
+                         "A%d->B%d" % (i + 1, i + 1)]
+    for _ in range(size):
+        i = rng.randrange(1, size)
+        dependencies.append("A%d->B%d" % (i, rng.randrange(i + 1, size + 1)))
+    if lost:
+        components.append("Zz,B%d" % size)
+        dependencies.append("Zz->Y")  # Y is in no component: lost, sorted last
+    return components, dependencies
+
+
+def huge_rhs(size, rng):
+    """Each test's evaluation needs a closure under F that fires
+    zK->{V0, ..., V(SIZE-1)} before it reaches the name it looks for. The
+    dependencies into zK are lost, but sort after every test."""
+    vs = ",".join("V%d" % i for i in range(size))
+    components, dependencies = [], ["zK->" + vs]
+    for j in range(size):
+        components += ["X%d,Y%d" % (j, j), "X%d,zC%d,D%d" % (j, j, j)]
+        dependencies += ["Y%d->X%d" % (j, j), "X%d->zC%d" % (j, j),
+                         "zC%d->zK" % j, "zC%d,zK->zG%d" % (j, j),
+                         "zG%d->D%d" % (j, j), "Y%d->D%d" % (j, j)]
+    return components, dependencies
+
+
+def wide_copies(size, rng):
+    """Copies of two wide components of 64 names that differ in one, and a
+    last one holding both: every name of each dependency is held by SIZE
+    components or more, and only the last holds them all."""
+    width = 64
+    a = ["A%d" % i for i in range(width)]
+    components = [",".join(a)] * size + [",".join(a[:-1] + ["B"])] * size
+    components.append(",".join(a + ["B"]))
+    dependencies = []
+    for j in range(size):
+        missing = a[j % (width - 1)]
+        lhs = [n for n in a if n != missing] + ["B"]
+        dependencies.append(",".join(lhs) + "->" + missing)
+    return components, dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -252,7 +372,10 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "cycle_wide": lambda n, rng: cycle(n, rng, n, "wide"),
           "pair_cycle": pair_cycle, "lost_chain": lost_chain,
           "proof_chain": proof_chain, "pair_keys": pair_keys,
-          "adjacent_keys": adjacent_keys}
+          "adjacent_keys": adjacent_keys, "pair_chain": pair_chain,
+          "hub_held": hub_held, "wide_entry": wide_entry, "hub_lhs": hub_lhs,
+          "ladder": ladder, "ladder_lost": lambda n, rng: ladder(n, rng, True),
+          "huge_rhs": huge_rhs, "wide_copies": wide_copies}
 
 
 def main():
