@@ -8,6 +8,11 @@ namespace {
 
 // Lookups cost |seed| x |targets|; past this a closure is as cheap.
 constexpr std::size_t kMaxLookups = 256;
+// A name entering Z is looked up against this many missing names of Y at
+// most, so that a wide Y does not make each entry cost |Y|.
+constexpr std::size_t kMaxJumpTargets = 16;
+// The index of proven edges is not rebuilt for fewer new edges than this.
+constexpr std::size_t kMinRebuild = 1024;
 
 bool component_holds(id_range component, id_range names) {
   for (attribute_id a : names)
@@ -87,9 +92,12 @@ bool preservation_engine::decide_all(
     }
   }
   if (spanning_.empty()) return true;
-  // Built over the dependencies of step 1 only: those that step 3 adds to
-  // H later are rare, and the index stays sound without them.
-  const reachability_index known_reach = build_reachability(m_, inside_);
+  proven_.emplace();
+  add_single_name_edges(m_, inside_, proven_->edges);
+  proven_->budget = proven_->edges.size() + m_.pool.size() +
+                    m_.components.items.size() + (1u << 16);
+  proven_->reach = build_reachability(m_.attribute_count, proven_->edges);
+  proven_->indexed = proven_->edges.size();
 
   // The dependency set is ordered by left side, so dependencies sharing X
   // are adjacent here and share one closure under H.
@@ -103,7 +111,8 @@ bool preservation_engine::decide_all(
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = spanning_[k];
       settlement how = settlement::implied;
-      if (!lookup_settles(known_reach, d)) {
+      refresh_proven();
+      if (!lookup_settles(proven_->reach, d)) {
         if (!closed) {
           close_under_known(i, group_end);
           closed = true;
@@ -112,6 +121,7 @@ bool preservation_engine::decide_all(
           if (exact_test(d)) {
             how = settlement::reached;
             known_->index.add(m_, d);
+            if (m_.lhs(d).size() == 1) learn(*m_.lhs(d).begin(), m_.rhs(d));
           } else {
             how = settlement::lost;
             all_preserved = false;
@@ -135,6 +145,32 @@ bool preservation_engine::lookup_settles(const reachability_index& reach,
         !reached_from(reach, lhs, a))
       return false;
   return true;
+}
+
+void preservation_engine::learn(attribute_id from, id_range gained) {
+  if (!proven_ || proven_->edges.size() + gained.size() > proven_->budget)
+    return;
+  for (attribute_id t : gained)
+    if (t != from) proven_->edges.emplace_back(from, t);
+}
+
+void preservation_engine::refresh_proven() {
+  if (!proven_) return;
+  const std::size_t added = proven_->edges.size() - proven_->indexed;
+  if (added < std::max(kMinRebuild, proven_->indexed)) return;
+  // Tests that walked the same way learned the same edges again.
+  std::sort(proven_->edges.begin(), proven_->edges.end());
+  proven_->edges.erase(
+      std::unique(proven_->edges.begin(), proven_->edges.end()),
+      proven_->edges.end());
+  proven_->reach = build_reachability(m_.attribute_count, proven_->edges);
+  proven_->indexed = proven_->edges.size();
+}
+
+void preservation_engine::jump_from(attribute_id a) {
+  if (y_.remaining() > kMaxJumpTargets) return;
+  for (attribute_id b : targets_)
+    if (!z_.contains(b) && proven_->reach.reaches(a, b)) add_to_z(b);
 }
 
 void preservation_engine::close_under_known(std::size_t group_begin,
@@ -168,6 +204,7 @@ void preservation_engine::add_to_z(attribute_id a) {
   y_.reached(a);
   for (component_id c : components_of_[a])
     if (queued_.insert(c)) work_.push_back(c);
+  if (jumping_ && y_.remaining() != 0) jump_from(a);
 }
 
 void preservation_engine::evaluate_component(component_id c) {
@@ -284,6 +321,10 @@ bool preservation_engine::grow_from(id_range seed, id_range target,
 bool preservation_engine::grow(id_range x, id_range y, bool resume,
                                std::vector<reach_step>* steps) {
   if (!all_) all_.emplace(m_);
+  refresh_proven();
+  // Jumps skip the evaluations a proof shows.
+  jumping_ = proven_.has_value() && steps == nullptr;
+  targets_ = y;
   y_.clear();
   for (attribute_id a : y)
     if (!resume || !z_.contains(a)) y_.insert(a);
@@ -307,11 +348,13 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
     evaluate_component(c);
     if (steps != nullptr && !gained_.empty())
       steps->push_back({c, seed_, gained_});
+    if (seed_.size() == 1) learn(seed_.front(), whole(gained_));
     // c stays queued while its own gains enter Z, and is then dropped: a
     // closure taken again from them would be the one just taken.
     for (attribute_id a : gained_) add_to_z(a);
     queued_.erase(c);
   }
+  jumping_ = false;
   return y_.remaining() == 0;
 }
 

@@ -40,9 +40,9 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 //  1. X ∪ Y inside one component: the dependency is enforced there.
 //  2. Otherwise Y ⊆ closure(X, H), where H holds dependencies known to be
 //     implied by G: those of step 1, and those that step 3 proved. Each name
-//     of Y is first looked up in a reachability index over H's single-name
-//     dependencies; only the rest need the closure, which dependencies with
-//     the same X share.
+//     of Y is first looked up in a reachability index over the single-name
+//     dependencies known to be implied by G (see proven_edges); only the
+//     rest need the closure, which dependencies with the same X share.
 //  3. Otherwise the exact test: Z grows from X by R ∩ closure(Z ∩ R, F) for
 //     components R, and only components holding a name newly added to Z are
 //     evaluated again. An evaluation looks for the names of R outside Z that
@@ -53,7 +53,10 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 //     lookup cannot settle need a closure under F, which stops once they are
 //     derived. What an evaluation that needed a closure gained is remembered by
 //     component and seed for later tests, and dependencies sharing X continue
-//     one growing Z.
+//     one growing Z. Each name entering Z is looked up in the index of proven
+//     single-name dependencies against the names of Y still missing: a name
+//     it reaches is in closure(X, G), and enters Z without the evaluations
+//     that would lead there.
 // Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
 // only add names that the closure would add, so every verdict equals that of
 // the plain pass-by-pass algorithm.
@@ -101,6 +104,19 @@ class preservation_engine {
         : index(m.attribute_count),
           ws(m.attribute_count, m.dependency_count()) {}
   };
+  // Single-name dependencies known to be implied by G, as edges a -> b:
+  // those of step 1, those that step 3 proved, and the gains of every
+  // evaluation from a one-name seed s (each gained t is in R ∩ closure(s, F),
+  // so s -> t holds in the projection of F onto R). The reachability index
+  // over them is rebuilt once the edges added since it was built are at
+  // least as many as it holds, so that rebuilding costs linear time in all;
+  // edges stop being added past a budget linear in the input.
+  struct proven_edges {
+    name_edges edges;
+    std::size_t indexed = 0;  // edges the index was built over
+    std::size_t budget = 0;
+    reachability_index reach;
+  };
   // The whole of F indexed for the exact test, built on first use: many
   // inputs never need it.
   struct all_dependencies {
@@ -120,6 +136,13 @@ class preservation_engine {
   };
 
   bool lookup_settles(const reachability_index& reach, dependency_id d) const;
+  // Records from -> t for each t of gained, within the budget.
+  void learn(attribute_id from, id_range gained);
+  // Rebuilds the index of proven edges when enough were added.
+  void refresh_proven();
+  // Adds to Z the names of Y still missing that a, a new name of Z, reaches
+  // through proven edges.
+  void jump_from(attribute_id a);
   // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
   bool grow(id_range x, id_range y, bool resume,
             std::vector<reach_step>* steps);
@@ -144,6 +167,7 @@ class preservation_engine {
   std::optional<known_set> known_;
   epoch_set known_targets_;
 
+  std::optional<proven_edges> proven_;
   std::optional<all_dependencies> all_;
   // Scratch of exact_test, kept across calls so that each call costs only
   // what it touches. z_: the names in Z; y_: the names of Y, counting those
@@ -157,6 +181,10 @@ class preservation_engine {
   std::vector<component_id> work_;
   std::vector<attribute_id> seed_;
   std::vector<attribute_id> gained_;
+  // The names of the Y under test, looked up when a name enters Z while
+  // jumping is on (no proof steps are being recorded).
+  id_range targets_;
+  bool jumping_ = false;
   // The dependency of the last exact test, whose Z the next test of a
   // dependency with the same X continues.
   std::optional<dependency_id> last_exact_;

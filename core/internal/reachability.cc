@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-using edge_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using edge_list = name_edges;
 
 // Adjacency in compressed form: the successors of node v are graph[v].
 id_lists make_graph(std::size_t nodes, const edge_list& edges) {
@@ -54,19 +54,6 @@ class depth_first_search {
   const id_lists& graph_;
   std::vector<std::pair<std::uint32_t, std::size_t>> calls_;  // node, edge
 };
-
-// The edges a -> b of the single-name dependencies listed in deps.
-edge_list single_name_edges(const interned_model& m,
-                            const std::vector<dependency_id>& deps) {
-  edge_list edges;
-  for (dependency_id d : deps) {
-    const id_range lhs = m.lhs(d);
-    if (lhs.size() != 1) continue;
-    for (attribute_id b : m.rhs(d))
-      if (b != *lhs.begin()) edges.emplace_back(*lhs.begin(), b);
-  }
-  return edges;
-}
 
 // Tarjan's algorithm. Returns each node's component; components are numbered
 // in reverse topological order, so every edge between components leads to a
@@ -139,15 +126,31 @@ void number_forest(const id_lists& dag, reachability_index& index) {
 
 }  // namespace
 
-reachability_index build_reachability(const interned_model& m,
-                                      const std::vector<dependency_id>& deps) {
-  const edge_list edges = single_name_edges(m, deps);
+void add_single_name_edges(const interned_model& m,
+                           const std::vector<dependency_id>& deps,
+                           name_edges& edges) {
+  for (dependency_id d : deps) {
+    const id_range lhs = m.lhs(d);
+    if (lhs.size() != 1) continue;
+    for (attribute_id b : m.rhs(d))
+      if (b != *lhs.begin()) edges.emplace_back(*lhs.begin(), b);
+  }
+}
+
+reachability_index build_reachability(std::size_t name_count,
+                                      const name_edges& edges) {
   reachability_index index;
   std::uint32_t count = 0;
-  index.component =
-      strong_components(make_graph(m.attribute_count, edges), count);
+  index.component = strong_components(make_graph(name_count, edges), count);
   number_forest(condense(edges, index.component, count), index);
   return index;
+}
+
+reachability_index build_reachability(const interned_model& m,
+                                      const std::vector<dependency_id>& deps) {
+  name_edges edges;
+  add_single_name_edges(m, deps, edges);
+  return build_reachability(m.attribute_count, edges);
 }
 
 }  // namespace pc::internal
