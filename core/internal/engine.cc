@@ -11,8 +11,8 @@ constexpr std::size_t kMaxLookups = 256;
 // A name entering Z is looked up against this many missing names of Y at
 // most, so that a wide Y does not make each entry cost |Y|.
 constexpr std::size_t kMaxJumpTargets = 16;
-// The index of proven edges is not rebuilt for fewer new edges than this.
-constexpr std::size_t kMinRebuild = 1024;
+// Seeds of more names than this are not reduced: reducing costs |seed|^2.
+constexpr std::size_t kMaxReducedSeed = 8;
 
 bool component_holds(id_range component, id_range names) {
   for (attribute_id a : names)
@@ -21,11 +21,10 @@ bool component_holds(id_range component, id_range names) {
   return true;
 }
 
-// Whether some name of from reaches a, by the index.
-bool reached_from(const reachability_index& index, id_range from,
-                  attribute_id a) {
+// Whether some name of from reaches a in the graph.
+bool reached_from(const proven_graph& graph, id_range from, attribute_id a) {
   for (attribute_id u : from)
-    if (index.reaches(u, a)) return true;
+    if (graph.reaches(u, a)) return true;
   return false;
 }
 
@@ -38,19 +37,21 @@ preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
       largest(m.attribute_count, m.dependency_count()),
       // Room for a few times the model's own ids keeps memory linear.
       memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
+      graph(m.attribute_count, 4 * m.pool.size() + (1u << 16)),
       on_some_rhs(m.attribute_count, false) {
-  std::vector<dependency_id> every(m.dependency_count());
   for (dependency_id e = 0; e < m.dependency_count(); ++e) {
-    every[e] = e;
     index.add(m, e);
     if (m.lhs(e).empty()) has_unconditional = true;
     for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
+    if (!m.lhs(e).empty()) graph.learn(m.lhs(e), m.rhs(e));
   }
-  reach = build_reachability(m, every);
+  graph.refresh();
 }
 
-preservation_engine::preservation_engine(const interned_model& m)
+preservation_engine::preservation_engine(const interned_model& m,
+                                         bool eager_index)
     : m_(m),
+      eager_index_(eager_index),
       components_of_(invert(m.components, m.attribute_count)),
       known_targets_(m.attribute_count),
       z_(m.attribute_count),
@@ -92,12 +93,12 @@ bool preservation_engine::decide_all(
     }
   }
   if (spanning_.empty()) return true;
-  proven_.emplace();
-  add_single_name_edges(m_, inside_, proven_->edges);
-  proven_->budget = proven_->edges.size() + m_.pool.size() +
-                    m_.components.items.size() + (1u << 16);
-  proven_->reach = build_reachability(m_.attribute_count, proven_->edges);
-  proven_->indexed = proven_->edges.size();
+  // Room for a few times the model's own ids keeps memory linear.
+  proven_.emplace(
+      m_.attribute_count,
+      4 * (m_.pool.size() + m_.components.items.size()) + (1u << 16),
+      eager_index_);
+  for (dependency_id d : inside_) learn(m_.lhs(d), m_.rhs(d));
 
   // The dependency set is ordered by left side, so dependencies sharing X
   // are adjacent here and share one closure under H.
@@ -111,8 +112,8 @@ bool preservation_engine::decide_all(
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = spanning_[k];
       settlement how = settlement::implied;
-      refresh_proven();
-      if (!lookup_settles(proven_->reach, d)) {
+      proven_->refresh();
+      if (!lookup_settles(d)) {
         if (!closed) {
           close_under_known(i, group_end);
           closed = true;
@@ -121,7 +122,7 @@ bool preservation_engine::decide_all(
           if (exact_test(d)) {
             how = settlement::reached;
             known_->index.add(m_, d);
-            if (m_.lhs(d).size() == 1) learn(*m_.lhs(d).begin(), m_.rhs(d));
+            learn(m_.lhs(d), m_.rhs(d));
           } else {
             how = settlement::lost;
             all_preserved = false;
@@ -135,42 +136,47 @@ bool preservation_engine::decide_all(
   return all_preserved;
 }
 
-bool preservation_engine::lookup_settles(const reachability_index& reach,
-                                         dependency_id d) const {
+bool preservation_engine::lookup_settles(dependency_id d) {
   const id_range lhs = m_.lhs(d);
   const id_range rhs = m_.rhs(d);
   if (lhs.size() * rhs.size() > kMaxLookups) return false;
-  for (attribute_id a : rhs)
-    if (std::find(lhs.begin(), lhs.end(), a) == lhs.end() &&
-        !reached_from(reach, lhs, a))
-      return false;
+  const std::optional<std::uint32_t> x = proven_->find(lhs);
+  for (attribute_id a : rhs) {
+    if (std::find(lhs.begin(), lhs.end(), a) != lhs.end()) continue;
+    if (x && proven_->reaches(*x, a)) continue;
+    bool reached = false;
+    for (attribute_id u : lhs)
+      if (proven_->reaches(u, a)) reached = true;
+    if (!reached) return false;
+  }
   return true;
 }
 
-void preservation_engine::learn(attribute_id from, id_range gained) {
-  if (!proven_ || proven_->edges.size() + gained.size() > proven_->budget)
-    return;
-  for (attribute_id t : gained)
-    if (t != from) proven_->edges.emplace_back(from, t);
+void preservation_engine::learn(id_range names, id_range gained) {
+  if (proven_) proven_->learn(names, gained);
 }
 
-void preservation_engine::refresh_proven() {
-  if (!proven_) return;
-  const std::size_t added = proven_->edges.size() - proven_->indexed;
-  if (added < std::max(kMinRebuild, proven_->indexed)) return;
-  // Tests that walked the same way learned the same edges again.
-  std::sort(proven_->edges.begin(), proven_->edges.end());
-  proven_->edges.erase(
-      std::unique(proven_->edges.begin(), proven_->edges.end()),
-      proven_->edges.end());
-  proven_->reach = build_reachability(m_.attribute_count, proven_->edges);
-  proven_->indexed = proven_->edges.size();
-}
-
-void preservation_engine::jump_from(attribute_id a) {
+void preservation_engine::jump_from(std::uint32_t u) {
   if (y_.remaining() > kMaxJumpTargets) return;
   for (attribute_id b : targets_)
-    if (!z_.contains(b) && proven_->reach.reaches(a, b)) add_to_z(b);
+    if (!z_.contains(b) && proven_->reaches(u, b)) add_to_z(b);
+}
+
+void preservation_engine::reduce_seed() {
+  reduced_.clear();
+  if (seed_.size() > kMaxReducedSeed) {
+    reduced_ = seed_;
+    return;
+  }
+  for (attribute_id h : seed_) {
+    bool implied = false;
+    for (attribute_id s : seed_) {
+      if (s == h || !all_->graph.reaches_in_tree(s, h)) continue;
+      // Of names that reach each other, the first is kept.
+      if (!all_->graph.reaches_in_tree(h, s) || s < h) implied = true;
+    }
+    if (!implied) reduced_.push_back(h);
+  }
 }
 
 void preservation_engine::close_under_known(std::size_t group_begin,
@@ -202,9 +208,19 @@ void preservation_engine::add_to_z(attribute_id a) {
   if (!z_.insert(a)) return;
   z_members_.push_back(a);
   y_.reached(a);
+  if (jumping_ && y_.remaining() != 0) jump_from(a);
+  // Once Y is reached, a's components are queued only if a test of the
+  // same X goes on from this Z: a hub name would queue thousands.
+  if (y_.remaining() == 0) {
+    unqueued_.push_back(a);
+    return;
+  }
+  queue_components_of(a);
+}
+
+void preservation_engine::queue_components_of(attribute_id a) {
   for (component_id c : components_of_[a])
     if (queued_.insert(c)) work_.push_back(c);
-  if (jumping_ && y_.remaining() != 0) jump_from(a);
 }
 
 void preservation_engine::evaluate_component(component_id c) {
@@ -221,12 +237,26 @@ void preservation_engine::evaluate_component(component_id c) {
     }
   }
   if (cover_.remaining() == 0) return;  // nothing left to gain here
+  reduce_seed();
+  if (jumping_ && reduced_.size() > 1) {
+    if (const std::optional<std::uint32_t> s =
+            proven_->node(whole(reduced_), false)) {
+      jump_from(*s);
+      if (y_.remaining() == 0) return;
+    }
+  }
   drop_underivable(component);
   if (cover_.remaining() == 0) return;
   const id_range from = whole(seed_);
   if (seed_.size() * cover_.remaining() <= kMaxLookups) {
+    // A seed that is a set of the graph of F may reach names that none of
+    // its names reaches alone.
+    const std::optional<std::uint32_t> set =
+        reduced_.size() > 1 ? all_->graph.node(whole(reduced_), false)
+                            : std::nullopt;
     for (attribute_id a : component)
-      if (cover_.contains(a) && reached_from(all_->reach, from, a)) {
+      if (cover_.contains(a) && ((set && all_->graph.reaches(*set, a)) ||
+                                 reached_from(all_->graph, from, a))) {
         gained_.push_back(a);
         cover_.erase(a);  // the closure need not look for it
       }
@@ -321,13 +351,24 @@ bool preservation_engine::grow_from(id_range seed, id_range target,
 bool preservation_engine::grow(id_range x, id_range y, bool resume,
                                std::vector<reach_step>* steps) {
   if (!all_) all_.emplace(m_);
-  refresh_proven();
+  if (proven_) proven_->refresh();
   // Jumps skip the evaluations a proof shows.
   jumping_ = proven_.has_value() && steps == nullptr;
   targets_ = y;
   y_.clear();
   for (attribute_id a : y)
     if (!resume || !z_.contains(a)) y_.insert(a);
+  if (resume) {
+    // The names left unqueued may reach the new Y at once.
+    for (std::size_t i = 0; jumping_ && i < unqueued_.size(); ++i)
+      if (y_.remaining() != 0) jump_from(unqueued_[i]);
+    if (y_.remaining() == 0) {
+      jumping_ = false;
+      return true;
+    }
+    for (attribute_id a : unqueued_) queue_components_of(a);
+  }
+  unqueued_.clear();
   if (!resume) {
     z_.clear();
     queued_.clear();
@@ -348,7 +389,7 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
     evaluate_component(c);
     if (steps != nullptr && !gained_.empty())
       steps->push_back({c, seed_, gained_});
-    if (seed_.size() == 1) learn(seed_.front(), whole(gained_));
+    if (!gained_.empty()) learn(whole(reduced_), whole(gained_));
     // c stays queued while its own gains enter Z, and is then dropped: a
     // closure taken again from them would be the one just taken.
     for (attribute_id a : gained_) add_to_z(a);

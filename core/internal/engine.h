@@ -14,6 +14,7 @@
 #include "core/internal/evaluation_memo.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/proven_graph.h"
 #include "core/internal/reachability.h"
 #include "preservation/explanation.h"
 
@@ -40,9 +41,9 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 //  1. X ∪ Y inside one component: the dependency is enforced there.
 //  2. Otherwise Y ⊆ closure(X, H), where H holds dependencies known to be
 //     implied by G: those of step 1, and those that step 3 proved. Each name
-//     of Y is first looked up in a reachability index over the single-name
-//     dependencies known to be implied by G (see proven_edges); only the
-//     rest need the closure, which dependencies with the same X share.
+//     of Y is first looked up from X's names, and from X itself, in a
+//     proven_graph of what G is known to imply; only the rest need the
+//     closure, which dependencies with the same X share.
 //  3. Otherwise the exact test: Z grows from X by R ∩ closure(Z ∩ R, F) for
 //     components R, and only components holding a name newly added to Z are
 //     evaluated again. An evaluation looks for the names of R outside Z that
@@ -53,17 +54,22 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 //     lookup cannot settle need a closure under F, which stops once they are
 //     derived. What an evaluation that needed a closure gained is remembered by
 //     component and seed for later tests, and dependencies sharing X continue
-//     one growing Z. Each name entering Z is looked up in the index of proven
-//     single-name dependencies against the names of Y still missing: a name
-//     it reaches is in closure(X, G), and enters Z without the evaluations
-//     that would lead there.
+//     one growing Z. Every evaluation from seed S that gained T proves
+//     S -> T in G, and is added to the proven graph, with S reduced to the
+//     names no other name of it reaches in F. Each name entering Z, and each
+//     seed that is a set of the graph, is looked up there against the names
+//     of Y still missing: a name it reaches is in closure(X, G), and enters
+//     Z without the evaluations that would lead there.
 // Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
 // only add names that the closure would add, so every verdict equals that of
 // the plain pass-by-pass algorithm.
 class preservation_engine {
  public:
-  // REQUIRES: m outlives the engine.
-  explicit preservation_engine(const interned_model& m);
+  // REQUIRES: m outlives the engine. eager_index rebuilds the index of what
+  // G is known to imply after every addition, which only tests want: it
+  // makes small inputs use every shortcut.
+  explicit preservation_engine(const interned_model& m,
+                               bool eager_index = false);
 
   // Decides the dependencies and calls on_decided(d, how) for each, until it
   // returns false: first those inside one component (settlement::
@@ -104,19 +110,6 @@ class preservation_engine {
         : index(m.attribute_count),
           ws(m.attribute_count, m.dependency_count()) {}
   };
-  // Single-name dependencies known to be implied by G, as edges a -> b:
-  // those of step 1, those that step 3 proved, and the gains of every
-  // evaluation from a one-name seed s (each gained t is in R ∩ closure(s, F),
-  // so s -> t holds in the projection of F onto R). The reachability index
-  // over them is rebuilt once the edges added since it was built are at
-  // least as many as it holds, so that rebuilding costs linear time in all;
-  // edges stop being added past a budget linear in the input.
-  struct proven_edges {
-    name_edges edges;
-    std::size_t indexed = 0;  // edges the index was built over
-    std::size_t budget = 0;
-    reachability_index reach;
-  };
   // The whole of F indexed for the exact test, built on first use: many
   // inputs never need it.
   struct all_dependencies {
@@ -129,20 +122,23 @@ class preservation_engine {
     bool has_latest = false;
     bool has_largest = false;
     evaluation_memo memo;
-    reachability_index reach;
+    proven_graph graph;             // F's dependencies, for reachability
     std::vector<bool> on_some_rhs;  // names a closure can derive at all
     bool has_unconditional = false;
     explicit all_dependencies(const interned_model& m);
   };
 
-  bool lookup_settles(const reachability_index& reach, dependency_id d) const;
-  // Records from -> t for each t of gained, within the budget.
-  void learn(attribute_id from, id_range gained);
-  // Rebuilds the index of proven edges when enough were added.
-  void refresh_proven();
-  // Adds to Z the names of Y still missing that a, a new name of Z, reaches
-  // through proven edges.
-  void jump_from(attribute_id a);
+  // Whether every name of d's Y is in X or reached in proven_ from X or
+  // one of its names.
+  bool lookup_settles(dependency_id d);
+  // Records in proven_ that the set of names derives gained under G.
+  void learn(id_range names, id_range gained);
+  // Adds to Z the names of Y still missing that node u of proven_ reaches.
+  void jump_from(std::uint32_t u);
+  // The names of seed_ that no other name of it reaches by single-name
+  // dependencies of F (of names that reach each other, the first): their
+  // closure under F is the seed's.
+  void reduce_seed();
   // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
   bool grow(id_range x, id_range y, bool resume,
             std::vector<reach_step>* steps);
@@ -150,6 +146,7 @@ class preservation_engine {
   bool known_closure_holds_rhs(dependency_id d) const;
   bool same_lhs(dependency_id a, dependency_id b) const;
   void add_to_z(attribute_id a);
+  void queue_components_of(attribute_id a);
   // Evaluates component c against Z and appends what it gains to gained_.
   void evaluate_component(component_id c);
   // Drops from cover_ the names outside a kept complete closure that holds
@@ -160,6 +157,7 @@ class preservation_engine {
   void close_seed(id_range component);
 
   const interned_model& m_;
+  bool eager_index_;
   id_lists components_of_;
 
   std::vector<dependency_id> inside_;    // step 1's dependencies, all in H
@@ -167,7 +165,9 @@ class preservation_engine {
   std::optional<known_set> known_;
   epoch_set known_targets_;
 
-  std::optional<proven_edges> proven_;
+  // What G is known to imply (step 1's dependencies, step 3's proofs, and
+  // the gains of evaluations), made with the spanning dependencies.
+  std::optional<proven_graph> proven_;
   std::optional<all_dependencies> all_;
   // Scratch of exact_test, kept across calls so that each call costs only
   // what it touches. z_: the names in Z; y_: the names of Y, counting those
@@ -179,11 +179,13 @@ class preservation_engine {
   epoch_set cover_;
   std::vector<attribute_id> z_members_;
   std::vector<component_id> work_;
+  std::vector<attribute_id> unqueued_;  // in Z, components not yet queued
   std::vector<attribute_id> seed_;
   std::vector<attribute_id> gained_;
   // The names of the Y under test, looked up when a name enters Z while
   // jumping is on (no proof steps are being recorded).
   id_range targets_;
+  std::vector<attribute_id> reduced_;  // scratch of reduce_seed
   bool jumping_ = false;
   // The dependency of the last exact test, whose Z the next test of a
   // dependency with the same X continues.

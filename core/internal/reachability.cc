@@ -93,15 +93,21 @@ std::vector<std::uint32_t> strong_components(const id_lists& g,
 }
 
 // The condensation: one edge per edge of the graph that joins two different
-// components.
+// components. Each component's edges go to the highest numbered first, the
+// ones nearest the sources: a depth-first tree that takes them first holds
+// more of what lies below, and leaves fewer paths to cross edges.
 id_lists condense(const edge_list& edges,
                   const std::vector<std::uint32_t>& component,
                   std::uint32_t count) {
-  edge_list condensed;
-  for (const auto& [a, b] : edges)
-    if (component[a] != component[b])
-      condensed.emplace_back(component[a], component[b]);
-  return make_graph(count, condensed);
+  const id_lists into = group_by_key(count, [&](auto emit) {
+    for (const auto& [a, b] : edges)
+      if (component[a] != component[b]) emit(component[b], component[a]);
+  });
+  return group_by_key(count, [&](auto emit) {
+    for (std::uint32_t to = count; to-- > 0;)
+      for (std::size_t e = into.offsets[to]; e < into.offsets[to + 1]; ++e)
+        emit(into.items[e], to);
+  });
 }
 
 // Numbers a depth-first forest of the condensation in preorder. Visiting
@@ -142,8 +148,32 @@ reachability_index build_reachability(std::size_t name_count,
   reachability_index index;
   std::uint32_t count = 0;
   index.component = strong_components(make_graph(name_count, edges), count);
-  number_forest(condense(edges, index.component, count), index);
+  index.condensation = condense(edges, index.component, count);
+  number_forest(index.condensation, index);
   return index;
+}
+
+bool reachability_index::search(attribute_id u, attribute_id v,
+                                std::size_t budget) const {
+  assert(u < component.size() && v < component.size());
+  const std::uint32_t target = component[v];
+  // A few components at most: a list is the cheapest visited set. Edges
+  // are counted too, so that a component with thousands costs no more.
+  std::vector<std::uint32_t> seen{component[u]};
+  std::size_t edges_left = 4 * budget;
+  for (std::size_t next = 0; next < seen.size(); ++next) {
+    const std::uint32_t c = seen[next];
+    if (below(c, target)) return true;
+    for (std::size_t e = condensation.offsets[c];
+         e < condensation.offsets[c + 1]; ++e) {
+      if (edges_left-- == 0) return false;
+      const std::uint32_t w = condensation.items[e];
+      if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+      if (seen.size() == budget) return false;
+      seen.push_back(w);
+    }
+  }
+  return false;
 }
 
 reachability_index build_reachability(const interned_model& m,

@@ -24,16 +24,30 @@ namespace pc::internal {
 // is false for the paths that leave the forest's tree edges (a cross or
 // forward edge of the condensation), and callers then fall back to a full
 // closure. Chains and cycles, where closures walk far, are answered exactly.
+//
+// search(u, v) also follows the condensation's edges from u's component, a
+// bounded number of components deep, and asks the interval test of each: it
+// finds the paths that leave the tree near u, such as those of the many
+// names that lead into one shared component, which only the first tree to
+// reach it holds.
 struct reachability_index {
   std::vector<std::uint32_t> component;  // strongly connected, per name
   std::vector<std::uint32_t> first;      // preorder number, per component
   std::vector<std::uint32_t> last;       // largest preorder below it
+  id_lists condensation;                 // edges between components
 
   // REQUIRES: u and v below the attribute count the index was built for.
   bool reaches(attribute_id u, attribute_id v) const {
     assert(u < component.size() && v < component.size());
-    const std::uint32_t cu = component[u];
-    const std::uint32_t cv = component[v];
+    return below(component[u], component[v]);
+  }
+  // reaches(u, v), or a path found by visiting at most budget components
+  // from u's. Still true only for a path.
+  // REQUIRES: u and v below the attribute count the index was built for.
+  bool search(attribute_id u, attribute_id v, std::size_t budget) const;
+
+ private:
+  bool below(std::uint32_t cu, std::uint32_t cv) const {
     return cu == cv || (first[cu] <= first[cv] && first[cv] <= last[cu]);
   }
 };

@@ -1,0 +1,97 @@
+#include "core/internal/proven_graph.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace pc::internal {
+namespace {
+
+// The index is not rebuilt for fewer new edges than this.
+constexpr std::size_t kMinRebuild = 1024;
+
+}  // namespace
+
+proven_graph::proven_graph(std::size_t names, std::size_t budget, bool eager)
+    : names_(names), budget_(budget), eager_(eager) {}
+
+std::uint64_t proven_graph::hash(id_range sorted_names) {
+  std::uint64_t h = 0x9e3779b97f4a7c15u;
+  for (attribute_id a : sorted_names)
+    h = (h ^ a) * 0xff51afd7ed558ccdu + (h >> 29);
+  return h;
+}
+
+std::optional<std::uint32_t> proven_graph::node(id_range sorted_names,
+                                                bool make) {
+  assert(std::is_sorted(sorted_names.begin(), sorted_names.end()));
+  if (sorted_names.empty()) return std::nullopt;
+  if (sorted_names.size() == 1) return *sorted_names.begin();
+  const std::uint64_t h = hash(sorted_names);
+  const auto found = first_with_hash_.find(h);
+  if (found != first_with_hash_.end()) {
+    for (std::uint32_t s = found->second; s != 0; s = same_hash_[s - 1]) {
+      const attribute_id* first = set_names_.data() + set_offsets_[s - 1];
+      const attribute_id* last = set_names_.data() + set_offsets_[s];
+      if (std::equal(first, last, sorted_names.begin(), sorted_names.end()))
+        return static_cast<std::uint32_t>(names_ + s - 1);
+    }
+  }
+  // A set is stored with an edge to each of its names.
+  if (!make || !room_for(3 * sorted_names.size())) return std::nullopt;
+  const auto s = static_cast<std::uint32_t>(same_hash_.size());
+  const auto id = static_cast<std::uint32_t>(names_ + s);
+  same_hash_.push_back(found != first_with_hash_.end() ? found->second : 0);
+  first_with_hash_[h] = s + 1;
+  set_names_.insert(set_names_.end(), sorted_names.begin(), sorted_names.end());
+  set_offsets_.push_back(set_names_.size());
+  for (attribute_id a : sorted_names) edges_.emplace_back(id, a);
+  used_ += 3 * sorted_names.size();
+  return id;
+}
+
+void proven_graph::learn(std::uint32_t from, id_range gained) {
+  if (!room_for(2 * gained.size())) return;
+  for (attribute_id t : gained)
+    if (t != from) edges_.emplace_back(from, t);
+  used_ += 2 * gained.size();
+  if (gained.size() >= 2) {
+    sorted_.assign(gained.begin(), gained.end());
+    std::sort(sorted_.begin(), sorted_.end());
+    if (const std::optional<std::uint32_t> to = node(whole(sorted_), true))
+      if (*to != from && room_for(2)) {
+        edges_.emplace_back(from, *to);
+        used_ += 2;
+      }
+  }
+}
+
+void proven_graph::learn(id_range names, id_range gained) {
+  if (gained.empty()) return;
+  sorted_.assign(names.begin(), names.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  if (const std::optional<std::uint32_t> from = node(whole(sorted_), true))
+    learn(*from, gained);
+}
+
+std::optional<std::uint32_t> proven_graph::find(id_range names) {
+  sorted_.assign(names.begin(), names.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  return node(whole(sorted_), false);
+}
+
+void proven_graph::refresh() {
+  const std::size_t nodes = names_ + same_hash_.size();
+  const std::size_t added = edges_.size() - indexed_edges_;
+  if (added == 0 && nodes == indexed_nodes_) return;
+  if (!eager_ && indexed_nodes_ != 0 &&
+      added < std::max(kMinRebuild, indexed_edges_))
+    return;
+  // Tests that walked the same way learned the same edges again.
+  std::sort(edges_.begin(), edges_.end());
+  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+  reach_ = build_reachability(nodes, edges_);
+  indexed_edges_ = edges_.size();
+  indexed_nodes_ = nodes;
+}
+
+}  // namespace pc::internal
