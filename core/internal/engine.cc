@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace pc::internal {
 namespace {
@@ -14,18 +15,35 @@ constexpr std::size_t kMaxJumpTargets = 16;
 // Seeds of more names than this are not reduced: reducing costs |seed|^2.
 constexpr std::size_t kMaxReducedSeed = 8;
 
-bool component_holds(id_range component, id_range names) {
-  for (attribute_id a : names)
-    if (!std::binary_search(component.begin(), component.end(), a))
-      return false;
-  return true;
-}
-
 // Whether some name of from reaches a in the graph.
 bool reached_from(const proven_graph& graph, id_range from, attribute_id a) {
   for (attribute_id u : from)
     if (graph.reaches(u, a)) return true;
   return false;
+}
+
+// Links in g the left side L of d to each left side L' of two names or
+// more, among the dependencies of index that a name of d's Y leads to, that
+// lies in L ∪ Y: closure(L) holds L' whole, so a walk along a chain of
+// multi-name left sides, such as H,A1 -> A2 and H,A2 -> A3, becomes a path.
+// At most a few such dependencies are looked at per name, so that a name
+// on thousands of left sides costs no more. mark is scratch.
+void link_next_sides(const interned_model& m, const closure_index& index,
+                     dependency_id d, proven_graph& g, epoch_set& mark) {
+  constexpr std::size_t kMaxTried = 8;
+  mark.clear();
+  for (attribute_id a : m.lhs(d)) mark.insert(a);
+  for (attribute_id a : m.rhs(d)) mark.insert(a);
+  for (attribute_id r : m.rhs(d)) {
+    const std::vector<dependency_id>& next = index.by_attribute[r];
+    for (std::size_t i = 0; i < next.size() && i < kMaxTried; ++i) {
+      const id_range side = m.lhs(next[i]);
+      if (next[i] == d || side.size() < 2) continue;
+      if (std::all_of(side.begin(), side.end(),
+                      [&](attribute_id a) { return mark.contains(a); }))
+        g.link(m.lhs(d), side);
+    }
+  }
 }
 
 }  // namespace
@@ -45,6 +63,9 @@ preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
     for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
     if (!m.lhs(e).empty()) graph.learn(m.lhs(e), m.rhs(e));
   }
+  epoch_set mark(m.attribute_count);
+  for (dependency_id e = 0; e < m.dependency_count(); ++e)
+    if (!m.lhs(e).empty()) link_next_sides(m, index, e, graph, mark);
   graph.refresh();
 }
 
@@ -60,26 +81,57 @@ preservation_engine::preservation_engine(const interned_model& m,
       cover_(m.attribute_count) {}
 
 std::optional<component_id> preservation_engine::component_holding(
-    dependency_id d) const {
-  // Any component holding X ∪ Y holds its rarest name, so only the
-  // components of that name need checking.
-  std::optional<id_range> fewest;
-  auto consider = [&](id_range names) {
-    for (attribute_id a : names)
-      if (!fewest || components_of_[a].size() < fewest->size())
-        fewest = components_of_[a];
-  };
-  consider(m_.lhs(d));
-  consider(m_.rhs(d));
-  if (!fewest) {  // ∅->∅, which any component holds
+    dependency_id d) {
+  if (!distinct_holders_) {
+    // Equal components answer alike, so each is looked at once: the first
+    // of its kind holds the names.
+    std::unordered_map<std::uint64_t, std::vector<component_id>> by_hash;
+    id_lists distinct;
+    std::vector<component_id> first_of_kind;
+    for (component_id c = 0; c < m_.components.size(); ++c) {
+      const id_range r = m_.components[c];
+      std::uint64_t h = r.size();
+      for (attribute_id a : r) h = (h ^ a) * 0x9e3779b97f4a7c15u + (h >> 31);
+      std::vector<component_id>& same = by_hash[h];
+      const bool seen =
+          std::any_of(same.begin(), same.end(), [&](component_id e) {
+            const id_range o = m_.components[e];
+            return std::equal(o.begin(), o.end(), r.begin(), r.end());
+          });
+      if (seen) continue;
+      same.push_back(c);
+      first_of_kind.push_back(c);
+      distinct.items.insert(distinct.items.end(), r.begin(), r.end());
+      distinct.offsets.push_back(distinct.items.size());
+    }
+    distinct_holders_ = invert(distinct, m_.attribute_count);
+    for (std::uint32_t& c : distinct_holders_->items) c = first_of_kind[c];
+  }
+  const id_lists& holders = *distinct_holders_;
+  names_.assign(m_.lhs(d).begin(), m_.lhs(d).end());
+  names_.insert(names_.end(), m_.rhs(d).begin(), m_.rhs(d).end());
+  if (names_.empty()) {  // ∅->∅, which any component holds
     if (m_.components.size() == 0) return std::nullopt;
     return 0;
   }
-  for (component_id c : *fewest)
-    if (component_holds(m_.components[c], m_.lhs(d)) &&
-        component_holds(m_.components[c], m_.rhs(d)))
-      return c;
-  return std::nullopt;
+  // The rarest names first: the candidates, the holders of the rarest,
+  // shrink fastest, and the search stops once none is left.
+  std::sort(names_.begin(), names_.end(), [&](attribute_id a, attribute_id b) {
+    return holders[a].size() < holders[b].size();
+  });
+  const id_range rarest = holders[names_.front()];
+  candidates_.assign(rarest.begin(), rarest.end());
+  for (std::size_t i = 1; i < names_.size() && !candidates_.empty(); ++i) {
+    const id_range held = holders[names_[i]];
+    candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
+                                     [&](component_id c) {
+                                       return !std::binary_search(
+                                           held.begin(), held.end(), c);
+                                     }),
+                      candidates_.end());
+  }
+  if (candidates_.empty()) return std::nullopt;
+  return candidates_.front();
 }
 
 bool preservation_engine::decide_all(
@@ -99,6 +151,14 @@ bool preservation_engine::decide_all(
       4 * (m_.pool.size() + m_.components.items.size()) + (1u << 16),
       eager_index_);
   for (dependency_id d : inside_) learn(m_.lhs(d), m_.rhs(d));
+  known_.emplace(m_);
+  for (dependency_id d : inside_) known_->index.add(m_, d);
+  {
+    epoch_set mark(m_.attribute_count);
+    for (dependency_id d : inside_)
+      if (!m_.lhs(d).empty())
+        link_next_sides(m_, known_->index, d, *proven_, mark);
+  }
 
   // The dependency set is ordered by left side, so dependencies sharing X
   // are adjacent here and share one closure under H.
@@ -181,10 +241,6 @@ void preservation_engine::reduce_seed() {
 
 void preservation_engine::close_under_known(std::size_t group_begin,
                                             std::size_t group_end) {
-  if (!known_) {
-    known_.emplace(m_);
-    for (dependency_id d : inside_) known_->index.add(m_, d);
-  }
   known_targets_.clear();
   for (std::size_t k = group_begin; k < group_end; ++k)
     for (attribute_id a : m_.rhs(spanning_[k])) known_targets_.insert(a);

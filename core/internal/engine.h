@@ -94,9 +94,9 @@ class preservation_engine {
   const std::vector<attribute_id>& reached() const { return z_members_; }
 
   // Returns the first component that holds every name of d's X and Y.
-  std::optional<component_id> component_holding(dependency_id d) const;
+  std::optional<component_id> component_holding(dependency_id d);
   // Whether d lies inside one component; ∅->∅ holds even with none.
-  bool inside_one_component(dependency_id d) const {
+  bool inside_one_component(dependency_id d) {
     return (m_.lhs(d).empty() && m_.rhs(d).empty()) ||
            component_holding(d).has_value();
   }
@@ -159,6 +159,11 @@ class preservation_engine {
   const interned_model& m_;
   bool eager_index_;
   id_lists components_of_;
+  // For each name, the components that hold it, one of each set of equal
+  // components (the first), built on first use.
+  std::optional<id_lists> distinct_holders_;
+  std::vector<attribute_id> names_;       // scratch of component_holding
+  std::vector<component_id> candidates_;  // scratch of component_holding
 
   std::vector<dependency_id> inside_;    // step 1's dependencies, all in H
   std::vector<dependency_id> spanning_;  // the others, in order

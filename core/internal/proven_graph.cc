@@ -73,6 +73,18 @@ void proven_graph::learn(id_range names, id_range gained) {
     learn(*from, gained);
 }
 
+void proven_graph::link(id_range names, id_range to) {
+  sorted_.assign(to.begin(), to.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  const std::optional<std::uint32_t> target = node(whole(sorted_), true);
+  sorted_.assign(names.begin(), names.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  const std::optional<std::uint32_t> from = node(whole(sorted_), true);
+  if (!from || !target || *from == *target || !room_for(2)) return;
+  edges_.emplace_back(*from, *target);
+  used_ += 2;
+}
+
 std::optional<std::uint32_t> proven_graph::find(id_range names) {
   sorted_.assign(names.begin(), names.end());
   std::sort(sorted_.begin(), sorted_.end());
@@ -86,9 +98,21 @@ void proven_graph::refresh() {
   if (!eager_ && indexed_nodes_ != 0 &&
       added < std::max(kMinRebuild, indexed_edges_))
     return;
-  // Tests that walked the same way learned the same edges again.
-  std::sort(edges_.begin(), edges_.end());
-  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+  // Tests that walked the same way learned the same edges again: drop the
+  // repeats in linear time, grouping by source and stamping targets.
+  const id_lists by_source = group_by_key(nodes, [&](auto emit) {
+    for (const auto& [from, to] : edges_) emit(from, to);
+  });
+  std::vector<std::uint32_t> stamp(nodes, 0);
+  edges_.clear();
+  for (std::uint32_t from = 0; from < nodes; ++from)
+    for (std::size_t e = by_source.offsets[from];
+         e < by_source.offsets[from + 1]; ++e) {
+      const std::uint32_t to = by_source.items[e];
+      if (stamp[to] == from + 1) continue;
+      stamp[to] = from + 1;
+      edges_.emplace_back(from, to);
+    }
   reach_ = build_reachability(nodes, edges_);
   indexed_edges_ = edges_.size();
   indexed_nodes_ = nodes;

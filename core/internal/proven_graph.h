@@ -46,6 +46,10 @@ class proven_graph {
   // Records the dependency names -> gained, making the node of names.
   // REQUIRES: both sides' names are distinct and below names.
   void learn(id_range names, id_range gained);
+  // Records that the set of names derives the set to whole, making both
+  // nodes.
+  // REQUIRES: both sets' names are distinct and below names.
+  void link(id_range names, id_range to);
   // The node of a set of names in any order, without making one.
   std::optional<std::uint32_t> find(id_range names);
   // Rebuilds the index when enough was added since the last build.
