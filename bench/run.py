@@ -34,11 +34,23 @@ MID_SIZE = [("synthesis", 500), ("chain", 100), ("derived", 4000),
 AT_SCALE = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
             ("failing", 100000)]
 TARGET_RATIO = {"synthesis": 3, "derived": 3, "chain": 5, "failing": 3}
-ADVERSARIAL = ["cycle", "cycle_tests", "cycle_shared_lhs", "cycle_shared_rhs",
-               "cycle_lost", "cycle_hub", "cycle_wide", "pair_cycle"]
-ADVERSARIAL_SIZES = [500, 1000, 2000, 4000]
-BASELINE_SIZES = [500, 1000]  # an engine with a cubic worst case takes
-                              # minutes beyond these
+# Each adversarial shape at four doubling sizes, the largest of 0.6-6 MB;
+# --baseline times the other engine at the first two only, as a quadratic
+# one takes minutes beyond them.
+CYCLE_SIZES = [2000, 4000, 8000, 16000]
+ADVERSARIAL = {"cycle": CYCLE_SIZES, "cycle_tests": CYCLE_SIZES,
+               "cycle_shared_lhs": CYCLE_SIZES, "cycle_shared_rhs": CYCLE_SIZES,
+               "cycle_lost": CYCLE_SIZES, "cycle_hub": CYCLE_SIZES,
+               "cycle_wide": CYCLE_SIZES, "pair_cycle": CYCLE_SIZES,
+               "pair_chain": [4000, 8000, 16000, 32000],
+               "hub_held": [4000, 8000, 16000, 32000],
+               "wide_entry": [1000, 2000, 4000, 8000],
+               "hub_lhs": [4000, 8000, 16000, 32000],
+               "ladder": [8000, 16000, 32000, 64000],
+               "ladder_lost": [8000, 16000, 32000, 64000],
+               "huge_rhs": [1000, 2000, 4000, 8000],
+               "wide_copies": [1000, 2000, 4000, 8000]}
+BASELINE_RUNS = 2
 GROWTH = {"synthesis": [12500, 25000, 50000, 100000, 200000],
           "derived": [12500, 25000, 50000, 100000, 200000],
           "chain": [625, 1250, 2500, 5000, 10000]}
@@ -234,18 +246,20 @@ def adversarial(args, tool, floor, versus, work, runs):
     print("== adversarial shapes", flush=True)
     lines = ["", "## Adversarial shapes", "",
              "Each shape is built against a shortcut of the engine (see "
-             "`bench/generate.py`); size is the cycle's length. Growth is the "
-             "time per doubling: 2 is linear, 4 quadratic, 8 cubic.", ""]
+             "`bench/generate.py`); size is the cycle's, chain's or hub's length. "
+             "Growth is the time per doubling: 2 is linear, 4 quadratic. The "
+             "aim: within 10x the I/O floor, and growth of at most 2.3.", ""]
     head = "| shape | size | input | I/O floor (ms) | tool (ms) | ratio to floor | growth |"
     rule = "|---|---|---|---|---|---|---|"
     if args.baseline:
         head += " baseline (ms) | baseline / tool |"
         rule += "---|---|"
     lines += [head, rule]
-    sizes = ADVERSARIAL_SIZES[:-1] if args.quick else ADVERSARIAL_SIZES
-    for shape in ADVERSARIAL:
+    for shape, sizes in ADVERSARIAL.items():
+        if args.shapes and shape not in args.shapes:
+            continue
         previous = None
-        for size in sizes:
+        for size in sizes[:-1] if args.quick else sizes:
             path = workload(work, shape, size)
             floor_s, tool_s = hyperfine(
                 ["%s %s %s/floor.out" % (floor, path, work),
@@ -257,11 +271,12 @@ def adversarial(args, tool, floor, versus, work, runs):
                 shape, size, os.path.getsize(path) / 1e3, floor_s * 1e3,
                 tool_s * 1e3, tool_s / floor_s, growth)
             if args.baseline:
-                if size in BASELINE_SIZES:
+                if size in sizes[:2]:
                     base_s, again_s = hyperfine(
                         ["%s %s %s/base.out" % (args.baseline, path, work),
                          "%s %s %s/tool.out" % (tool, path, work)],
-                        3, os.path.join(work, "hyperfine.json"), warmup=0, per_round=1)
+                        BASELINE_RUNS, os.path.join(work, "hyperfine.json"),
+                        warmup=0, per_round=1)
                     row += " %.1f | %.0f |" % (base_s * 1e3, base_s / again_s)
                 else:
                     row += " - | - |"
@@ -279,7 +294,11 @@ def main():
                         help="another preservation_check to time beside this one "
                         "on the adversarial shapes")
     parser.add_argument("--only-adversarial", action="store_true",
-                        help="run only the adversarial shapes")
+                        help="run only the adversarial shapes, and put their "
+                        "table into results.md")
+    parser.add_argument("--shapes", nargs="*",
+                        help="with --only-adversarial, only these shapes "
+                        "(printed, not written)")
     parser.add_argument("--only-reports", action="store_true",
                         help="run only the reports at any size")
     parser.add_argument("--only-design", action="store_true",
@@ -373,9 +392,12 @@ def main():
     """ % (plot, data)])
         lines += ["", "![run time against input size](scaling.png)", ""]
 
-    lines += adversarial(args, tool, floor, versus, work, runs)
     if args.only_adversarial:
+        section = adversarial(args, tool, floor, versus, work, runs)
+        if not args.shapes:
+            replace_section(section)
         return
+    lines += adversarial(args, tool, floor, versus, work, runs)
     lines += explainer(args, tool, work, runs)
     lines += reports(args, tool, work)
     lines += design(args, work)
