@@ -55,7 +55,7 @@ preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
       largest(m.attribute_count, m.dependency_count()),
       // Room for a few times the model's own ids keeps memory linear.
       memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
-      graph(m.attribute_count, 4 * m.pool.size() + (1u << 16)),
+      graph(m.attribute_count, 8 * m.pool.size() + (1u << 16)),
       on_some_rhs(m.attribute_count, false) {
   for (dependency_id e = 0; e < m.dependency_count(); ++e) {
     index.add(m, e);
@@ -78,6 +78,7 @@ preservation_engine::preservation_engine(const interned_model& m,
       z_(m.attribute_count),
       y_(m.attribute_count),
       queued_(m.components.size()),
+      evaluated_(m.components.size()),
       cover_(m.attribute_count) {}
 
 std::optional<component_id> preservation_engine::component_holding(
@@ -148,7 +149,7 @@ bool preservation_engine::decide_all(
   // Room for a few times the model's own ids keeps memory linear.
   proven_.emplace(
       m_.attribute_count,
-      4 * (m_.pool.size() + m_.components.items.size()) + (1u << 16),
+      8 * (m_.pool.size() + m_.components.items.size()) + (1u << 16),
       eager_index_);
   for (dependency_id d : inside_) learn(m_.lhs(d), m_.rhs(d));
   known_.emplace(m_);
@@ -275,11 +276,18 @@ void preservation_engine::add_to_z(attribute_id a) {
 }
 
 void preservation_engine::queue_components_of(attribute_id a) {
-  for (component_id c : components_of_[a])
+  // A name on no left side fires nothing, so closure(S ∪ {a}, F) is
+  // closure(S, F) ∪ {a}: a component already evaluated against this Z gains
+  // nothing more from it. A wide component that Z enters one such name at a
+  // time is evaluated once, not once per name.
+  const bool inert = all_->index.by_attribute[a].empty();
+  for (component_id c : components_of_[a]) {
+    if (inert && evaluated_.contains(c)) continue;
     if (queued_.insert(c)) work_.push_back(c);
+  }
 }
 
-void preservation_engine::evaluate_component(component_id c) {
+bool preservation_engine::evaluate_component(component_id c) {
   const id_range component = m_.components[c];
   seed_.clear();
   cover_.clear();
@@ -292,17 +300,17 @@ void preservation_engine::evaluate_component(component_id c) {
       cover_.insert(a);
     }
   }
-  if (cover_.remaining() == 0) return;  // nothing left to gain here
+  if (cover_.remaining() == 0) return true;  // nothing left to gain here
   reduce_seed();
   if (jumping_ && reduced_.size() > 1) {
     if (const std::optional<std::uint32_t> s =
             proven_->node(whole(reduced_), false)) {
       jump_from(*s);
-      if (y_.remaining() == 0) return;
+      if (y_.remaining() == 0) return false;
     }
   }
   drop_underivable(component);
-  if (cover_.remaining() == 0) return;
+  if (cover_.remaining() == 0) return true;
   const id_range from = whole(seed_);
   if (seed_.size() * cover_.remaining() <= kMaxLookups) {
     // A seed that is a set of the graph of F may reach names that none of
@@ -317,15 +325,16 @@ void preservation_engine::evaluate_component(component_id c) {
         cover_.erase(a);  // the closure need not look for it
       }
   }
-  if (cover_.remaining() == 0) return;
+  if (cover_.remaining() == 0) return true;
   // The gain is a function of the component and the seed alone, so a gain
   // remembered from another test replaces the lookups' part as well.
   if (const std::optional<id_range> known = all_->memo.find(c, from)) {
     gained_.assign(known->begin(), known->end());
-    return;
+    return true;
   }
   close_seed(component);
   all_->memo.insert(c, from, whole(gained_));
+  return true;
 }
 
 void preservation_engine::drop_underivable(id_range component) {
@@ -428,6 +437,7 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
   if (!resume) {
     z_.clear();
     queued_.clear();
+    evaluated_.clear();
     work_.clear();
     z_members_.clear();
     for (attribute_id a : x) add_to_z(a);
@@ -442,7 +452,7 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
     const component_id c = work_.back();
     work_.pop_back();
     gained_.clear();
-    evaluate_component(c);
+    if (evaluate_component(c)) evaluated_.insert(c);
     if (steps != nullptr && !gained_.empty())
       steps->push_back({c, seed_, gained_});
     if (!gained_.empty()) learn(whole(reduced_), whole(gained_));

@@ -148,7 +148,8 @@ class preservation_engine {
   void add_to_z(attribute_id a);
   void queue_components_of(attribute_id a);
   // Evaluates component c against Z and appends what it gains to gained_.
-  void evaluate_component(component_id c);
+  // Returns false when a jump reached Y before the evaluation was done.
+  bool evaluate_component(component_id c);
   // Drops from cover_ the names outside a kept complete closure that holds
   // the whole seed.
   void drop_underivable(id_range component);
@@ -181,6 +182,7 @@ class preservation_engine {
   epoch_set z_;
   epoch_set y_;
   epoch_set queued_;
+  epoch_set evaluated_;  // components evaluated against this Z
   epoch_set cover_;
   std::vector<attribute_id> z_members_;
   std::vector<component_id> work_;

@@ -96,7 +96,7 @@ void proven_graph::refresh() {
   const std::size_t added = edges_.size() - indexed_edges_;
   if (added == 0 && nodes == indexed_nodes_) return;
   if (!eager_ && indexed_nodes_ != 0 &&
-      added < std::max(kMinRebuild, indexed_edges_))
+      added < std::max(kMinRebuild, indexed_edges_ / 16))
     return;
   // Tests that walked the same way learned the same edges again: drop the
   // repeats in linear time, grouping by source and stamping targets.

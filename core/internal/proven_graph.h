@@ -23,8 +23,10 @@ namespace pc::internal {
 // more names, as one name of a set does not derive the others.
 //
 // Reachability is answered by an index rebuilt once the edges added since
-// the last build are at least as many as it holds, so that rebuilding costs
-// linear time in all; edges and sets added since then are not seen until
+// the last build are a sixteenth of those it holds: the builds' sizes grow
+// geometrically, so that rebuilding costs at most 17 times the edges in all,
+// and a walk that learned a route is soon followed by an index that holds
+// it. Edges and sets added since the last build are not seen until
 // the next build. Past a budget of stored ids nothing more is added, so
 // memory stays linear in the input.
 class proven_graph {

@@ -1,6 +1,7 @@
 #include "core/internal/reachability.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -157,20 +158,27 @@ bool reachability_index::search(attribute_id u, attribute_id v,
                                 std::size_t budget) const {
   assert(u < component.size() && v < component.size());
   const std::uint32_t target = component[v];
-  // A few components at most: a list is the cheapest visited set. Edges
-  // are counted too, so that a component with thousands costs no more.
-  std::vector<std::uint32_t> seen{component[u]};
+  // A few components at most: a list on the stack is the cheapest visited
+  // set. Edges are counted too, so that a component with thousands costs
+  // no more.
+  constexpr std::size_t kMaxSeen = 64;
+  std::array<std::uint32_t, kMaxSeen> seen;
+  std::size_t seen_count = 1;
+  seen[0] = component[u];
+  budget = std::min(budget, kMaxSeen);
   std::size_t edges_left = 4 * budget;
-  for (std::size_t next = 0; next < seen.size(); ++next) {
+  for (std::size_t next = 0; next < seen_count; ++next) {
     const std::uint32_t c = seen[next];
     if (below(c, target)) return true;
     for (std::size_t e = condensation.offsets[c];
          e < condensation.offsets[c + 1]; ++e) {
       if (edges_left-- == 0) return false;
       const std::uint32_t w = condensation.items[e];
-      if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
-      if (seen.size() == budget) return false;
-      seen.push_back(w);
+      if (std::find(seen.begin(), seen.begin() + seen_count, w) !=
+          seen.begin() + seen_count)
+        continue;
+      if (seen_count == budget) return false;
+      seen[seen_count++] = w;
     }
   }
   return false;
