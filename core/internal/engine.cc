@@ -23,18 +23,19 @@ bool reached_from(const proven_graph& graph, id_range from, attribute_id a) {
 }
 
 // Links in g the left side L of d to each left side L' of two names or
-// more, among the dependencies of index that a name of d's Y leads to, that
-// lies in L ∪ Y: closure(L) holds L' whole, so a walk along a chain of
-// multi-name left sides, such as H,A1 -> A2 and H,A2 -> A3, becomes a path.
-// At most a few such dependencies are looked at per name, so that a name
-// on thousands of left sides costs no more. mark is scratch.
+// more that lies in L ∪ Y, among a few of the dependencies whose left side
+// holds a name of L ∪ Y: closure(L) holds L' whole, so a walk along a chain
+// of multi-name left sides, such as H,A1 -> A2 and H,A2 -> A3, or from C
+// through C -> K to C,K -> G, becomes a path. At most a few dependencies
+// are looked at per name, so that a name on thousands of left sides costs
+// no more. mark is scratch.
 void link_next_sides(const interned_model& m, const closure_index& index,
                      dependency_id d, proven_graph& g, epoch_set& mark) {
   constexpr std::size_t kMaxTried = 8;
   mark.clear();
   for (attribute_id a : m.lhs(d)) mark.insert(a);
   for (attribute_id a : m.rhs(d)) mark.insert(a);
-  for (attribute_id r : m.rhs(d)) {
+  auto try_sides_of = [&](attribute_id r) {
     const std::vector<dependency_id>& next = index.by_attribute[r];
     for (std::size_t i = 0; i < next.size() && i < kMaxTried; ++i) {
       const id_range side = m.lhs(next[i]);
@@ -43,7 +44,9 @@ void link_next_sides(const interned_model& m, const closure_index& index,
                       [&](attribute_id a) { return mark.contains(a); }))
         g.link(m.lhs(d), side);
     }
-  }
+  };
+  for (attribute_id a : m.lhs(d)) try_sides_of(a);
+  for (attribute_id a : m.rhs(d)) try_sides_of(a);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ namespace pc::internal {
 
 // A node stands for a name, or for a set of two or more names. An edge
 // u -> v says that closure(u) holds v: a name or set derives a name it was
-// shown to derive, a set derives each of its own names, and a set derives a
-// set that it was shown to derive whole. Every edge holds, so a path from u
-// to v proves v ⊆ closure(u); no edge ever leads from a name to a set of
-// more names, as one name of a set does not derive the others.
+// shown to derive, a set derives each of its own names, and a name or set
+// derives a set that it was shown to derive whole. Every edge holds, so a
+// path from u to v proves v ⊆ closure(u). Membership leads only from a set
+// to its names, as one name of a set does not derive the others.
 //
 // Reachability is answered by an index rebuilt once the edges added since
 // the last build are a sixteenth of those it holds: the builds' sizes grow

@@ -167,13 +167,15 @@ bool reachability_index::search(attribute_id u, attribute_id v,
   seen[0] = component[u];
   budget = std::min(budget, kMaxSeen);
   std::size_t edges_left = 4 * budget;
+  if (below(seen[0], target)) return true;
   for (std::size_t next = 0; next < seen_count; ++next) {
     const std::uint32_t c = seen[next];
-    if (below(c, target)) return true;
     for (std::size_t e = condensation.offsets[c];
          e < condensation.offsets[c + 1]; ++e) {
       if (edges_left-- == 0) return false;
       const std::uint32_t w = condensation.items[e];
+      // Asked as each is found, before a wide one's edges use the budget.
+      if (below(w, target)) return true;
       if (std::find(seen.begin(), seen.begin() + seen_count, w) !=
           seen.begin() + seen_count)
         continue;
