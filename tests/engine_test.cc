@@ -14,6 +14,7 @@
 
 #include "core/internal/interned_model.h"
 #include "core/internal/interner.h"
+#include "core/internal/normal_forms.h"
 #include "tests/generators.h"
 #include "tests/reference.h"
 #include "tests/text.h"
@@ -205,6 +206,26 @@ TEST(Engine, JumpsAgreeWithTheReferenceOnReducedSeeds) {
     expect_agrees(d, f);
     if (::testing::Test::HasFailure()) return;
   }
+}
+
+// A component whose closure outruns the budget is left undecided and spends
+// what it was given: were the work not charged, every later component would
+// run up to the whole remaining budget again, and many such components
+// would cost their number times the budget.
+TEST(NormalForms, AClosureThatOutrunsTheBudgetSpendsIt) {
+  decomposition d{{"A0", "B"}};
+  dependency_set f;
+  for (int i = 0; i < 50; ++i)
+    f.insert({{"A" + std::to_string(i)}, {"A" + std::to_string(i + 1)}});
+  f.insert({{"A50"}, {"B"}});  // so that the chain is not pruned
+  model mm(d, f);
+  internal::normal_form_finder finder(mm.m);
+  internal::work_budget budget{20};
+  const internal::component_forms found = finder.find(0, budget);
+  EXPECT_FALSE(found.keys.has_value());
+  EXPECT_EQ(budget.left, 0u);
+  internal::work_budget enough{1u << 20};
+  EXPECT_TRUE(finder.find(0, enough).keys.has_value());
 }
 
 }  // namespace

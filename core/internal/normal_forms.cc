@@ -260,7 +260,10 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   };
   for (dependency_id d : index_->unconditional) fire(d);
   for (std::size_t next = 0; next < members.size(); ++next) {
-    if (units > budget.left) return out;
+    if (units > budget.left) {
+      budget.left = 0;  // the work done is spent, decided or not
+      return out;
+    }
     for (dependency_id d : index_->by_attribute[members[next]]) {
       ++units;
       if (counting_.insert(d))
