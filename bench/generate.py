@@ -349,18 +349,21 @@ def huge_rhs(size, rng):
 def wide_copies(size, rng):
     """Copies of two wide components of 64 names that differ in one, and a
     last one holding both: every name of each dependency is held by SIZE
-    components or more, and only the last holds them all."""
+    components or more, and only the last holds them all. Each dependency
+    leaves out its own two or three names of the first component."""
     width = 64
     a = ["A%d" % i for i in range(width)]
     components = [",".join(a)] * size + [",".join(a[:-1] + ["B"])] * size
     components.append(",".join(a + ["B"]))
-    dependencies = []
-    for j in range(size):
-        missing = a[j % (width - 1)]
-        lhs = [n for n in a if n != missing] + ["B"]
-        dependencies.append(",".join(lhs) + "->" + missing)
+    dependencies, used = [], set()
+    while len(dependencies) < size:
+        missing = tuple(sorted(rng.sample(range(width - 1), rng.randint(2, 3))))
+        if missing in used:
+            continue
+        used.add(missing)
+        lhs = [n for i, n in enumerate(a) if i not in missing] + ["B"]
+        dependencies.append(",".join(lhs) + "->" + a[missing[0]])
     return components, dependencies
-
 
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
