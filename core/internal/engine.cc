@@ -49,6 +49,31 @@ void link_next_sides(const interned_model& m, const closure_index& index,
   for (attribute_id a : m.rhs(d)) try_sides_of(a);
 }
 
+// For each name, the components that hold it, one of each set of equal
+// components (the first): equal components answer alike.
+id_lists holders_of_distinct(const interned_model& m) {
+  std::unordered_map<std::uint64_t, std::vector<component_id>> by_hash;
+  id_lists distinct;
+  std::vector<component_id> first_of_kind;
+  for (component_id c = 0; c < m.components.size(); ++c) {
+    const id_range r = m.components[c];
+    std::vector<component_id>& same = by_hash[hash_ids(r)];
+    const bool seen =
+        std::any_of(same.begin(), same.end(), [&](component_id e) {
+          const id_range o = m.components[e];
+          return std::equal(o.begin(), o.end(), r.begin(), r.end());
+        });
+    if (seen) continue;
+    same.push_back(c);
+    first_of_kind.push_back(c);
+    distinct.items.insert(distinct.items.end(), r.begin(), r.end());
+    distinct.offsets.push_back(distinct.items.size());
+  }
+  id_lists holders = invert(distinct, m.attribute_count);
+  for (std::uint32_t& c : holders.items) c = first_of_kind[c];
+  return holders;
+}
+
 }  // namespace
 
 preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
@@ -86,31 +111,7 @@ preservation_engine::preservation_engine(const interned_model& m,
 
 std::optional<component_id> preservation_engine::component_holding(
     dependency_id d) {
-  if (!distinct_holders_) {
-    // Equal components answer alike, so each is looked at once: the first
-    // of its kind holds the names.
-    std::unordered_map<std::uint64_t, std::vector<component_id>> by_hash;
-    id_lists distinct;
-    std::vector<component_id> first_of_kind;
-    for (component_id c = 0; c < m_.components.size(); ++c) {
-      const id_range r = m_.components[c];
-      std::uint64_t h = r.size();
-      for (attribute_id a : r) h = (h ^ a) * 0x9e3779b97f4a7c15u + (h >> 31);
-      std::vector<component_id>& same = by_hash[h];
-      const bool seen =
-          std::any_of(same.begin(), same.end(), [&](component_id e) {
-            const id_range o = m_.components[e];
-            return std::equal(o.begin(), o.end(), r.begin(), r.end());
-          });
-      if (seen) continue;
-      same.push_back(c);
-      first_of_kind.push_back(c);
-      distinct.items.insert(distinct.items.end(), r.begin(), r.end());
-      distinct.offsets.push_back(distinct.items.size());
-    }
-    distinct_holders_ = invert(distinct, m_.attribute_count);
-    for (std::uint32_t& c : distinct_holders_->items) c = first_of_kind[c];
-  }
+  if (!distinct_holders_) distinct_holders_ = holders_of_distinct(m_);
   const id_lists& holders = *distinct_holders_;
   names_.assign(m_.lhs(d).begin(), m_.lhs(d).end());
   names_.insert(names_.end(), m_.rhs(d).begin(), m_.rhs(d).end());

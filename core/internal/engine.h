@@ -38,7 +38,9 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 // Let G be the components' enforceable dependencies, the union over the
 // components R of the projections of F onto R. The engine decides each
 // X->Y of F in the cheapest way that is still exact:
-//  1. X ∪ Y inside one component: the dependency is enforced there.
+//  1. X ∪ Y inside one component: the dependency is enforced there. One
+//     component of each set of equal ones is looked at, from the holders
+//     of X ∪ Y's rarest name.
 //  2. Otherwise Y ⊆ closure(X, H), where H holds dependencies known to be
 //     implied by G: those of step 1, and those that step 3 proved. Each name
 //     of Y is first looked up from X's names, and from X itself, in a
@@ -59,7 +61,10 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 //     names no other name of it reaches in F. Each name entering Z, and each
 //     seed that is a set of the graph, is looked up there against the names
 //     of Y still missing: a name it reaches is in closure(X, G), and enters
-//     Z without the evaluations that would lead there.
+//     Z without the evaluations that would lead there. A name on no left
+//     side of F fires nothing, so it does not queue again a component
+//     already evaluated against this Z; and names that enter Z once Y is
+//     reached queue their components only if a test of the same X goes on.
 // Steps 1 and 2 answer "preserved" only when step 3 would, and the lookups
 // only add names that the closure would add, so every verdict equals that of
 // the plain pass-by-pass algorithm.
@@ -135,9 +140,9 @@ class preservation_engine {
   void learn(id_range names, id_range gained);
   // Adds to Z the names of Y still missing that node u of proven_ reaches.
   void jump_from(std::uint32_t u);
-  // The names of seed_ that no other name of it reaches by single-name
-  // dependencies of F (of names that reach each other, the first): their
-  // closure under F is the seed's.
+  // The names of seed_ that no other name of it reaches in the graph of F
+  // (of names that reach each other, the first): their closure under F is
+  // the seed's.
   void reduce_seed();
   // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
   bool grow(id_range x, id_range y, bool resume,

@@ -7,16 +7,7 @@
 namespace pc::internal {
 
 std::uint64_t evaluation_memo::hash(component_id c, id_range seed) {
-  // splitmix64 over the component and the seed's ids.
-  auto mix = [](std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-  };
-  std::uint64_t h = mix(c);
-  for (std::uint32_t a : seed) h = mix(h ^ a);
-  return h;
+  return hash_ids(seed, c);
 }
 
 bool evaluation_memo::matches(const entry& e, component_id c,

@@ -31,6 +31,20 @@ inline id_range whole(const std::vector<std::uint32_t>& v) {
   return {v.data(), v.data() + v.size()};
 }
 
+// A hash of a sequence of ids, splitmix64 over each after start: equal
+// sequences hash alike.
+inline std::uint64_t hash_ids(id_range ids, std::uint64_t start = 0) {
+  auto mix = [](std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = mix(start);
+  for (std::uint32_t a : ids) h = mix(h ^ a);
+  return h;
+}
+
 // Lists of ids stored back to back, which costs two allocations in all
 // rather than one per list: list i is items[offsets[i], offsets[i+1]).
 struct id_lists {

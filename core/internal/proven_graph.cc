@@ -14,19 +14,12 @@ constexpr std::size_t kMinRebuild = 1024;
 proven_graph::proven_graph(std::size_t names, std::size_t budget, bool eager)
     : names_(names), budget_(budget), eager_(eager) {}
 
-std::uint64_t proven_graph::hash(id_range sorted_names) {
-  std::uint64_t h = 0x9e3779b97f4a7c15u;
-  for (attribute_id a : sorted_names)
-    h = (h ^ a) * 0xff51afd7ed558ccdu + (h >> 29);
-  return h;
-}
-
 std::optional<std::uint32_t> proven_graph::node(id_range sorted_names,
                                                 bool make) {
   assert(std::is_sorted(sorted_names.begin(), sorted_names.end()));
   if (sorted_names.empty()) return std::nullopt;
   if (sorted_names.size() == 1) return *sorted_names.begin();
-  const std::uint64_t h = hash(sorted_names);
+  const std::uint64_t h = hash_ids(sorted_names);
   const auto found = first_with_hash_.find(h);
   if (found != first_with_hash_.end()) {
     for (std::uint32_t s = found->second; s != 0; s = same_hash_[s - 1]) {

@@ -69,7 +69,6 @@ class proven_graph {
 
  private:
   static constexpr std::size_t kSearchBudget = 32;
-  static std::uint64_t hash(id_range sorted_names);
   bool room_for(std::size_t ids) const { return used_ + ids <= budget_; }
 
   std::size_t names_;
