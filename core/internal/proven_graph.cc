@@ -48,9 +48,7 @@ void proven_graph::learn(std::uint32_t from, id_range gained) {
     if (t != from) edges_.emplace_back(from, t);
   used_ += 2 * gained.size();
   if (gained.size() >= 2) {
-    sorted_.assign(gained.begin(), gained.end());
-    std::sort(sorted_.begin(), sorted_.end());
-    if (const std::optional<std::uint32_t> to = node(whole(sorted_), true))
+    if (const std::optional<std::uint32_t> to = node_in_any_order(gained, true))
       if (*to != from && room_for(2)) {
         edges_.emplace_back(from, *to);
         used_ += 2;
@@ -58,30 +56,29 @@ void proven_graph::learn(std::uint32_t from, id_range gained) {
   }
 }
 
-void proven_graph::learn(id_range names, id_range gained) {
-  if (gained.empty()) return;
+std::optional<std::uint32_t> proven_graph::node_in_any_order(id_range names,
+                                                             bool make) {
   sorted_.assign(names.begin(), names.end());
   std::sort(sorted_.begin(), sorted_.end());
-  if (const std::optional<std::uint32_t> from = node(whole(sorted_), true))
+  return node(whole(sorted_), make);
+}
+
+void proven_graph::learn(id_range names, id_range gained) {
+  if (gained.empty()) return;
+  if (const std::optional<std::uint32_t> from = node_in_any_order(names, true))
     learn(*from, gained);
 }
 
 void proven_graph::link(id_range names, id_range to) {
-  sorted_.assign(to.begin(), to.end());
-  std::sort(sorted_.begin(), sorted_.end());
-  const std::optional<std::uint32_t> target = node(whole(sorted_), true);
-  sorted_.assign(names.begin(), names.end());
-  std::sort(sorted_.begin(), sorted_.end());
-  const std::optional<std::uint32_t> from = node(whole(sorted_), true);
+  const std::optional<std::uint32_t> target = node_in_any_order(to, true);
+  const std::optional<std::uint32_t> from = node_in_any_order(names, true);
   if (!from || !target || *from == *target || !room_for(2)) return;
   edges_.emplace_back(*from, *target);
   used_ += 2;
 }
 
 std::optional<std::uint32_t> proven_graph::find(id_range names) {
-  sorted_.assign(names.begin(), names.end());
-  std::sort(sorted_.begin(), sorted_.end());
-  return node(whole(sorted_), false);
+  return node_in_any_order(names, false);
 }
 
 void proven_graph::refresh() {

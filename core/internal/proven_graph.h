@@ -70,6 +70,8 @@ class proven_graph {
  private:
   static constexpr std::size_t kSearchBudget = 32;
   bool room_for(std::size_t ids) const { return used_ + ids <= budget_; }
+  // node() of the names sorted into sorted_.
+  std::optional<std::uint32_t> node_in_any_order(id_range names, bool make);
 
   std::size_t names_;
   std::size_t budget_;
@@ -86,7 +88,7 @@ class proven_graph {
   std::vector<std::uint32_t> same_hash_;
   std::vector<std::size_t> set_offsets_{0};
   std::vector<attribute_id> set_names_;
-  std::vector<attribute_id> sorted_;  // scratch of learn and find
+  std::vector<attribute_id> sorted_;  // scratch of node_in_any_order
 };
 
 }  // namespace pc::internal

@@ -131,8 +131,8 @@ void number_forest(const id_lists& dag, reachability_index& index) {
   }
 }
 
-}  // namespace
-
+// Appends the edges a -> b (b != a) of the single-name dependencies listed
+// in deps.
 void add_single_name_edges(const interned_model& m,
                            const std::vector<dependency_id>& deps,
                            name_edges& edges) {
@@ -143,6 +143,8 @@ void add_single_name_edges(const interned_model& m,
       if (b != *lhs.begin()) edges.emplace_back(*lhs.begin(), b);
   }
 }
+
+}  // namespace
 
 reachability_index build_reachability(std::size_t name_count,
                                       const name_edges& edges) {

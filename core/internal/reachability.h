@@ -55,13 +55,6 @@ struct reachability_index {
 // Edges a -> b between names.
 using name_edges = std::vector<std::pair<attribute_id, attribute_id>>;
 
-// Appends the edges a -> b (b != a) of the single-name dependencies of m
-// listed in deps.
-// REQUIRES: every id in deps < m.dependency_count().
-void add_single_name_edges(const interned_model& m,
-                           const std::vector<dependency_id>& deps,
-                           name_edges& edges);
-
 // Builds the index over the given edges between names below name_count.
 // REQUIRES: every name in edges < name_count.
 reachability_index build_reachability(std::size_t name_count,
