@@ -2,9 +2,12 @@
 # Installs the Debian packages that one kind of work needs, skipping those
 # already installed. Each kind includes the ones before it.
 #
-#   scripts/install_dependencies.sh build   # compiler, CMake and the JSON
-#                                           #   library: the executables
-#   scripts/install_dependencies.sh test    # + GoogleTest, Python: the tests
+#   scripts/install_dependencies.sh build   # compiler, CMake, the JSON
+#                                           #   library and Python (which
+#                                           #   compiles the message
+#                                           #   catalogs): the executables
+#   scripts/install_dependencies.sh test    # + GoogleTest, gettext: the
+#                                           #   tests and the catalog check
 #   scripts/install_dependencies.sh web     # + Emscripten, Chromium and
 #                                           #   Selenium: the page and its
 #                                           #   browser tests
@@ -15,13 +18,13 @@
 set -euo pipefail
 
 kind="${1:-build}"
-packages=(cmake g++ make nlohmann-json3-dev)
+packages=(cmake g++ make nlohmann-json3-dev python3)
 case "$kind" in
   build) ;;
-  test) packages+=(libgtest-dev python3) ;;
+  test) packages+=(libgtest-dev gettext) ;;
   web) packages+=(python3 emscripten chromium chromium-driver
                   python3-selenium) ;;
-  ci) packages+=(libgtest-dev python3 googletest clang libclang-rt-14-dev
+  ci) packages+=(libgtest-dev gettext googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;

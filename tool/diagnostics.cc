@@ -5,6 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "preservation/relation.h"
+#include "tool/messages.h"
+
 namespace pc {
 
 std::string display(const std::filesystem::path& path) {
@@ -18,7 +21,8 @@ std::string display(const std::filesystem::path& path) {
 bool print_output(std::string_view program, std::string_view text) {
   errno = 0;
   if (std::cout << text << std::flush) return true;
-  print_file_error(program, "cannot write to", "standard output", errno);
+  print_file_error(program, tr("cannot write to '%1$s': %2$s"),
+                   tr("standard output"), errno);
   return false;
 }
 
@@ -32,20 +36,34 @@ void print_error(std::string_view program, std::string_view message) {
 
 void print_too_large(std::string_view program,
                      const std::filesystem::path& path, std::string_view what) {
-  print_error(program, "input '" + display(path) +
-                           "' is too large: " + std::string(what));
+  // The core says what in English; its three texts have translations.
+  const std::string limit = std::to_string(kMaxItems);
+  const std::string more = "more than " + limit + " ";
+  const char* pattern = nullptr;
+  if (what == more + "distinct names")
+    pattern = tr("input '%1$s' is too large: more than %2$s distinct names");
+  else if (what == more + "dependencies")
+    pattern = tr("input '%1$s' is too large: more than %2$s dependencies");
+  else if (what == more + "components")
+    pattern = tr("input '%1$s' is too large: more than %2$s components");
+  print_error(program,
+              pattern != nullptr
+                  ? format_message(pattern, {display(path), limit})
+                  : format_message(tr("input '%1$s' is too large: %2$s"),
+                                   {display(path), what}));
 }
 
 void print_out_of_memory(std::string_view program,
                          const std::filesystem::path& path) {
-  print_error(program, "out of memory reading '" + display(path) + "'");
+  print_error(program, format_message(tr("out of memory reading '%s'"),
+                                      {display(path)}));
 }
 
-void print_file_error(std::string_view program, std::string_view what,
+void print_file_error(std::string_view program, const char* pattern,
                       const std::filesystem::path& path, int error) {
   if (error == 0) error = EIO;
-  print_error(program, std::string(what) + " '" + display(path) +
-                           "': " + std::strerror(error));
+  print_error(program,
+              format_message(pattern, {display(path), std::strerror(error)}));
 }
 
 }  // namespace pc

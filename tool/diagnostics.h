@@ -1,5 +1,5 @@
 // What the executables print when something goes wrong: one line on stderr,
-// prefixed with the program's name.
+// prefixed with the program's name, in the run's language (tool/messages.h).
 #ifndef PRESERVATION_TOOL_DIAGNOSTICS_H_
 #define PRESERVATION_TOOL_DIAGNOSTICS_H_
 
@@ -25,7 +25,8 @@ bool print_version(std::string_view program);
 void print_error(std::string_view program, std::string_view message);
 
 // Writes "PROGRAM: input 'PATH' is too large: WHAT" on stderr, what being
-// the core's input_too_large text ("more than N distinct names").
+// the core's input_too_large text ("more than N distinct names"), which is
+// translated when it is one of the core's three.
 void print_too_large(std::string_view program,
                      const std::filesystem::path& path, std::string_view what);
 
@@ -33,10 +34,11 @@ void print_too_large(std::string_view program,
 void print_out_of_memory(std::string_view program,
                          const std::filesystem::path& path);
 
-// Writes "PROGRAM: WHAT 'PATH': REASON" on stderr, REASON being the
-// system's text for error (errno), or for EIO when error is 0, as when a
-// stream failed without a system error.
-void print_file_error(std::string_view program, std::string_view what,
+// Writes "PROGRAM: " and pattern on stderr, pattern's %1$s being PATH and
+// %2$s REASON, the system's text for error (errno), or for EIO when error is
+// 0, as when a stream failed without a system error. pattern is a
+// translated text such as tr("cannot open input '%1$s': %2$s").
+void print_file_error(std::string_view program, const char* pattern,
                       const std::filesystem::path& path, int error);
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tool/messages.h"
 #include "tool/name_text.h"
 
 namespace pc {
@@ -20,14 +21,16 @@ void check_names(const relation& r, std::size_t line, const std::string& read,
     if (!name.empty() && (name.front() == ' ' || name.back() == ' '))
       edged.push_back(name);
   if (!edged.empty())
-    out.push_back({line, warning_kind::blank_edge,
-                   "read as " + read + ": the blanks belong to the names " +
-                       names_text(edged, kReadableNames)});
+    out.push_back(
+        {line, warning_kind::blank_edge,
+         format_message(tr("read as %1$s: the blanks belong to the names %2$s"),
+                        {read, names_text(edged, kReadableNames)})});
   if (r.count("") != 0)
     out.push_back({line, warning_kind::empty_name,
-                   "read as " + read +
-                       ", which holds the empty name \"\" (a comma with "
-                       "nothing on one side, or an empty side)"});
+                   format_message(tr("read as %s, which holds the empty name "
+                                     "\"\" (a comma with nothing on one side, "
+                                     "or an empty side)"),
+                                  {read})});
 }
 
 bool has_carriage_return(const std::string& text) {
@@ -41,31 +44,38 @@ void check_byte_order_mark(const source_line& l, const relation& r,
   if (l.text.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) return;
   for (const attribute_name& name : r) {
     if (name.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) continue;
-    out.push_back({1, warning_kind::byte_order_mark,
-                   "the file begins with a UTF-8 byte-order mark (the bytes "
-                   "EF BB BF), which editors do not show: it is part of the "
-                   "first component's first name, read as " +
-                       name_text(name) + ", not " +
-                       name_text(name.substr(kByteOrderMark.size()))});
+    out.push_back(
+        {1, warning_kind::byte_order_mark,
+         format_message(
+             tr("the file begins with a UTF-8 byte-order mark (the bytes EF BB "
+                "BF), which editors do not show: it is part of the first "
+                "component's first name, read as %1$s, not %2$s"),
+             {name_text(name),
+              name_text(name.substr(kByteOrderMark.size()))})});
     return;
   }
 }
 
 void check_component_line(const source_line& l, const relation& r,
                           std::size_t line, std::vector<input_warning>& out) {
-  const std::string read = "the component " + relation_text(r, kReadableNames);
+  const std::string shown = relation_text(r, kReadableNames);
+  const std::string read = format_message(tr("the component %s"), {shown});
   if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::blank_line_component,
-                   "a line of blanks is not empty: read as " + read +
-                       " holding the empty name; the empty line that "
-                       "starts the dependencies must have no blanks"});
+                   format_message(tr("a line of blanks is not empty: read as "
+                                     "the component %s holding the empty name; "
+                                     "the empty line that starts the "
+                                     "dependencies must have no blanks"),
+                                  {shown})});
     return;
   }
   if (l.text.find("->") != std::string::npos)
-    out.push_back({line, warning_kind::arrow_before_separator,
-                   "read as " + read +
-                       ": this looks like a dependency; the empty line "
-                       "before the dependencies is probably missing"});
+    out.push_back(
+        {line, warning_kind::arrow_before_separator,
+         format_message(tr("read as %s: this looks like a dependency; "
+                           "the empty line before the dependencies "
+                           "is probably missing"),
+                        {read})});
   check_names(r, line, read, out);
 }
 
@@ -73,23 +83,26 @@ void check_dependency_line(const source_line& l, const dependency& d,
                            std::size_t line,
                            const std::unordered_set<std::string_view>& held,
                            std::vector<input_warning>& out) {
-  const std::string read =
-      "the dependency " + dependency_text(d, kReadableNames);
+  const std::string read = format_message(tr("the dependency %s"),
+                                          {dependency_text(d, kReadableNames)});
   if (l.parsed_size == 0) {
     out.push_back({line, warning_kind::empty_name,
-                   "a line of blanks is not empty: read as " + read +
-                       ", the empty name on both sides"});
+                   format_message(tr("a line of blanks is not empty: read as "
+                                     "%s, the empty name on both sides"),
+                                  {read})});
     return;
   }
   if (l.arrow == arrow_form::no_hyphen) {
     out.push_back({line, warning_kind::no_hyphen,
-                   "no hyphen: read as " + read +
-                       ", the whole line being the left side"});
+                   format_message(tr("no hyphen: read as %s, the whole line "
+                                     "being the left side"),
+                                  {read})});
   } else if (l.arrow == arrow_form::hyphen_alone) {
     out.push_back({line, warning_kind::hyphen_without_arrow,
-                   "the first hyphen is not followed by '>': the byte after "
-                   "it is skipped, and the line is read as " +
-                       read});
+                   format_message(tr("the first hyphen is not followed by "
+                                     "'>': the byte after it is skipped, and "
+                                     "the line is read as %s"),
+                                  {read})});
   }
   relation both = d.first;
   both.insert(d.second.begin(), d.second.end());
@@ -98,14 +111,21 @@ void check_dependency_line(const source_line& l, const dependency& d,
   for (const attribute_name& name : both)
     if (held.count(name) == 0) unknown.push_back(name);
   if (!unknown.empty())
-    out.push_back({line, warning_kind::unknown_name,
-                   read + " names " + names_text(unknown, kReadableNames) +
-                       ", which no component holds"});
+    out.push_back(
+        {line, warning_kind::unknown_name,
+         format_message(tr_n("%1$s names %2$s, which no component "
+                             "holds",
+                             "%1$s names %2$s, which no component "
+                             "holds",
+                             unknown.size()),
+                        {read, names_text(unknown, kReadableNames)})});
   if (std::includes(d.first.begin(), d.first.end(), d.second.begin(),
                     d.second.end()))
     out.push_back({line, warning_kind::trivial_dependency,
-                   read + " is trivial: its right side lies inside its left "
-                          "side, so every decomposition preserves it"});
+                   format_message(tr("%s is trivial: its right side lies "
+                                     "inside its left side, so every "
+                                     "decomposition preserves it"),
+                                  {read})});
 }
 
 // A component inside another is redundant: everything it enforces, the
@@ -131,10 +151,13 @@ void check_containment(const annotated_input& input,
       const std::size_t other = input.component_lines[j] + 1;
       out.push_back(
           {line, warning_kind::contained_component,
-           "the component " + relation_text(d[i], kReadableNames) +
-               (d[j].size() == d[i].size() ? " is the same as the one on line "
-                                           : " lies inside the one on line ") +
-               std::to_string(other) + ", so it enforces nothing more"});
+           format_message(
+               d[j].size() == d[i].size()
+                   ? tr("the component %1$s is the same as the one "
+                        "on line %2$s, so it enforces nothing more")
+                   : tr("the component %1$s lies inside the one on "
+                        "line %2$s, so it enforces nothing more"),
+               {relation_text(d[i], kReadableNames), std::to_string(other)})});
       break;
     }
   }
@@ -160,8 +183,9 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
     if (l.role == line_role::separator) separated = true;
     if (has_carriage_return(l.text))
       out.push_back({line, warning_kind::carriage_return,
-                     "a carriage return inside the line is part of a name "
-                     "(only one directly before the line feed ends a line)"});
+                     tr("a carriage return inside the line is part of a name "
+                        "(only one directly before the line feed ends a "
+                        "line)")});
     if (l.role == line_role::component) {
       const relation& r = input.model.components[l.item];
       if (i == 0) check_byte_order_mark(l, r, out);
@@ -172,8 +196,8 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
   }
   if (!separated && !input.lines.empty())
     out.push_back({0, warning_kind::no_separator,
-                   "no empty line: every line was read as a component, and "
-                   "there are no dependencies to check"});
+                   tr("no empty line: every line was read as a component, and "
+                      "there are no dependencies to check")});
   check_containment(input, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const input_warning& a, const input_warning& b) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tool/messages.h"
 #include "tool/utf8_text.h"
 
 namespace pc {
@@ -109,8 +110,9 @@ std::string list_text(std::size_t count, std::size_t max_names, Next next) {
     out += name_text(next());
   }
   if (shown < count)
-    out += (shown > 0 ? ", … and " : "… and ") + count_text(count - shown) +
-           " more";
+    out +=
+        format_message(shown > 0 ? tr(", … and %s more") : tr("… and %s more"),
+                       {count_text(count - shown)});
   return out;
 }
 
@@ -146,7 +148,13 @@ std::string dependency_text(const dependency& d, std::size_t max_names) {
 
 std::string count_text(std::size_t n) {
   std::string digits = std::to_string(n);
-  for (std::size_t k = digits.size(); k > 3; k -= 3) digits.insert(k - 3, ",");
+  // English groups with commas; Hungarian with a no-break space, and only
+  // numbers of five digits or more, as Hungarian typography has it.
+  const bool hungarian = current_language() == language::hu;
+  if (hungarian && digits.size() < 5) return digits;
+  const char* separator = hungarian ? "\xC2\xA0" : ",";
+  for (std::size_t k = digits.size(); k > 3; k -= 3)
+    digits.insert(k - 3, separator);
   return digits;
 }
 

@@ -47,7 +47,9 @@ std::string names_text(const std::vector<std::string_view>& names,
 std::string dependency_text(const dependency& d,
                             std::size_t max_names = kAllNames);
 
-// n in decimal with its thousands grouped: 4,988.
+// n in decimal with its thousands grouped as the language groups them:
+// 4,988 and 12,000 in English, 4988 and 12 000 (a no-break space) in
+// Hungarian.
 std::string count_text(std::size_t n);
 
 }  // namespace pc

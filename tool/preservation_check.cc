@@ -16,8 +16,11 @@
 
 #include "preservation/preservation.h"
 #include "tool/arguments.h"
+#include "tool/console.h"
 #include "tool/diagnostics.h"
 #include "tool/input_file.h"
+#include "tool/language.h"
+#include "tool/messages.h"
 #include "tool/verdict.h"
 
 namespace {
@@ -29,14 +32,22 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kProgram[] = "preservation_check";
-constexpr char kUsage[] = "usage: preservation_check INPUT OUTPUT\n";
-constexpr char kHelp[] =
-    "Echoes INPUT into OUTPUT and appends whether the decomposition it lists\n"
-    "preserves its dependencies.\n"
-    "--version prints the version.\n";
 
-int fail(const char* what, const fs::path& path, int error) {
-  pc::print_file_error(kProgram, what, path, error);
+const char* usage() {
+  return pc::tr("usage: preservation_check INPUT OUTPUT\n");
+}
+
+const char* help() {
+  return pc::tr(
+      "Echoes INPUT into OUTPUT and appends whether the decomposition it "
+      "lists\n"
+      "preserves its dependencies.\n"
+      "--version prints the version.\n");
+}
+
+// pattern: a translated text of the path (%1$s) and the reason (%2$s).
+int fail(const char* pattern, const fs::path& path, int error) {
+  pc::print_file_error(kProgram, pattern, path, error);
   return kExitFailure;
 }
 
@@ -50,13 +61,13 @@ bool same_regular_file(const fs::path& input, const fs::path& output) {
 // main).
 int run(const std::vector<fs::path>& args, pc::input_model& model) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help"))
-    return pc::print_output(kProgram, std::string(kUsage) + kHelp)
+    return pc::print_output(kProgram, std::string(usage()) + help())
                ? kExitSuccess
                : kExitFailure;
   if (args.size() == 1 && args[0] == "--version")
     return pc::print_version(kProgram) ? kExitSuccess : kExitFailure;
   if (args.size() < 2) {
-    std::cerr << kUsage;
+    std::cerr << usage();
     return kExitUsage;
   }
   const fs::path& input_path = args[0];
@@ -67,21 +78,26 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   // output untouched and creates no new one.
   errno = 0;
   std::ifstream input(input_path, std::ios::binary);
-  if (!input) return fail("cannot open input", input_path, errno);
+  if (!input)
+    return fail(pc::tr("cannot open input '%1$s': %2$s"), input_path, errno);
   errno = 0;
   input.peek();
-  if (input.bad()) return fail("cannot read input", input_path, errno);
+  if (input.bad())
+    return fail(pc::tr("cannot read input '%1$s': %2$s"), input_path, errno);
 
   if (same_regular_file(input_path, output_path)) {
-    pc::print_error(kProgram, "input '" + pc::display(input_path) +
-                                  "' and output '" + pc::display(output_path) +
-                                  "' are the same file");
+    pc::print_error(kProgram,
+                    pc::format_message(
+                        pc::tr("input '%1$s' and output '%2$s' are the same "
+                               "file"),
+                        {pc::display(input_path), pc::display(output_path)}));
     return kExitFailure;
   }
 
   errno = 0;
   std::ofstream output(output_path, std::ios::binary | std::ios::trunc);
-  if (!output) return fail("cannot open output", output_path, errno);
+  if (!output)
+    return fail(pc::tr("cannot open output '%1$s': %2$s"), output_path, errno);
 
   // Past the core's limits, or out of memory, the output keeps the echo
   // written so far and gets no verdict, as after a read error.
@@ -89,8 +105,11 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   try {
     errno = 0;
     model = pc::read_input(input, output);
-    if (input.bad()) return fail("cannot read input", input_path, errno);
-    if (!output) return fail("cannot write output", output_path, errno);
+    if (input.bad())
+      return fail(pc::tr("cannot read input '%1$s': %2$s"), input_path, errno);
+    if (!output)
+      return fail(pc::tr("cannot write output '%1$s': %2$s"), output_path,
+                  errno);
     preserving =
         pc::is_dependency_preserving(model.components, model.dependencies);
   } catch (const pc::input_too_large& e) {
@@ -103,13 +122,18 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   pc::write_verdict(output, preserving);
   errno = 0;
   output.close();
-  if (!output) return fail("cannot write output", output_path, errno);
+  if (!output)
+    return fail(pc::tr("cannot write output '%1$s': %2$s"), output_path, errno);
   return kExitSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages follow the user's language; the output file is the same in
+  // every language.
+  pc::set_language(pc::process_language(std::nullopt));
+  pc::use_console_text();
   pc::input_model model;
   const int status = run(pc::command_line_arguments(argc, argv), model);
   // std::exit does not destroy main's locals: freeing a model of millions of

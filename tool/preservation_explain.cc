@@ -1,4 +1,5 @@
-// preservation_explain [--proofs] [--all] [--json [--brief]] INPUT: reads
+// preservation_explain [--proofs] [--all] [--json [--brief]] [--lang=hu|en]
+// INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,12 @@
 #include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tool/arguments.h"
+#include "tool/console.h"
 #include "tool/diagnostics.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
+#include "tool/language.h"
+#include "tool/messages.h"
 #include "tool/report_json.h"
 #include "tool/report_text.h"
 
@@ -37,34 +42,47 @@ constexpr int kExitNotPreserving = 1;
 constexpr int kExitTrouble = 2;
 
 constexpr char kProgram[] = "preservation_explain";
-constexpr char kUsage[] =
-    "usage: preservation_explain [--proofs] [--all] [--json [--brief]] INPUT\n";
-constexpr char kHelp[] =
-    "Reads INPUT (- for standard input) as preservation_check does and\n"
-    "reports why its decomposition is or is not dependency-preserving:\n"
-    "every lost dependency with what was reached, a counterexample and a\n"
-    "repair, and warnings about input that is legal but usually a mistake.\n"
-    "It also checks the rest of the design: whether the join is lossless\n"
-    "(the chase ends with a row of a's: joining the components'\n"
-    "projections gives back the relation), else a counterexample tableau\n"
-    "and a key to add; and each component's keys and normal form (BCNF,\n"
-    "3NF or neither) with a violating dependency, exact within a work\n"
-    "budget and \"not decided\" beyond it.\n"
-    "\n"
-    "  --proofs   also prove every preserved dependency step by step, and\n"
-    "             a lossless join by its chase steps\n"
-    "  --all      show the whole text report: by default it shows the first\n"
-    "             100 lost dependencies, 100 proofs of at most 50 steps and\n"
-    "             12 names of a list, and counts the rest; the summary is\n"
-    "             always whole\n"
-    "  --json     write the report as one JSON object, every list in full\n"
-    "             (it can be quadratic in the input's size)\n"
-    "  --brief    with --json, leave out the reached sets, counterexamples\n"
-    "             and proofs (null), keeping the verdicts: linear in size\n"
-    "  --version  print the version\n"
-    "\n"
-    "Exit status (about preservation only): 0 preserving, 1 not\n"
-    "preserving, 2 trouble.\n";
+constexpr char kLangOption[] = "--lang=";
+
+const char* usage() {
+  return pc::tr(
+      "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
+      "[--lang=hu|en] INPUT\n");
+}
+
+const char* help() {
+  return pc::tr(
+      "Reads INPUT (- for standard input) as preservation_check does and\n"
+      "reports why its decomposition is or is not dependency-preserving:\n"
+      "every lost dependency with what was reached, a counterexample and a\n"
+      "repair, and warnings about input that is legal but usually a mistake.\n"
+      "It also checks the rest of the design: whether the join is lossless\n"
+      "(the chase ends with a row of a's: joining the components'\n"
+      "projections gives back the relation), else a counterexample tableau\n"
+      "and a key to add; and each component's keys and normal form (BCNF,\n"
+      "3NF or neither) with a violating dependency, exact within a work\n"
+      "budget and \"not decided\" beyond it.\n"
+      "\n"
+      "  --proofs   also prove every preserved dependency step by step, and\n"
+      "             a lossless join by its chase steps\n"
+      "  --all      show the whole text report: by default it shows the first\n"
+      "             100 lost dependencies, 100 proofs of at most 50 steps and\n"
+      "             12 names of a list, and counts the rest; the summary is\n"
+      "             always whole\n"
+      "  --json     write the report as one JSON object, every list in full\n"
+      "             (it can be quadratic in the input's size)\n"
+      "  --brief    with --json, leave out the reached sets, counterexamples\n"
+      "             and proofs (null), keeping the verdicts: linear in size\n"
+      "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
+      "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
+      "LANG\n"
+      "             names, or on Windows when none is set, in the language of\n"
+      "             the user's interface\n"
+      "  --version  print the version\n"
+      "\n"
+      "Exit status (about preservation only): 0 preserving, 1 not\n"
+      "preserving, 2 trouble.\n");
+}
 
 struct options {
   bool proofs = false;
@@ -76,7 +94,7 @@ struct options {
 
 int usage_error(const std::string& message) {
   pc::print_error(kProgram, message);
-  std::cerr << kUsage;
+  std::cerr << usage();
   return kExitTrouble;
 }
 
@@ -90,7 +108,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   // std::cin reads through stdio, which reports a read error (a directory
   // or a closed descriptor as standard input) by ferror, not by the stream.
   if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
-    pc::print_file_error(kProgram, "cannot read input", shown, errno);
+    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
+                         shown, errno);
     return kExitTrouble;
   }
 
@@ -117,7 +136,7 @@ int run(const std::vector<fs::path>& args) {
   for (const fs::path& arg : args) {
     const std::string text = pc::display(arg);
     if (text == "-h" || text == "--help")
-      return pc::print_output(kProgram, std::string(kUsage) + kHelp)
+      return pc::print_output(kProgram, std::string(usage()) + help())
                  ? kExitPreserving
                  : kExitTrouble;
     if (text == "--version")
@@ -130,14 +149,18 @@ int run(const std::vector<fs::path>& args) {
       o.all = true;
     } else if (text == "--brief") {
       o.brief = true;
+    } else if (text.rfind(kLangOption, 0) == 0) {
+      // Chosen before the arguments were read; see main.
     } else if (text.size() > 1 && text[0] == '-') {
-      return usage_error("unknown option '" + text + "'");
+      return usage_error(
+          pc::format_message(pc::tr("unknown option '%s'"), {text}));
     } else {
       o.inputs.push_back(arg);
     }
   }
   if (o.inputs.size() != 1)
-    return usage_error(o.inputs.empty() ? "no input" : "more than one input");
+    return usage_error(o.inputs.empty() ? pc::tr("no input")
+                                        : pc::tr("more than one input"));
 
   const fs::path& path = o.inputs[0];
   const bool from_stdin = path == "-";
@@ -147,7 +170,8 @@ int run(const std::vector<fs::path>& args) {
     errno = 0;
     file.open(path, std::ios::binary);
     if (!file) {
-      pc::print_file_error(kProgram, "cannot open input", path, errno);
+      pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
+                           path, errno);
       return kExitTrouble;
     }
   } else {
@@ -167,8 +191,33 @@ int run(const std::vector<fs::path>& args) {
   return kExitTrouble;
 }
 
+// Sets the language of every text from the last --lang= among args, else
+// from the environment. Returns false, having said why, when a --lang=
+// names no language the tool has.
+bool choose_language(const std::vector<fs::path>& args) {
+  std::optional<pc::language> option;
+  std::string wrong;
+  for (const fs::path& arg : args) {
+    const std::string text = pc::display(arg);
+    if (text.rfind(kLangOption, 0) != 0) continue;
+    const std::string value = text.substr(sizeof kLangOption - 1);
+    if (value == "hu" || value == "en")
+      option = pc::language_of_tag(value);
+    else
+      wrong = value;
+  }
+  pc::set_language(pc::process_language(option));
+  if (wrong.empty()) return true;
+  usage_error(pc::format_message(
+      pc::tr("unknown language '%s': --lang takes hu or en"), {wrong}));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return run(pc::command_line_arguments(argc, argv));
+  pc::use_console_text();
+  const std::vector<fs::path> args = pc::command_line_arguments(argc, argv);
+  if (!choose_language(args)) return kExitTrouble;
+  return run(args);
 }

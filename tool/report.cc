@@ -4,20 +4,20 @@
 #include <cassert>
 #include <map>
 
+#include "tool/messages.h"
 #include "tool/name_text.h"
 #include "tool/verdict.h"
 
 namespace pc {
 namespace {
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return count_text(n) + " " + (n == 1 ? one : many);
+// pattern, a text that counts n (from tr_n), with n written in it.
+std::string counted(const char* pattern, std::size_t n) {
+  return format_message(pattern, {count_text(n)});
 }
 
-// "4,900 more lost dependencies"
-std::string more(std::size_t n, const char* one, const char* many) {
-  return count_text(n) + " more " + (n == 1 ? one : many);
-}
+// Says how many entries past the shown ones a part has.
+using omitted_text = std::string (*)(std::size_t);
 
 // Writes sets of names by their indices, shortened past the limit.
 class set_writer {
@@ -41,9 +41,8 @@ class set_writer {
 // limit; then says how many more of the total there were.
 template <typename IsMember, typename Visit>
 void for_each_entry(const report_limits& limits, std::size_t count,
-                    IsMember is_member, std::size_t total, const char* one,
-                    const char* many, const char* how_to_see, report_sink& sink,
-                    Visit visit) {
+                    IsMember is_member, std::size_t total,
+                    omitted_text rest_text, report_sink& sink, Visit visit) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!is_member(i)) continue;
@@ -54,49 +53,60 @@ void for_each_entry(const report_limits& limits, std::size_t count,
   // The entries from the first shown on, and those past the shown ones.
   const std::size_t rest =
       total > limits.first_entry ? total - limits.first_entry : 0;
-  if (rest > limits.entries)
-    sink.omitted("… and " + more(rest - limits.entries, one, many) +
-                 ", not shown; " + how_to_see + " shows every one.");
+  if (rest > limits.entries) sink.omitted(rest_text(rest - limits.entries));
 }
 
 // The dependencies of a part, lost or preserved.
 template <typename Visit>
 void for_each_dependency(const report_source& source, bool lost,
-                         std::size_t total, const char* one, const char* many,
-                         const char* how_to_see, report_sink& sink,
-                         Visit visit) {
+                         std::size_t total, omitted_text rest_text,
+                         report_sink& sink, Visit visit) {
   for_each_entry(
       source.limits, source.input.model.dependencies.size(),
       [&](std::size_t i) {
         return (source.explained.how(i) == settlement::lost) == lost;
       },
-      total, one, many, how_to_see, sink,
+      total, rest_text, sink,
       [&](std::size_t i) { visit(i, source.input.dependency_lines[i] + 1); });
 }
 
 std::string heading(std::size_t line, const std::string& dependency) {
-  return "line " + count_text(line) + ": " + dependency;
+  return format_message(tr("line %1$s: %2$s"), {count_text(line), dependency});
+}
+
+// "… and 7 more steps, not shown; ..." for a proof past the limit.
+std::string more_steps(std::size_t n) {
+  return counted(tr_n("… and %s more step, not shown; preservation_explain "
+                      "--all --proofs shows every one.",
+                      "… and %s more steps, not shown; preservation_explain "
+                      "--all --proofs shows every one.",
+                      n),
+                 n);
 }
 
 void report_counterexample(const report_source& source,
                            const attribute_indices& reached,
                            const std::string& dependency, report_sink& sink) {
   const std::vector<std::string_view>& names = source.explained.attributes();
-  sink.paragraph(
-      "Counterexample: two rows that agree on the reached names and differ "
-      "on every other attribute. Each component's projection of them "
-      "satisfies all of that component's dependencies, yet " +
-      dependency + " fails.");
+  sink.paragraph(format_message(
+      tr("Counterexample: two rows that agree on the reached names and differ "
+         "on every other attribute. Each component's projection of them "
+         "satisfies all of that component's dependencies, yet %s fails."),
+      {dependency}));
   if (names.size() > kMaxTableAttributes) {
-    sink.paragraph("(" + plural(names.size(), "attribute", "attributes") +
-                   ": the rows agree on the " + count_text(reached.size()) +
-                   " reached and differ on the other " +
-                   count_text(names.size() - reached.size()) + ".)");
+    sink.paragraph(format_message(
+        tr_n("(%1$s attribute: the rows agree on the %2$s reached and differ "
+             "on the other %3$s.)",
+             "(%1$s attributes: the rows agree on the %2$s reached and differ "
+             "on the other %3$s.)",
+             names.size()),
+        {count_text(names.size()), count_text(reached.size()),
+         count_text(names.size() - reached.size())}));
     return;
   }
   report_table t;
-  t.caption = "Counterexample for " + dependency;
-  t.row_heading = "row";
+  t.caption = format_message(tr("Counterexample for %s"), {dependency});
+  t.row_heading = tr("row");
   t.row_names = {"t1", "t2"};
   t.rows.resize(2);
   // 0 in the first row; in the second, 0 on the reached names and 1 on
@@ -113,19 +123,30 @@ void report_counterexample(const report_source& source,
 void report_lost(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  sink.section(report_part::lost, "Lost dependencies");
+  sink.section(report_part::lost, tr("Lost dependencies"));
   for_each_dependency(
-      source, true, why.lost(), "lost dependency", "lost dependencies",
-      "preservation_explain --all", sink, [&](std::size_t i, std::size_t line) {
+      source, true, why.lost(),
+      [](std::size_t n) {
+        return counted(tr_n("… and %s more lost dependency, not shown; "
+                            "preservation_explain --all shows every one.",
+                            "… and %s more lost dependencies, not shown; "
+                            "preservation_explain --all shows every one.",
+                            n),
+                       n);
+      },
+      sink,
+      [&](std::size_t i, std::size_t line) {
         const attribute_indices x = why.lhs(i);
         const std::string dependency = set.dependency(x, why.rhs(i));
         const lost_dependency lost = why.explain_lost(i);
         sink.entry(line, heading(line, dependency));
-        sink.paragraph("Reached from " + set(x) +
-                       " through the components: " + set(lost.reached));
-        sink.paragraph("Missing: " + set(lost.missing));
+        sink.paragraph(
+            format_message(tr("Reached from %1$s through the components: %2$s"),
+                           {set(x), set(lost.reached)}));
+        sink.paragraph(format_message(tr("Missing: %s"), {set(lost.missing)}));
         report_counterexample(source, lost.reached, dependency, sink);
-        sink.paragraph("Repair: add the component " + set(lost.repair) + ".");
+        sink.paragraph(format_message(tr("Repair: add the component %s."),
+                                      {set(lost.repair)}));
       });
 }
 
@@ -133,30 +154,37 @@ void report_proofs(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
   const std::vector<std::size_t>& lines = source.input.component_lines;
-  sink.section(report_part::proofs, "Proofs of the preserved dependencies");
+  sink.section(report_part::proofs, tr("Proofs of the preserved dependencies"));
   const std::size_t kept = source.input.model.dependencies.size() - why.lost();
   for_each_dependency(
-      source, false, kept, "proof", "proofs",
-      "preservation_explain --all --proofs", sink,
+      source, false, kept,
+      [](std::size_t n) {
+        return counted(tr_n("… and %s more proof, not shown; "
+                            "preservation_explain --all --proofs shows every "
+                            "one.",
+                            "… and %s more proofs, not shown; "
+                            "preservation_explain --all --proofs shows every "
+                            "one.",
+                            n),
+                       n);
+      },
+      sink,
       [&](std::size_t i, std::size_t line) {
         sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))));
         const std::vector<indexed_proof_step> proof = why.prove(i);
         if (proof.empty())
-          sink.step("trivial: the right side lies inside the left side");
+          sink.step(tr("trivial: the right side lies inside the left side"));
         const std::size_t shown = std::min(proof.size(), source.limits.steps);
         for (std::size_t k = 0; k < shown; ++k) {
           const indexed_proof_step& step = proof[k];
-          sink.step("in component " +
-                    relation_text(source.input.model.components[step.component],
-                                  source.limits.names) +
-                    " (line " + count_text(lines[step.component] + 1) +
-                    "): from " + set(step.from) + " follows " +
-                    set(step.follows));
+          sink.step(format_message(
+              tr("in component %1$s (line %2$s): from %3$s follows %4$s"),
+              {relation_text(source.input.model.components[step.component],
+                             source.limits.names),
+               count_text(lines[step.component] + 1), set(step.from),
+               set(step.follows)}));
         }
-        if (shown < proof.size())
-          sink.step("… and " + more(proof.size() - shown, "step", "steps") +
-                    ", not shown; preservation_explain --all --proofs shows "
-                    "every one.");
+        if (shown < proof.size()) sink.step(more_steps(proof.size() - shown));
       });
 }
 
@@ -171,12 +199,15 @@ attribute_indices indices_of(const explainer& why, const relation& r) {
   return out;
 }
 
-// "row 2 (component {A, B}, line 2)"
-std::string row_text(const report_source& source, std::size_t row) {
-  return "row " + count_text(row + 1) + " (component " +
-         relation_text(source.input.model.components[row],
-                       source.limits.names) +
-         ", line " + count_text(source.input.component_lines[row] + 1) + ")";
+// "row 2 (component {A, B}, line 2)", or as a sentence begins, "Row 2 ...".
+std::string row_text(const report_source& source, std::size_t row,
+                     bool sentence_start = false) {
+  return format_message(
+      sentence_start ? tr("Row %1$s (component %2$s, line %3$s)")
+                     : tr("row %1$s (component %2$s, line %3$s)"),
+      {count_text(row + 1),
+       relation_text(source.input.model.components[row], source.limits.names),
+       count_text(source.input.component_lines[row] + 1)});
 }
 
 // The join's evidence; the tableau is chased for a table even when the
@@ -196,36 +227,47 @@ void report_tableau(const report_source& source, const join_evidence& join,
   const std::vector<std::string_view>& names = why.attributes();
   const std::size_t rows = join.tableau.size();
   if (!join.underivable.empty() && join.unreachable.empty())
-    sink.paragraph(
-        "No row can become complete: no component holds all of " +
-        set(join.underivable) +
-        ", the names of the components that no dependency derives, and a row "
-        "holds a on such a name only where its component has it.");
+    sink.paragraph(format_message(
+        tr("No row can become complete: no component holds all of %s, the "
+           "names of the components that no dependency derives, and a row "
+           "holds a on such a name only where its component has it."),
+        {set(join.underivable)}));
   if (!join.unreachable.empty()) {
-    std::string text =
-        "No row can become complete: a row holds a only on names in the "
-        "closure of its component under the dependencies";
-    if (!join.underivable.empty())
-      text += ", a row whose component lacks one of " + set(join.underivable) +
-              " (names no dependency derives) never gets it,";
-    text += " and the closure of each other component misses a name: ";
+    std::string misses;
     const std::size_t shown =
         std::min(join.unreachable.size(), source.limits.names);
     for (std::size_t k = 0; k < shown; ++k)
-      text += (k == 0 ? "row " : ", row ") +
-              count_text(join.unreachable[k].first + 1) + " misses " +
-              set({join.unreachable[k].second});
+      misses += format_message(
+          k == 0 ? tr("row %1$s misses %2$s") : tr(", row %1$s misses %2$s"),
+          {count_text(join.unreachable[k].first + 1),
+           set({join.unreachable[k].second})});
     if (shown < join.unreachable.size())
-      text += " … and " + more(join.unreachable.size() - shown, "row", "rows");
-    sink.paragraph(text + ".");
+      misses += counted(tr_n(" … and %s more row", " … and %s more rows",
+                             join.unreachable.size() - shown),
+                        join.unreachable.size() - shown);
+    sink.paragraph(
+        join.underivable.empty()
+            ? format_message(
+                  tr("No row can become complete: a row holds a only on names "
+                     "in the closure of its component under the dependencies "
+                     "and the closure of each other component misses a name: "
+                     "%s."),
+                  {misses})
+            : format_message(
+                  tr("No row can become complete: a row holds a only on names "
+                     "in the closure of its component under the dependencies, "
+                     "a row whose component lacks one of %1$s (names no "
+                     "dependency derives) never gets it, and the closure of "
+                     "each other component misses a name: %2$s."),
+                  {set(join.underivable), misses}));
   }
   if (rows == 0) return;
   sink.paragraph(
-      "Counterexample: the chase's final tableau, read as a relation with a "
-      "row per component. It satisfies every dependency, and each row holds "
-      "a on its component's names, so the join of its projections onto the "
-      "components holds the row of a's, which it does not. Row i's own "
-      "symbol is bi, shared where the chase made rows agree.");
+      tr("Counterexample: the chase's final tableau, read as a relation with a "
+         "row per component. It satisfies every dependency, and each row holds "
+         "a on its component's names, so the join of its projections onto the "
+         "components holds the row of a's, which it does not. Row i's own "
+         "symbol is bi, shared where the chase made rows agree."));
   if (names.size() > kMaxTableAttributes || rows > kMaxTableRows) {
     // The row that comes closest, the first of those.
     std::size_t best = 0, best_count = 0;
@@ -243,18 +285,19 @@ void report_tableau(const report_source& source, const join_evidence& join,
       if (symbol == kCommonSymbol) held.push_back(k);
     std::set_difference(r.begin(), r.end(), held.begin(), held.end(),
                         std::back_inserter(missing));
-    sink.paragraph("(" + plural(rows, "row", "rows") + " and " +
-                   plural(names.size(), "attribute", "attributes") +
-                   ": too large to draw. R" + row_text(source, best).substr(1) +
-                   " comes closest, with a on " + count_text(best_count) +
-                   " of the " + count_text(r.size()) +
-                   " names of the components; it misses " + set(missing) +
-                   ".)");
+    sink.paragraph(format_message(
+        tr("(%1$s and %2$s: too large to draw. %3$s comes closest, with a on "
+           "%4$s of the %5$s names of the components; it misses %6$s.)"),
+        {counted(tr_n("%s row", "%s rows", rows), rows),
+         counted(tr_n("%s attribute", "%s attributes", names.size()),
+                 names.size()),
+         row_text(source, best, true), count_text(best_count),
+         count_text(r.size()), set(missing)}));
     return;
   }
   report_table t;
-  t.caption = "The chase's final tableau";
-  t.row_heading = "row";
+  t.caption = tr("The chase's final tableau");
+  t.row_heading = tr("row");
   for (std::uint32_t k = 0; k < names.size(); ++k)
     t.columns.push_back(name_text(names[k]));
   for (std::size_t i = 0; i < rows; ++i) {
@@ -275,85 +318,105 @@ void report_join(const report_source& source, const join_evidence& join,
   relation all;
   for (const relation& c : d) all.insert(c.begin(), c.end());
   const attribute_indices r = indices_of(why, all);
-  sink.section(report_part::join, "Lossless join");
+  sink.section(report_part::join, tr("Lossless join"));
   if (join.lossless) {
-    sink.entry(0, "The join is lossless.");
-    sink.paragraph(
-        "The chase of the tableau (a row per component, holding a on the "
-        "component's names and a symbol of its own elsewhere) ends with " +
-        row_text(source, join.complete_row) +
-        " holding a on every name of the components, " + set(r) +
-        ", so the join of the components' projections of any relation that "
-        "satisfies the dependencies is that relation.");
+    sink.entry(0, tr("The join is lossless."));
+    sink.paragraph(format_message(
+        tr("The chase of the tableau (a row per component, holding a on the "
+           "component's names and a symbol of its own elsewhere) ends with "
+           "%1$s "
+           "holding a on every name of the components, %2$s, so the join of "
+           "the components' projections of any relation that satisfies the "
+           "dependencies is that relation."),
+        {row_text(source, join.complete_row), set(r)}));
     if (source.with == proofs::included) {
       if (join.steps.empty())
-        sink.step("the row holds every name from the start");
+        sink.step(tr("the row holds every name from the start"));
       const std::size_t shown =
           std::min(join.steps.size(), source.limits.steps);
       for (std::size_t k = 0; k < shown; ++k) {
         const chase_step& step = join.steps[k];
-        sink.step(
-            "rows " + count_text(step.first + 1) + " and " +
-            count_text(step.second + 1) + " agree on " +
-            set(why.lhs(step.dependency)) + ", so by " +
-            set.dependency(why.lhs(step.dependency), why.rhs(step.dependency)) +
-            " (line " +
-            count_text(source.input.dependency_lines[step.dependency] + 1) +
-            ") they agree on " + set(step.follows));
+        sink.step(format_message(
+            tr("rows %1$s and %2$s agree on %3$s, so by %4$s (line %5$s) they "
+               "agree on %6$s"),
+            {count_text(step.first + 1), count_text(step.second + 1),
+             set(why.lhs(step.dependency)),
+             set.dependency(why.lhs(step.dependency), why.rhs(step.dependency)),
+             count_text(source.input.dependency_lines[step.dependency] + 1),
+             set(step.follows)}));
       }
       if (shown < join.steps.size())
-        sink.step("… and " + more(join.steps.size() - shown, "step", "steps") +
-                  ", not shown; preservation_explain --all --proofs shows "
-                  "every one.");
+        sink.step(more_steps(join.steps.size() - shown));
     }
     return;
   }
-  sink.entry(0, "The join is lossy.");
-  sink.paragraph(
-      "The chase of the tableau (a row per component, holding a on the "
-      "component's names and a symbol of its own elsewhere) cannot end with a "
-      "row that holds a on every name of the components, " +
-      set(r) + ".");
+  sink.entry(0, tr("The join is lossy."));
+  sink.paragraph(format_message(
+      tr("The chase of the tableau (a row per component, holding a on the "
+         "component's names and a symbol of its own elsewhere) cannot end with "
+         "a row that holds a on every name of the components, %s."),
+      {set(r)}));
   report_tableau(source, join, r, sink);
-  sink.paragraph(
-      "Repair: add the component " + set(join.repair) +
-      ", a key of all the names" +
-      (join.repair_minimal ? ""
-                           : " (not made minimal: the work budget ran out)") +
-      ": its row holds a everywhere from the start, so the join becomes "
-      "lossless. Adding a component never loses a preserved dependency.");
+  sink.paragraph(format_message(
+      join.repair_minimal
+          ? tr("Repair: add the component %s, a key of all the names: its row "
+               "holds a everywhere from the start, so the join becomes "
+               "lossless. Adding a component never loses a preserved "
+               "dependency.")
+          : tr("Repair: add the component %s, a key of all the names (not "
+               "made minimal: the work budget ran out): its row holds a "
+               "everywhere from the start, so the join becomes lossless. "
+               "Adding a component never loses a preserved dependency."),
+      {set(join.repair)}));
 }
 
 void report_components(const report_source& source, report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
   const decomposition& d = source.input.model.components;
-  sink.section(report_part::components, "Keys and normal forms");
+  sink.section(report_part::components, tr("Keys and normal forms"));
   for_each_entry(
       source.limits, d.size(), [](std::size_t) { return true; }, d.size(),
-      "component", "components", "preservation_explain --all", sink,
+      [](std::size_t n) {
+        return counted(tr_n("… and %s more component, not shown; "
+                            "preservation_explain --all shows every one.",
+                            "… and %s more components, not shown; "
+                            "preservation_explain --all shows every one.",
+                            n),
+                       n);
+      },
+      sink,
       [&](std::size_t c) {
         const std::size_t line = source.input.component_lines[c] + 1;
         sink.entry(line,
                    heading(line, relation_text(d[c], source.limits.names)));
         const component_design found = source.design.component(c);
-        const std::string not_decided = "not decided: the component has " +
-                                        plural(d[c].size(), "name", "names") +
-                                        ".";
+        const std::string names = count_text(d[c].size());
         if (!found.keys) {
-          sink.paragraph("Keys: " + not_decided);
+          sink.paragraph(format_message(
+              tr_n("Keys: not decided: the component has %s name.",
+                   "Keys: not decided: the component has %s names.",
+                   d[c].size()),
+              {names}));
         } else {
           const std::vector<attribute_indices>& keys = *found.keys;
-          std::string text = keys.size() == 1 ? "Key: " : "Keys: ";
+          std::string list;
           const std::size_t shown = std::min(keys.size(), source.limits.names);
           for (std::size_t k = 0; k < shown; ++k)
-            text += (k == 0 ? "" : ", ") + set(keys[k]);
+            list += (k == 0 ? "" : ", ") + set(keys[k]);
           if (shown < keys.size())
-            text += " … and " + more(keys.size() - shown, "key", "keys");
-          sink.paragraph(text + ".");
+            list += counted(tr_n(" … and %s more key", " … and %s more keys",
+                                 keys.size() - shown),
+                            keys.size() - shown);
+          sink.paragraph(format_message(
+              keys.size() == 1 ? tr("Key: %s.") : tr("Keys: %s."), {list}));
         }
         if (!found.form) {
-          sink.paragraph("Normal form: " + not_decided);
+          sink.paragraph(format_message(
+              tr_n("Normal form: not decided: the component has %s name.",
+                   "Normal form: not decided: the component has %s names.",
+                   d[c].size()),
+              {names}));
           return;
         }
         const std::string x = set(found.violation_lhs);
@@ -361,25 +424,27 @@ void report_components(const report_source& source, report_sink& sink) {
         switch (*found.form) {
           case normal_form::bcnf:
             sink.paragraph(
-                "In BCNF: every dependency that holds in it and is not "
-                "trivial has a superkey as its left side.");
+                tr("In BCNF: every dependency that holds in it and is not "
+                   "trivial has a superkey as its left side."));
             break;
           case normal_form::third:
-            sink.paragraph("In 3NF, not in BCNF: " + x + " -> " + a +
-                           " holds in it and " + x +
-                           " is not a superkey, but " + a + " lies in a key.");
+            sink.paragraph(format_message(
+                tr("In 3NF, not in BCNF: %1$s -> %2$s holds in it and %1$s is "
+                   "not a superkey, but %2$s lies in a key."),
+                {x, a}));
             break;
           case normal_form::none:
-            sink.paragraph("In neither 3NF nor BCNF: " + x + " -> " + a +
-                           " holds in it, " + x + " is not a superkey, and " +
-                           a + " lies in no key.");
+            sink.paragraph(format_message(
+                tr("In neither 3NF nor BCNF: %1$s -> %2$s holds in it, %1$s is "
+                   "not a superkey, and %2$s lies in no key."),
+                {x, a}));
             break;
         }
       });
 }
 
 void report_warnings(const report_source& source, report_sink& sink) {
-  sink.section(report_part::warnings, "Warnings");
+  sink.section(report_part::warnings, tr("Warnings"));
   std::map<warning_kind, std::size_t> seen;
   for (const input_warning& w : source.warnings) {
     if (++seen[w.kind] > kMaxWarningsPerKind) continue;
@@ -398,15 +463,15 @@ void report_warnings(const report_source& source, report_sink& sink) {
           --end;
         text.resize(end);
       }
-      where = "line " + count_text(w.line) + ": " + name_text(text) +
-              (cut ? "…" : "");
+      where = heading(w.line, name_text(text) + (cut ? "…" : ""));
     }
     sink.warning({w.line, kind, w.message + " [" + kind + "]", where});
   }
   for (const auto& [kind, count] : seen)
     if (count > kMaxWarningsPerKind)
-      sink.omitted("... and " + count_text(count - kMaxWarningsPerKind) +
-                   " more [" + std::string(warning_name(kind)) + "]");
+      sink.omitted(format_message(
+          tr("... and %1$s more [%2$s]"),
+          {count_text(count - kMaxWarningsPerKind), warning_name(kind)}));
 }
 
 }  // namespace
@@ -426,26 +491,35 @@ void make_report(const report_source& source, report_sink& sink) {
     return;
   }
   std::vector<std::string> sentences;
-  sentences.push_back(
-      "Read " +
-      plural(input.model.components.size(), "component", "components") + ", " +
-      plural(why.attributes().size(), "attribute", "attributes") + " and " +
-      plural(total, "dependency", "dependencies") + ".");
+  const std::size_t components = input.model.components.size();
+  const std::size_t attributes = why.attributes().size();
+  const std::string dependencies =
+      counted(tr_n("%s dependency", "%s dependencies", total), total);
+  sentences.push_back(format_message(
+      tr("Read %1$s, %2$s and %3$s."),
+      {counted(tr_n("%s component", "%s components", components), components),
+       counted(tr_n("%s attribute", "%s attributes", attributes), attributes),
+       dependencies}));
   sentences.push_back(
       why.preserving()
-          ? "Verdict: dependency-preserving: every dependency is enforced by "
-            "the components."
-          : "Verdict: not dependency-preserving: " + count_text(why.lost()) +
-                " of " + plural(total, "dependency", "dependencies") +
-                (why.lost() == 1 ? " is" : " are") + " lost.");
+          ? tr("Verdict: dependency-preserving: every dependency is enforced "
+               "by "
+               "the components.")
+          : format_message(
+                tr_n(
+                    "Verdict: not dependency-preserving: %1$s of %2$s is lost.",
+                    "Verdict: not dependency-preserving: %1$s of %2$s are "
+                    "lost.",
+                    why.lost()),
+                {count_text(why.lost()), dependencies}));
   const join_evidence join = join_of(source);
-  sentences.push_back(join.lossless ? "Join: lossless."
-                                    : "Join: lossy: the components' "
-                                      "projections can join to rows the "
-                                      "relation does not hold.");
+  sentences.push_back(join.lossless
+                          ? tr("Join: lossless.")
+                          : tr("Join: lossy: the components' projections can "
+                               "join to rows the relation does not hold."));
   sink.summary(why.preserving(), verdict_text(why.preserving()),
-               why.preserving() ? "(dependency-preserving)"
-                                : "(not dependency-preserving)",
+               why.preserving() ? tr("(dependency-preserving)")
+                                : tr("(not dependency-preserving)"),
                sentences);
   if (!why.preserving()) report_lost(source, sink);
   if (source.with == proofs::included && why.lost() < total)

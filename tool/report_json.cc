@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "tool/messages.h"
 #include "tool/utf8_text.h"
 #include "tool/verdict.h"
 
@@ -282,6 +283,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   const join_evidence join = source.design.join(source.with);
   w.raw(",\"join\":");
   write_join(w, source, join, detail);
+  w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
   w.raw(",\"lossless\":").raw(join.lossless ? "true" : "false");
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
   w.raw(",\"summary\":{\"attributes\":").number(names.size());

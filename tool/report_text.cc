@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tool/messages.h"
 #include "tool/utf8_text.h"
 
 namespace pc {
@@ -83,7 +84,7 @@ class text_sink final : public report_sink {
   void warning(const report_warning& w) override {
     out_ << file_;
     if (w.line != 0) out_ << ":" << w.line;
-    out_ << ": warning: " << w.text << "\n";
+    out_ << ": " << tr("warning") << ": " << w.text << "\n";
   }
   void omitted(const std::string& text) override {
     if (part_ == report_part::warnings) {

@@ -1,6 +1,7 @@
 // The page: reads the input, hands its bytes to the worker, and lays out
 // the report the C++ made. Every sentence and every name it shows comes
-// from there; it decides nothing about wording or quoting.
+// from there, its own labels and status lines too, in the language chosen;
+// it decides nothing about wording or quoting.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
@@ -21,19 +22,58 @@ let running = false;
 let pending = false;
 let worker = null;
 
-$("limit").textContent = (kMaxFileBytes / 1024 / 1024) + " MB";
+// The page's texts in the chosen language, from the C++ catalogs; null
+// until the worker has sent them.
+let texts = null;
+const kLanguageKey = "preservation_check.language";
+const kLanguages = { en: 0, hu: 1 };
+
+// The language: the one chosen on this page before, else the first of the
+// browser's preferred languages that the page has, else English.
+function preferredLanguage() {
+  let stored = null;
+  try { stored = localStorage.getItem(kLanguageKey); } catch (e) { /* no storage */ }
+  if (stored in kLanguages) return stored;
+  for (const tag of navigator.languages || [navigator.language || ""]) {
+    const code = tag.toLowerCase().split("-")[0];
+    if (code in kLanguages) return code;
+  }
+  return "en";
+}
+
+// A text with its %s, or %1$s, %2$s, ..., filled in, as the C++ fills them.
+function say(key, ...args) {
+  let next = 0;
+  return texts[key].replace(/%(?:(\d+)\$)?s/g,
+      (_, n) => String(args[n === undefined ? next++ : Number(n) - 1]));
+}
+
+function applyTexts(json) {
+  texts = JSON.parse(json);
+  document.documentElement.lang = texts.code;
+  for (const e of document.querySelectorAll("[data-text]"))
+    e.textContent = texts[e.dataset.text];
+  $("input-help").textContent = say("input_help", kMaxFileBytes / 1024 / 1024);
+  for (const button of document.querySelectorAll("button.more"))
+    button.textContent = texts.show_more;
+}
+
+$("language").value = preferredLanguage();
+$("language").addEventListener("change", () => {
+  try { localStorage.setItem(kLanguageKey, $("language").value); } catch (e) { /* no storage */ }
+  // The report is in the language too: check again once the texts are in.
+  askTexts(true);
+});
 
 $("file").addEventListener("change", async () => {
   const file = $("file").files[0];
   if (!file) return;
   if (file.size > kMaxFileBytes) {
     clearResult();
-    $("status").textContent = file.name + " has " + file.size + " bytes, more than the " +
-        kMaxFileBytes + " this page can check; use preservation_check and " +
-        "preservation_explain, which take files of any size.";
+    $("status").textContent = say("too_large", file.name, file.size, kMaxFileBytes);
     return;
   }
-  $("status").textContent = "Reading " + file.size + " bytes…";
+  $("status").textContent = say("reading", file.size);
   fileBytes = new Uint8Array(await file.arrayBuffer());
   // The text area shows the file's text with a byte-order mark kept (the
   // report's warning names it), so that editing and checking the text
@@ -44,10 +84,8 @@ $("file").addEventListener("change", async () => {
   $("input").readOnly = preview;
   $("edit").hidden = !preview;
   $("input-help").textContent = preview
-      ? "Showing the first " + kPreviewBytes + " of the " + fileBytes.length + " bytes of " +
-        file.name + "; the check uses every byte, exactly as read."
-      : "Checking the bytes of " + file.name +
-        " exactly as read; editing the text checks the text instead.";
+      ? say("preview", kPreviewBytes, fileBytes.length, file.name)
+      : say("file_bytes", file.name);
   check();
 });
 $("input").addEventListener("input", () => { fileBytes = null; });
@@ -55,7 +93,7 @@ $("edit").addEventListener("click", () => {
   fileBytes = null;
   $("input").readOnly = false;
   $("edit").hidden = true;
-  $("input-help").textContent = "Checking the text as it stands.";
+  $("input-help").textContent = say("as_text");
 });
 $("cancel").addEventListener("click", () => {
   if (!running) return;
@@ -71,6 +109,7 @@ for (const radio of document.querySelectorAll("input[name=mode]"))
   radio.addEventListener("change", check);
 
 function check() {
+  if (!texts) return;  // the first check starts when the texts are in
   if (running) {
     pending = true;
     return;
@@ -93,21 +132,39 @@ function start() {
   const windows = document.querySelector("input[name=mode]:checked").value === "windows";
   running = true;
   clearResult();
-  $("status").textContent = "Checking " + bytes.length + " bytes…";
+  $("status").textContent = say("checking", bytes.length);
   $("check").disabled = true;
   $("cancel").hidden = false;
   document.body.setAttribute("aria-busy", "true");
+  startWorker().postMessage({ bytes, windows, proofs: $("proofs").checked,
+                              language: kLanguages[texts.code] });
+}
+
+function startWorker() {
   if (!worker) {
     worker = new Worker(workerSource);
-    worker.onmessage = (event) => finish(event.data);
+    worker.onmessage = (event) => {
+      if (event.data.texts !== undefined) {
+        applyTexts(event.data.texts);
+        if (event.data.recheck) check();
+      } else {
+        finish(event.data);
+      }
+    };
     // A worker that dies (out of memory, say) answers nothing: say so, and
     // start a fresh one for the next run.
     worker.onerror = (event) => {
       event.preventDefault();
-      finish({ error: event.message || "the worker stopped" });
+      finish({ error: event.message || texts.worker_stopped });
     };
   }
-  worker.postMessage({ bytes, windows, proofs: $("proofs").checked });
+  return worker;
+}
+
+// Asks the worker for the page's texts in the chosen language; with
+// recheck, checks the input again once they are in.
+function askTexts(recheck) {
+  startWorker().postMessage({ texts: kLanguages[$("language").value], recheck });
 }
 
 // Ends a run with its answer: a report, more entries of the shown report,
@@ -119,13 +176,12 @@ function finish(answer) {
     worker.terminate();
     worker = null;
     clearResult();
-    $("status").textContent = answer.error === null ? "Cancelled." :
-        "The check failed: " + answer.error +
-        ". No result is shown; try again, or use preservation_check.";
+    $("status").textContent = answer.error === null ? say("cancelled") :
+        say("failed", answer.key ? texts[answer.key] : answer.error);
   } else {
     outputBytes = answer.output;
     render(JSON.parse(answer.report));
-    $("status").textContent = "Checked in " + answer.seconds.toFixed(3) + " s.";
+    $("status").textContent = say("checked", answer.seconds.toFixed(3));
   }
   running = false;
   $("check").disabled = false;
@@ -210,7 +266,7 @@ function appendEntries(part) {
   if (part.part in shownEntries) shownEntries[part.part] += part.entries.length;
   for (const text of part.omitted) place.append(element("p", { class: "omitted" }, text));
   if (part.omitted.length) {
-    const button = element("button", { type: "button", class: "more" }, "Show more");
+    const button = element("button", { type: "button", class: "more" }, texts.show_more);
     button.addEventListener("click", () => {
       if (running) return;
       running = true;
@@ -238,4 +294,4 @@ function render(r) {
   }
 }
 
-check();
+askTexts(true);

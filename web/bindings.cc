@@ -1,7 +1,8 @@
 // What the page's worker calls: one run over an input's bytes, giving the
 // output file preservation_check would write and the report that
 // preservation_explain would write, in the form the page lays out; then,
-// on request, more entries of that report.
+// on request, more entries of that report; and the page's own texts. Each
+// call names its language: 0 English, 1 Hungarian.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include "preservation/explanation.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
+#include "tool/messages.h"
+#include "tool/page_texts.h"
 #include "tool/report_page.h"
 #include "tool/verdict.h"
 
@@ -28,7 +31,12 @@ struct last_run {
   std::unique_ptr<pc::design_checker> design;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
+  pc::language lang = pc::language::en;
 };
+
+pc::language language_of(int code) {
+  return code == 1 ? pc::language::hu : pc::language::en;
+}
 std::unique_ptr<last_run> run;
 std::string output_file;
 std::string report;
@@ -39,10 +47,12 @@ extern "C" {
 
 // Runs the tool and the explainer on size bytes at input, with the Windows
 // text rules (CR LF out, 0x1A ends the input) when windows is non-zero and
-// proofs when proofs is non-zero. Returns 0 preserving, 1 not preserving.
+// proofs when proofs is non-zero, the report in language lang. Returns 0
+// preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
-                                int windows, int proofs) {
+                                int windows, int proofs, int lang) {
   run.reset();  // the previous run's memory goes first
+  pc::set_language(language_of(lang));
   const pc::text_mode mode =
       windows != 0 ? pc::text_mode{"\r\n", true} : pc::text_mode{"\n", false};
   std::istringstream in(
@@ -50,6 +60,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   auto r = std::make_unique<last_run>();
   r->input = pc::read_annotated_input(in, mode);
   r->with = proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
+  r->lang = language_of(lang);
   // The explainer's verdict is is_dependency_preserving's, so the engine
   // decides once.
   r->why = std::make_unique<pc::explainer>(r->input.model.components,
@@ -83,9 +94,17 @@ EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
                                    pc::report_part::proofs,
                                    pc::report_part::components};
   if (part < 0 || part > 2) return 1;
+  pc::set_language(run->lang);
   report = pc::page_report({run->input, *run->why, *run->design, run->warnings,
                             run->with, limits, parts[part]});
   return 0;
+}
+
+// Makes the page's own texts in language lang; they are then read by
+// pc_report.
+EMSCRIPTEN_KEEPALIVE void pc_texts(int lang) {
+  pc::set_language(language_of(lang));
+  report = pc::page_texts();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pc_output() { return output_file.data(); }

@@ -6,26 +6,41 @@ const ready = createPcModule();
 const reportText = (m) => new TextDecoder().decode(
     m.HEAPU8.subarray(m._pc_report(), m._pc_report() + m._pc_report_size()));
 
+// An error whose text the page has, by key.
+class PageError extends Error {
+  constructor(key) {
+    super(key);
+    this.key = key;
+  }
+}
+
 onmessage = async (event) => {
-  const { bytes, windows, proofs, more, first } = event.data;
+  const { bytes, windows, proofs, language, more, first, texts, recheck } = event.data;
   try {
     const m = await ready;
+    if (texts !== undefined) {
+      // The page's own texts in the language asked for.
+      m._pc_texts(texts);
+      postMessage({ texts: reportText(m), recheck });
+      return;
+    }
     if (more !== undefined) {
       // More entries of the last run's part.
-      if (m._pc_more(more, first) !== 0) throw new Error("no check to show more of");
+      if (m._pc_more(more, first) !== 0) throw new PageError("no_check");
       postMessage({ more: reportText(m) });
       return;
     }
     const at = m._malloc(Math.max(bytes.length, 1));
-    if (!at) throw new Error("out of memory");
+    if (!at) throw new PageError("out_of_memory");
     m.HEAPU8.set(bytes, at);
     const started = performance.now();
-    m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0);
+    m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0, language);
     const seconds = (performance.now() - started) / 1000;
     m._free(at);
     const output = m.HEAPU8.slice(m._pc_output(), m._pc_output() + m._pc_output_size());
     postMessage({ output, report: reportText(m), seconds }, [output.buffer]);
   } catch (error) {
-    postMessage({ error: String(error && error.message || error) });
+    postMessage({ error: String(error && error.message || error),
+                  key: error instanceof PageError ? error.key : undefined });
   }
 };

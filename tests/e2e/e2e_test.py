@@ -70,15 +70,22 @@ def command(args, program=None):
     return OPTIONS.wrapper + [program or OPTIONS.tool] + list(args)
 
 
-def environment():
+def environment(language=None):
+    """The environment of a run: the process's own, with no language chosen
+    unless language (variables to set) says so."""
     env = dict(os.environ)
+    for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
+        env.pop(name, None)
     # File names are UTF-8 here; Wine converts them to the wide names that
     # Windows programs see only under a UTF-8 locale.
     env["LC_ALL"] = "C.UTF-8"
+    if language is not None:
+        env.pop("LC_ALL")
+        env.update(language)
     return env
 
 
-def run_once(args, cwd, timeout, program=None, stdin=None):
+def run_once(args, cwd, timeout, program=None, stdin=None, language=None):
     # stdout and stderr go to files, not pipes: under Wine a helper process
     # can hold a pipe open after the program has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
@@ -87,14 +94,14 @@ def run_once(args, cwd, timeout, program=None, stdin=None):
         inp.seek(0)
         status = subprocess.call(command(args, program), cwd=cwd, stdin=inp,
                                  stdout=out, stderr=err, timeout=timeout,
-                                 env=environment())
+                                 env=environment(language))
         out.seek(0)
         err.seek(0)
         return Run(status, out.read(), err.read())
 
 
-def run_tool(args, cwd, timeout=120, program=None, stdin=None):
-    run = run_once(args, cwd, timeout, program, stdin)
+def run_tool(args, cwd, timeout=120, program=None, stdin=None, language=None):
+    run = run_once(args, cwd, timeout, program, stdin, language)
     # Under load, Wine very rarely fails to start a process: status 1 with
     # nothing on stdout or stderr, which the tool itself never does (every
     # failure of its own prints a line). Such a run, and only such a run, is
@@ -102,7 +109,7 @@ def run_tool(args, cwd, timeout=120, program=None, stdin=None):
     if OPTIONS.wrapper and run.status == 1 and not run.stdout and not run.stderr:
         sys.stderr.write("\n  [silent status 1 under %s: running %s once more]\n"
                          % (" ".join(OPTIONS.wrapper), " ".join(map(str, args))))
-        run = run_once(args, cwd, timeout, program, stdin)
+        run = run_once(args, cwd, timeout, program, stdin, language)
     return run
 
 
@@ -283,7 +290,8 @@ class FailureTest(ToolTestCase):
         self.assert_failure(run, r"cannot open output 'out\.txt': Permission denied")
 
 
-EXPLAIN_USAGE = b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] INPUT\n"
+EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
+                 b"[--lang=hu|en] INPUT\n")
 
 
 class ExplainerTest(ToolTestCase):
@@ -439,6 +447,68 @@ def chain_with_long_proofs(n):
 
 
 @unittest.skipIf(sys.platform == "win32", "POSIX resource accounting")
+class LanguageTest(ToolTestCase):
+    """The language of the texts, chosen from --lang and the environment as
+    each platform's users expect; the output file is the same in every
+    language."""
+
+    HUNGARIAN = "Beolvasva: 2 komponens, 3 attribútum és 2 függőség.".encode()
+    ENGLISH = b"Read 2 components, 3 attributes and 2 dependencies."
+
+    def test_environment_and_option_choose_the_language(self):
+        write(self.path("in.txt"), b"A,B\nA,C\n\nA->B\nB->C\n")
+        for variables, args, hungarian in [
+                ({}, [], False),
+                ({"LANG": "hu_HU.UTF-8"}, [], True),
+                ({"LANG": "hu"}, [], True),
+                ({"LANG": "hu_HU"}, [], True),
+                ({"LANG": "de_DE.UTF-8"}, [], False),
+                ({"LANG": "C.UTF-8"}, [], False),
+                ({"LC_MESSAGES": "hu_HU.UTF-8", "LANG": "en_US.UTF-8"}, [], True),
+                ({"LC_ALL": "en_US.UTF-8", "LC_MESSAGES": "hu_HU.UTF-8"}, [], False),
+                ({"LC_ALL": "hu_HU.UTF-8", "LANG": "en_US.UTF-8"}, [], True),
+                ({"LANGUAGE": "hu", "LC_ALL": "C.UTF-8"}, [], True),
+                ({"LANGUAGE": "de:hu:en", "LANG": "en_US.UTF-8"}, [], True),
+                ({"LANGUAGE": "de", "LANG": "hu_HU.UTF-8"}, [], False),
+                ({"LANGUAGE": "en", "LANG": "hu_HU.UTF-8"}, [], False),
+                ({"LANG": "hu_HU.UTF-8"}, ["--lang=en"], False),
+                ({}, ["--lang=hu"], True),
+                ({"LANGUAGE": "en"}, ["--lang=en", "--lang=hu"], True)]:
+            with self.subTest(variables=variables, args=args):
+                run = run_tool(args + ["in.txt"], cwd=self.dir, program=OPTIONS.explainer,
+                               language=variables)
+                self.assertEqual((run.status, run.stderr), (1, b""))
+                text = run.stdout.replace(b"\r\n", b"\n")
+                self.assertIn(self.HUNGARIAN if hungarian else self.ENGLISH, text)
+                if hungarian:
+                    text.decode("utf-8")  # Hungarian letters as UTF-8, even on Windows
+
+    def test_messages_follow_the_language_and_the_output_file_does_not(self):
+        write(self.path("in.txt"), b"A,B\nA,C\n\nA->B\nB->C\n")
+        outputs = []
+        for variables in [{"LANG": "hu_HU.UTF-8"}, {"LANG": "en_US.UTF-8"}]:
+            run = run_tool(["in.txt", "out.txt"], cwd=self.dir, language=variables)
+            self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""))
+            outputs.append(read(self.path("out.txt")))
+        self.assertEqual(outputs[0], outputs[1])
+        hungarian = {"LANG": "hu_HU.UTF-8"}
+        run = run_tool(["missing.txt", "out.txt"], cwd=self.dir, language=hungarian)
+        self.assertEqual(run.status, 1)
+        self.assertRegex(run.stderr.decode("utf-8"),
+                         r"\Apreservation_check: a bemenet nem nyitható meg: 'missing\.txt': ")
+        run = run_tool(["--frobnicate", "in.txt"], cwd=self.dir, program=OPTIONS.explainer,
+                       language=hungarian)
+        self.assertEqual(run.status, 2)
+        self.assertTrue(run.stderr.decode("utf-8").startswith(
+            "preservation_explain: ismeretlen kapcsoló: '--frobnicate'\nhasználat: "))
+
+    def test_an_unknown_language_is_a_usage_error(self):
+        run = run_tool(["--lang=de", "in.txt"], cwd=self.dir, program=OPTIONS.explainer)
+        self.assertEqual(run.status, 2)
+        self.assertTrue(run.stderr.startswith(
+            b"preservation_explain: unknown language 'de': --lang takes hu or en"))
+
+
 class MemoryTest(ToolTestCase):
     """The explainer's memory stays linear in the input whatever the
     report's size: it completes with its address space limited to 30 times

@@ -30,13 +30,25 @@ OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
 
 
 def run(args):
-    """The program's standard output, with POSIX line ends."""
+    """The program's standard output, with POSIX line ends. Leading
+    NAME=VALUE arguments are the run's language variables."""
+    variables = {}
+    while args and re.match(r"\A(LANGUAGE|LC_ALL|LC_MESSAGES|LANG)=", args[0]):
+        name, _, value = args[0].partition("=")
+        variables[name] = value
+        args = args[1:]
     program = OPTIONS.explainer
     if args and args[0] == "preservation_check":
         program, args = OPTIONS.tool, args[1:]
     elif args and args[0] == "preservation_explain":
         args = args[1:]
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+    # English unless the case asks for another language by --lang.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LANGUAGE", "LC_MESSAGES", "LANG")}
+    env["LC_ALL"] = "C.UTF-8"
+    if variables:
+        del env["LC_ALL"]
+        env.update(variables)
     result = subprocess.run(OPTIONS.wrapper + [program] + args, cwd=ROOT,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=env, timeout=120)

@@ -1,0 +1,61 @@
+#include "tool/page_texts.h"
+
+#include <nlohmann/json.hpp>
+
+#include "tool/messages.h"
+
+namespace pc {
+
+std::string page_texts() {
+  const nlohmann::json texts = {
+      {"code", language_code(current_language())},
+      {"language", tr("Language")},
+      {"title",
+       tr("preservation_check: is the decomposition dependency-preserving?")},
+      {"heading", tr("Dependency preservation")},
+      {"intro",
+       tr("Paste or open an input file: the components, one per line, then an "
+          "empty line, then the dependencies X->Y. Everything runs on this "
+          "computer; nothing is sent anywhere.")},
+      {"input_label", tr("Input file")},
+      {"input_help",
+       tr("Pasted text has LF line ends. Open a file to check its exact bytes "
+          "(CR LF, trailing blanks, bytes 0x80–0xFF). Files up to %s MB; "
+          "larger ones need the command-line tools.")},
+      {"edit", tr("Edit as text instead")},
+      {"open", tr("Open a file")},
+      {"rules", tr("Text rules")},
+      {"linux", tr("Linux")},
+      {"windows", tr("Windows (CR LF out, 0x1A ends the input)")},
+      {"proofs", tr("Prove the preserved dependencies and the lossless join")},
+      {"check", tr("Check")},
+      {"cancel", tr("Cancel")},
+      {"verdict_heading", tr("Verdict")},
+      {"download", tr("Download the output file")},
+      {"show_more", tr("Show more")},
+      {"too_large",
+       tr("%1$s has %2$s bytes, more than the %3$s this page can check; use "
+          "preservation_check and preservation_explain, which take files of "
+          "any size.")},
+      {"reading", tr("Reading %s bytes…")},
+      {"preview",
+       tr("Showing the first %1$s of the %2$s bytes of %3$s; the check uses "
+          "every byte, exactly as read.")},
+      {"file_bytes",
+       tr("Checking the bytes of %s exactly as read; editing the text checks "
+          "the text instead.")},
+      {"as_text", tr("Checking the text as it stands.")},
+      {"checking", tr("Checking %s bytes…")},
+      {"cancelled", tr("Cancelled.")},
+      {"failed",
+       tr("The check failed: %s. No result is shown; try again, or use "
+          "preservation_check.")},
+      {"checked", tr("Checked in %s s.")},
+      {"worker_stopped", tr("the worker stopped")},
+      {"out_of_memory", tr("out of memory")},
+      {"no_check", tr("no check to show more of")},
+  };
+  return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+}
+
+}  // namespace pc
