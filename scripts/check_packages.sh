@@ -29,12 +29,18 @@ check_tool() {
 }
 
 # preservation_explain ($1) must say the not-preserving example is lost,
-# with status 1.
+# with status 1, in English and, under a Hungarian locale, in Hungarian.
 check_explainer() {
   local explain="$1" wrapper="$2" status=0
-  $wrapper "$explain" examples/not_preserving.txt > "$work/report.txt" || status=$?
+  env -u LANGUAGE LC_ALL=C.UTF-8 $wrapper "$explain" examples/not_preserving.txt \
+    > "$work/report.txt" || status=$?
   [ "$status" -eq 1 ]
   grep -q "Repair: add the component {B, C}." "$work/report.txt"
+  status=0
+  env -u LANGUAGE -u LC_ALL LANG=hu_HU.UTF-8 $wrapper "$explain" examples/not_preserving.txt \
+    > "$work/report.txt" || status=$?
+  [ "$status" -eq 1 ]
+  grep -q "Javítás: vegyük fel a következő komponenst: {B, C}." "$work/report.txt"
 }
 
 case "$kind" in
@@ -44,6 +50,7 @@ case "$kind" in
     check_explainer "$work/stage/usr/bin/preservation_explain" ""
     for page in preservation_check preservation_explain; do
       [ -f "$work/stage/usr/share/man/man1/$page.1.gz" ]
+      [ -f "$work/stage/usr/share/man/hu/man1/$page.1.gz" ]
     done
     [ -f "$work/stage/usr/share/doc/preservation-check/examples/preserving.txt" ]
     [ -f "$work/stage/usr/share/doc/preservation-check/docs/explainer.md" ]
@@ -59,11 +66,17 @@ case "$kind" in
     check_explainer /usr/bin/preservation_explain ""
     man -w preservation_check
     man -w preservation_explain
+    [ "$(man -L hu -w preservation_check)" = /usr/share/man/hu/man1/preservation_check.1.gz ]
+    [ "$(man -L hu -w preservation_explain)" = /usr/share/man/hu/man1/preservation_explain.1.gz ]
     # With the package installed, the pages' cross references resolve.
     mandoc -T lint man/preservation_check.1 man/preservation_explain.1
+    # mandoc measures a line after turning each letter outside ASCII into
+    # an escape of 8 bytes, so nearly every Hungarian line is "longer than
+    # 80 bytes"; that style note aside, the Hungarian pages lint clean.
+    mandoc -T lint -W warning man/hu/preservation_check.1 man/hu/preservation_explain.1
     dpkg -r preservation-check >/dev/null
     ! command -v preservation_check >/dev/null
-    echo "$(basename "$deb"): lintian, dpkg -i, man -w, mandoc -T lint, dpkg -r: ok"
+    echo "$(basename "$deb"): lintian, dpkg -i, man -w (English and Hungarian), mandoc -T lint, dpkg -r: ok"
     ;;
   windows)
     (cd "$build" && rm -f ./*.zip && cpack -G ZIP >/dev/null)

@@ -181,7 +181,8 @@ function finish(answer) {
   } else {
     outputBytes = answer.output;
     render(JSON.parse(answer.report));
-    $("status").textContent = say("checked", answer.seconds.toFixed(3));
+    $("status").textContent = say("checked", answer.seconds.toLocaleString(
+        texts.code, { minimumFractionDigits: 3, maximumFractionDigits: 3 }));
   }
   running = false;
   $("check").disabled = false;

@@ -22,6 +22,7 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "e2e", "fixtures")
@@ -37,26 +38,32 @@ def read(path):
         return f.read()
 
 
+def start_browser(profile, downloads, language):
+    """Headless Chromium whose user prefers language ("en-US", "hu")."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    # No network at all: the page must need none.
+    for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--lang=" + language,
+                 "--user-data-dir=" + profile, "--window-size=1000,1400"]:
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {
+        "intl.accept_languages": language,
+        "download.default_directory": downloads,
+        "download.prompt_for_download": False})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": downloads})
+    return driver
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.profile = tempfile.mkdtemp()
         cls.downloads = tempfile.mkdtemp()
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        # No network at all: the page must need none.
-        for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                     "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + cls.profile, "--window-size=1000,1400"]:
-            options.add_argument(flag)
-        options.add_experimental_option("prefs", {
-            "download.default_directory": cls.downloads,
-            "download.prompt_for_download": False})
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
-                                      options=options)
-        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
-                                   {"behavior": "allow", "downloadPath": cls.downloads})
+        cls.driver = start_browser(cls.profile, cls.downloads, "en-US")
 
     @classmethod
     def tearDownClass(cls):
@@ -81,7 +88,7 @@ class PageTest(unittest.TestCase):
             time.sleep(0.02)
         self.fail("no answer from the worker: " + self.find("status").text)
 
-    def paste(self, text, windows=False, proofs=False):
+    def paste(self, text, windows=False, proofs=False, status="Checked"):
         # The text goes in as a user's paste would: set, then an input event.
         self.driver.execute_script(
             "const t = document.getElementById('input'); t.value = arguments[0];"
@@ -89,7 +96,7 @@ class PageTest(unittest.TestCase):
         self.set_options(windows, proofs)
         self.driver.execute_script("document.getElementById('status').textContent = '';")
         self.find("check").click()
-        self.wait_checked()
+        self.wait_checked(status=status)
 
     def open_file(self, path, windows=False):
         self.set_options(windows, False)
@@ -305,6 +312,44 @@ class PageTest(unittest.TestCase):
         self.paste(PRESERVING)
         self.assertTrue(self.verdict().startswith("függőségőrző"))
 
+    def choose_language(self, code, status):
+        self.driver.execute_script("document.getElementById('status').textContent = '';")
+        Select(self.find("language")).select_by_value(code)
+        self.wait_checked(status=status)
+
+    def test_the_language_switch_renders_the_report_in_hungarian_and_is_remembered(self):
+        try:
+            self.choose_language("hu", "Ellenőrizve")
+            self.paste(NOT_PRESERVING, status="Ellenőrizve")
+            self.assertEqual(self.driver.execute_script("return document.documentElement.lang"),
+                             "hu")
+            self.assertEqual(self.find("check").text, "Ellenőrzés")
+            self.assertEqual(self.find("verdict-heading").text, "Ítélet")
+            self.assertTrue(self.verdict().startswith("nem függőségőrző"))
+            self.assertEqual(self.find("summary").text,
+                             "Beolvasva: 2 komponens, 3 attribútum és 2 függőség. "
+                             "Ítélet: nem függőségőrző: 2 függőség közül 1 elveszett. "
+                             "Összekapcsolás: veszteségmentes.")
+            lost = self.find("lost").text
+            self.assertIn("Elveszett függőségek", lost)
+            self.assertIn("5. sor: {B} -> {C}", lost)
+            self.assertIn("Javítás: vegyük fel a következő komponenst: {B, C}.", lost)
+            self.assertIn("Kulcsok és normálformák", self.find("components").text)
+            # The choice outlives the page.
+            self.driver.refresh()
+            self.wait_checked(status="Ellenőrizve")
+            self.assertEqual(self.find("language").get_attribute("value"), "hu")
+            self.assertEqual(self.find("check").text, "Ellenőrzés")
+            # The output file is the same in every language.
+            self.paste(PRESERVING, status="Ellenőrizve")
+            hungarian = self.download()
+            self.choose_language("en", "Checked")
+            self.paste(PRESERVING)
+            self.assertEqual(self.download(), hungarian)
+            self.assertEqual(self.find("check").text, "Check")
+        finally:
+            self.driver.execute_script("localStorage.clear();")
+
     def test_usable_from_the_keyboard_and_labelled(self):
         for id_ in ["input", "file", "proofs"]:
             labels = self.driver.find_elements(By.CSS_SELECTOR, "label[for=%s]" % id_) or \
@@ -325,6 +370,29 @@ class PageTest(unittest.TestCase):
         width = self.driver.execute_script("return document.documentElement.scrollWidth")
         self.assertLessEqual(width, 380)
         self.driver.set_window_size(1000, 1400)
+
+
+class PreferredLanguageTest(unittest.TestCase):
+    """A browser that prefers Hungarian gets the page in Hungarian."""
+
+    def test_a_hungarian_browser_gets_the_page_in_hungarian(self):
+        profile, downloads = tempfile.mkdtemp(), tempfile.mkdtemp()
+        driver = start_browser(profile, downloads, "hu")
+        try:
+            driver.get("file://" + os.path.abspath(OPTIONS.page))
+            deadline = time.monotonic() + 60
+            status = driver.find_element(By.ID, "status")
+            while time.monotonic() < deadline and not status.text.startswith("Ellenőrizve"):
+                time.sleep(0.02)
+            self.assertTrue(status.text.startswith("Ellenőrizve"), status.text)
+            self.assertEqual(driver.find_element(By.ID, "language").get_attribute("value"), "hu")
+            self.assertEqual(driver.title, "preservation_check: függőségőrző-e a felbontás?")
+            self.assertIn("Javítás: vegyük fel a következő komponenst: {B, C}.",
+                          driver.find_element(By.ID, "lost").text)
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+            shutil.rmtree(downloads, ignore_errors=True)
 
 
 def main():
