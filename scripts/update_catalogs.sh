@@ -13,10 +13,11 @@ pot=po/preservation-check.pot
 sources=$(git ls-files 'tool/*.cc' 'web/*.cc' 2>/dev/null || ls tool/*.cc web/*.cc)
 fresh=$(mktemp)
 trap 'rm -f "$fresh"' EXIT
-# Locations name files without line numbers, and the creation date is
-# left out, so that the template changes only when a text does.
+# Texts are sorted, locations name files without line numbers, and the
+# creation date is left out, so that the template changes only when a text
+# does, not when code moves.
 xgettext --language=C++ --from-code=UTF-8 --keyword=tr --keyword=tr_n:1,2 \
-  --add-comments=TRANSLATORS: --sort-by-file --add-location=file --no-wrap \
+  --add-comments=TRANSLATORS: --sort-output --add-location=file --no-wrap \
   --package-name=preservation_check --msgid-bugs-address=preservation-check@example.org \
   -o - $sources | sed -e '/^"POT-Creation-Date:/d' > "$fresh"
 
@@ -44,6 +45,6 @@ fi
 
 cp "$fresh" "$pot"
 for po in po/*.po; do
-  msgmerge --quiet --update --backup=none --no-wrap --sort-by-file \
+  msgmerge --quiet --update --backup=none --no-wrap --sort-output \
     --add-location=file "$po" "$pot"
 done
