@@ -16,6 +16,7 @@ the diff before committing it.
 
 import argparse
 import glob
+import json
 import os
 import re
 import shlex
@@ -94,6 +95,22 @@ class GoldenTest(unittest.TestCase):
                 self.assertEqual(out.decode("utf-8", "backslashreplace"),
                                  expected.decode("utf-8", "backslashreplace"))
                 self.assertEqual(out, expected)
+
+    def test_hungarian_reports_hold_no_english(self):
+        # An English text in a Hungarian report is one that was never
+        # marked for translation: English words that no Hungarian text has.
+        english = re.compile(r"\b(the|and|of|line|rows?|more|components?|dependency|"
+                             r"dependencies|shown|warning|lost|Keys?|Repair|Missing|"
+                             r"Counterexample|Verdict|Read|Join|usage)\b")
+        for name, args in cases():
+            if ".hu." not in name:
+                continue
+            with self.subTest(case=name):
+                _, out = run(args)
+                text = out.decode("utf-8")
+                if name.endswith(".json"):
+                    text = " ".join(w["message"] for w in json.loads(text)["warnings"])
+                self.assertEqual(english.findall(text), [])
 
     def test_documented_examples_are_what_the_explainer_writes(self):
         examples = list(documented_examples())
