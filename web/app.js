@@ -43,6 +43,7 @@ function preferredLanguage() {
 
 // A text with its %s, or %1$s, %2$s, ..., filled in, as the C++ fills them.
 function say(key, ...args) {
+  if (!texts) return "";
   let next = 0;
   return texts[key].replace(/%(?:(\d+)\$)?s/g,
       (_, n) => String(args[n === undefined ? next++ : Number(n) - 1]));
