@@ -1,5 +1,6 @@
 #include "tool/language.h"
 
+#include <clocale>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -52,9 +53,15 @@ std::optional<language> system_language() {
 }
 
 language process_language(std::optional<language> option) {
-  return choose_language(
+  const language l = choose_language(
       option, [](const char* name) { return std::getenv(name); },
       system_language());
+#ifdef LC_MESSAGES
+  // Only the messages category: numbers and the streams stay the C
+  // locale's, so no report or output byte depends on it.
+  if (l == language::hu) std::setlocale(LC_MESSAGES, "");
+#endif
+  return l;
 }
 
 }  // namespace pc

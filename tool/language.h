@@ -36,7 +36,10 @@ language choose_language(std::optional<language> option, const environment& env,
 std::optional<language> system_language();
 
 // Returns choose_language(option, the process's environment,
-// system_language()).
+// system_language()). In Hungarian, also lets the C library's own texts
+// (the system's reason in an error message) follow the environment's
+// locale, where that locale is installed; in English they stay the C
+// locale's.
 language process_language(std::optional<language> option);
 
 }  // namespace pc
