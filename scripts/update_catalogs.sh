@@ -28,7 +28,10 @@ if [ "${1:-}" = "--check" ]; then
     exit 1
   fi
   for po in po/*.po; do
-    stats=$(msgfmt --check --statistics -o /dev/null "$po" 2>&1)
+    stats=$(msgfmt --check --statistics -o /dev/null "$po" 2>&1) || {
+      echo "$stats" >&2
+      exit 1
+    }
     echo "$po: $stats"
     if echo "$stats" | grep -q -E 'untranslated|fuzzy'; then
       echo "$po is incomplete" >&2
