@@ -342,6 +342,9 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.find("check").text, "Ellenőrzés")
             # The output file is the same in every language.
             self.paste(PRESERVING, status="Ellenőrizve")
+            self.assertTrue(self.verdict().startswith("függőségőrző"))
+            self.assertIn("Ítélet: függőségőrző: a komponensek minden függőséget "
+                          "kikényszerítenek.", self.find("summary").text)
             hungarian = self.download()
             self.choose_language("en", "Checked")
             self.paste(PRESERVING)
