@@ -79,11 +79,8 @@ void attach(std::ostream& stream, DWORD handle) {
   DWORD mode = 0;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode))
     return;
-  // Kept for the process's life: the stream writes through it until exit.
-  static console_buffer* buffers[2] = {nullptr, nullptr};
-  console_buffer*& b = buffers[handle == STD_OUTPUT_HANDLE ? 0 : 1];
-  b = new console_buffer(h);
-  stream.rdbuf(b);
+  // Never freed: the stream writes through it until the process exits.
+  stream.rdbuf(new console_buffer(h));
 }
 
 }  // namespace

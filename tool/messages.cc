@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "tool/catalog.h"
 
@@ -48,7 +47,7 @@ const char* tr_n(const char* one, const char* many, std::size_t n) {
 
 std::string format_message(std::string_view pattern,
                            std::initializer_list<std::string_view> args) {
-  const std::vector<std::string_view> list(args);
+  const std::string_view* list = args.begin();
   std::string out;
   out.reserve(pattern.size());
   std::size_t next = 0;
@@ -62,7 +61,7 @@ std::string format_message(std::string_view pattern,
       ++i;
       continue;
     }
-    if (pattern[i + 1] == 's' && next < list.size()) {
+    if (pattern[i + 1] == 's' && next < args.size()) {
       out += list[next++];
       ++i;
       continue;
@@ -70,10 +69,10 @@ std::string format_message(std::string_view pattern,
     // %N$s
     std::size_t j = i + 1, n = 0;
     while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' &&
-           n <= list.size())
+           n <= args.size())
       n = n * 10 + static_cast<std::size_t>(pattern[j++] - '0');
     if (j + 1 < pattern.size() && j > i + 1 && pattern[j] == '$' &&
-        pattern[j + 1] == 's' && n >= 1 && n <= list.size()) {
+        pattern[j + 1] == 's' && n >= 1 && n <= args.size()) {
       out += list[n - 1];
       i = j + 1;
       continue;
