@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/internal/reachability.h"
+
 namespace pc::internal {
 namespace {
 
@@ -164,166 +166,21 @@ bool for_each_subset(mask of, Visit visit) {
   return true;
 }
 
-}  // namespace
-
-void normal_form_finder::rank_names() {
-  // Tarjan's algorithm without recursion, over names and dependencies:
-  // a name leads to the dependencies whose left side holds it, and a
-  // dependency to the names of its right side.
-  const std::size_t names = m_.attribute_count;
-  const std::size_t nodes = names + m_.dependency_count();
-  constexpr std::uint32_t kUnseen = 0xFFFFFFFF;
-  std::vector<std::uint32_t> order(nodes, kUnseen), low(nodes), rank(nodes);
-  std::vector<bool> on_stack(nodes, false);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::pair<std::uint32_t, std::size_t>> path;  // node, next edge
-  auto edges = [&](std::uint32_t v) -> std::size_t {
-    return v < names ? index_->by_attribute[v].size()
-                     : m_.rhs(static_cast<dependency_id>(v - names)).size();
-  };
-  auto edge = [&](std::uint32_t v, std::size_t k) -> std::uint32_t {
-    return v < names
-               ? static_cast<std::uint32_t>(names + index_->by_attribute[v][k])
-               : m_.rhs(static_cast<dependency_id>(v - names)).begin()[k];
-  };
-  std::uint32_t seen = 0, completed = 0;
-  auto visit = [&](std::uint32_t v) {
-    order[v] = low[v] = seen++;
-    stack.push_back(v);
-    on_stack[v] = true;
-    path.emplace_back(v, 0);
-  };
-  for (std::uint32_t root = 0; root < nodes; ++root) {
-    if (order[root] != kUnseen) continue;
-    visit(root);
-    while (!path.empty()) {
-      auto& [v, next] = path.back();
-      if (next < edges(v)) {
-        const std::uint32_t w = edge(v, next++);
-        if (order[w] == kUnseen)
-          visit(w);
-        else if (on_stack[w])
-          low[v] = std::min(low[v], order[w]);
-        continue;
-      }
-      const std::uint32_t done = v;
-      path.pop_back();
-      if (!path.empty())
-        low[path.back().first] = std::min(low[path.back().first], low[done]);
-      if (low[done] != order[done]) continue;
-      for (std::uint32_t w = kUnseen; w != done;) {
-        w = stack.back();
-        stack.pop_back();
-        on_stack[w] = false;
-        rank[w] = completed;
-      }
-      ++completed;
-    }
-  }
-  rank.resize(names);
-  rank_ = std::move(rank);
-}
-
-normal_form_finder::normal_form_finder(const interned_model& m)
-    : m_(m),
-      derived_(m.attribute_count),
-      counting_(m.dependency_count()),
-      missing_(m.dependency_count()),
-      local_of_(m.attribute_count) {}
-
-component_forms normal_form_finder::find(component_id c, work_budget& budget) {
+// Keys and the normal form of R, given cl(S) for S ⊆ R as a function of
+// masks over R's names: cl(seed, stop_when_full, budget) returns the
+// closure's names of R, or nothing when the budget runs out. in_lhs and
+// on_rhs hold at least the names of R on some left side, and on some right
+// side, of the dependencies that fire inside R; more only costs time, as
+// names outside in_lhs are in no key but the core and in no smallest
+// violation.
+template <typename Closure>
+component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
+                       Closure cl, work_budget& budget) {
   component_forms out;
-  const id_range r = m_.components[c];
-  if (r.size() > kMaxDecidedNames) return out;
-  if (!index_) {
-    index_.emplace(m_.attribute_count);
-    for (dependency_id d = 0; d < m_.dependency_count(); ++d)
-      index_->add(m_, d);
-    rank_names();
-  }
-  // Names ranked below every name of R reach none of them.
-  std::uint32_t floor = 0xFFFFFFFF;
-  for (attribute_id a : r) floor = std::min(floor, rank_[a]);
-
-  // closure(R, F), keeping the dependencies that fire on the way.
-  std::vector<attribute_id> members(r.begin(), r.end());
-  std::vector<dependency_id> fired;
-  derived_.clear();
-  counting_.clear();
-  for (attribute_id a : r) derived_.insert(a);
-  std::uint64_t units = r.size();
-  auto fire = [&](dependency_id d) {
-    fired.push_back(d);
-    units += m_.rhs(d).size();
-    for (attribute_id a : m_.rhs(d))
-      if (rank_[a] >= floor && derived_.insert(a)) members.push_back(a);
-  };
-  for (dependency_id d : index_->unconditional) fire(d);
-  for (std::size_t next = 0; next < members.size(); ++next) {
-    if (units > budget.left) {
-      budget.left = 0;  // the work done is spent, decided or not
-      return out;
-    }
-    for (dependency_id d : index_->by_attribute[members[next]]) {
-      ++units;
-      if (counting_.insert(d))
-        missing_[d] = static_cast<std::uint32_t>(m_.lhs(d).size());
-      if (--missing_[d] == 0) fire(d);
-    }
-  }
-  // Renumbering costs about as much again.
-  if (!budget.spend(2 * units)) return out;
-
-  // The same dependencies over local ids.
-  local_model l;
-  l.r_size = r.size();
-  l.names = members.size();
-  {
-    // members holds R first, in R's order, then the derived names.
-    for (std::uint32_t i = 0; i < members.size(); ++i)
-      local_of_[members[i]] = i;
-    auto local = [&](attribute_id a) { return local_of_[a]; };
-    for (dependency_id d : fired) {
-      const auto first = l.pool.size();
-      for (attribute_id a : m_.lhs(d)) l.pool.push_back(local(a));
-      const auto middle = l.pool.size();
-      for (attribute_id a : m_.rhs(d))
-        if (derived_.contains(a)) l.pool.push_back(local(a));
-      // A right side inside its left side derives nothing.
-      bool derives = false;
-      for (auto i = middle; i < l.pool.size() && !derives; ++i)
-        derives =
-            std::find(l.pool.begin() + static_cast<std::ptrdiff_t>(first),
-                      l.pool.begin() + static_cast<std::ptrdiff_t>(middle),
-                      l.pool[i]) ==
-            l.pool.begin() + static_cast<std::ptrdiff_t>(middle);
-      if (!derives) {
-        l.pool.resize(first);
-        continue;
-      }
-      l.bounds.push_back(middle);
-      l.bounds.push_back(l.pool.size());
-      const auto id = static_cast<std::uint32_t>(l.size() - 1);
-      if (middle == first) l.unconditional.push_back(id);
-    }
-  }
-
-  l.by_name = group_by_key(l.names, [&](auto emit) {
-    for (std::uint32_t d = 0; d < l.size(); ++d)
-      for (std::uint32_t a : l.lhs(d)) emit(a, d);
-  });
-  local_closure cl(l);
-  const mask full = cl.full();
-  mask in_lhs = 0, on_rhs = 0;
-  for (std::uint32_t d = 0; d < l.size(); ++d) {
-    for (std::uint32_t a : l.lhs(d))
-      if (a < l.r_size) in_lhs |= bit(a);
-    for (std::uint32_t a : l.rhs(d))
-      if (a < l.r_size) on_rhs |= bit(a);
-  }
+  const std::size_t r_size = r.size();
   // Names in every key: those the rest of R does not derive.
   mask core = full & ~on_rhs;
-  for (std::size_t i = 0; i < l.r_size; ++i) {
+  for (std::size_t i = 0; i < r_size; ++i) {
     if (!(on_rhs & bit(i))) continue;
     const auto rest = cl(full & ~bit(i), false, budget);
     if (!rest) return out;
@@ -351,7 +208,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   if (!all_keys || !in_budget) return out;
   auto ids_of = [&](mask s) {
     std::vector<attribute_id> ids;
-    for (std::size_t i = 0; i < l.r_size; ++i)
+    for (std::size_t i = 0; i < r_size; ++i)
       if (s & bit(i)) ids.push_back(r.begin()[i]);
     return ids;
   };
@@ -393,6 +250,130 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
     out.violation_rhs = r.begin()[evidence->second];
   }
   return out;
+}
+
+}  // namespace
+
+void normal_form_finder::rank_names() {
+  // Strongly connected components over names and dependencies: a name
+  // leads to the dependencies whose left side holds it, and a dependency to
+  // the names of its right side. Tarjan's numbering is the rank.
+  const std::size_t names = m_.attribute_count;
+  const id_lists graph =
+      group_by_key(names + m_.dependency_count(), [&](auto emit) {
+        for (dependency_id d = 0; d < m_.dependency_count(); ++d) {
+          const auto node = static_cast<std::uint32_t>(names + d);
+          for (attribute_id a : m_.lhs(d)) emit(a, node);
+          for (attribute_id a : m_.rhs(d)) emit(node, a);
+        }
+      });
+  std::uint32_t count = 0;
+  rank_ = strong_components(graph, count);
+  rank_.resize(names);
+}
+
+normal_form_finder::normal_form_finder(const interned_model& m, sharing when)
+    : m_(m), when_(when), local_of_(m.attribute_count) {}
+
+component_forms normal_form_finder::find(component_id c, work_budget& budget) {
+  component_forms out;
+  const id_range r = m_.components[c];
+  if (r.size() > kMaxDecidedNames) return out;
+  if (!closures_) {
+    closures_.emplace(m_, when_);
+    rank_names();
+  }
+  // Names ranked below every name of R reach none of them.
+  std::uint32_t floor = 0xFFFFFFFF;
+  for (attribute_id a : r) floor = std::min(floor, rank_[a]);
+  closures_->restrict_to(&rank_, floor);
+  closures_->set_targets(r);
+  const mask full = r.size() == 64 ? ~mask{0} : bit(r.size()) - 1;
+
+  // closure(R, F), jumping into closed sets where a cycle leads.
+  if (!closures_->run(r, false, true, budget)) return out;
+  if (closures_->used_base() && closures_->size() > when_.local_names) {
+    // Too large to renumber: each closure is one under F. Names of R on no
+    // left side, or on no right side, of F are on none of those that fire
+    // inside R either.
+    mask in_lhs = 0, on_rhs = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (closures_->on_some_lhs(r.begin()[i])) in_lhs |= bit(i);
+      if (closures_->on_some_rhs(r.begin()[i])) on_rhs |= bit(i);
+    }
+    return search(
+        r, full, in_lhs, on_rhs,
+        [&](mask s, bool stop_when_full,
+            work_budget& b) -> std::optional<mask> {
+          seed_.clear();
+          for (std::size_t i = 0; i < r.size(); ++i)
+            if (s & bit(i)) seed_.push_back(r.begin()[i]);
+          if (!closures_->run(whole(seed_), stop_when_full, true, b))
+            return std::nullopt;
+          return closures_->targets_held();
+        },
+        budget);
+  }
+  // Small enough: walked again name by name, it gives the dependencies
+  // that fire.
+  if (closures_->used_base() && !closures_->run(r, false, false, budget))
+    return out;
+
+  // The same dependencies over local ids.
+  const std::vector<attribute_id>& members = closures_->members();
+  local_model l;
+  l.r_size = r.size();
+  l.names = members.size();
+  {
+    // members holds R first, in R's order, then the derived names.
+    for (std::uint32_t i = 0; i < members.size(); ++i)
+      local_of_[members[i]] = i;
+    auto local = [&](attribute_id a) { return local_of_[a]; };
+    for (dependency_id d : closures_->fired()) {
+      const auto first = l.pool.size();
+      for (attribute_id a : m_.lhs(d)) l.pool.push_back(local(a));
+      const auto middle = l.pool.size();
+      for (attribute_id a : m_.rhs(d))
+        if (closures_->holds(a)) l.pool.push_back(local(a));
+      // A right side inside its left side derives nothing.
+      bool derives = false;
+      for (auto i = middle; i < l.pool.size() && !derives; ++i)
+        derives =
+            std::find(l.pool.begin() + static_cast<std::ptrdiff_t>(first),
+                      l.pool.begin() + static_cast<std::ptrdiff_t>(middle),
+                      l.pool[i]) ==
+            l.pool.begin() + static_cast<std::ptrdiff_t>(middle);
+      if (!derives) {
+        l.pool.resize(first);
+        continue;
+      }
+      l.bounds.push_back(middle);
+      l.bounds.push_back(l.pool.size());
+      const auto id = static_cast<std::uint32_t>(l.size() - 1);
+      if (middle == first) l.unconditional.push_back(id);
+    }
+  }
+  // Renumbering costs about as much as the closure.
+  if (!budget.spend(l.pool.size() + l.names)) return out;
+
+  l.by_name = group_by_key(l.names, [&](auto emit) {
+    for (std::uint32_t d = 0; d < l.size(); ++d)
+      for (std::uint32_t a : l.lhs(d)) emit(a, d);
+  });
+  local_closure cl(l);
+  mask in_lhs = 0, on_rhs = 0;
+  for (std::uint32_t d = 0; d < l.size(); ++d) {
+    for (std::uint32_t a : l.lhs(d))
+      if (a < l.r_size) in_lhs |= bit(a);
+    for (std::uint32_t a : l.rhs(d))
+      if (a < l.r_size) on_rhs |= bit(a);
+  }
+  return search(
+      r, full, in_lhs, on_rhs,
+      [&](mask s, bool stop_when_full, work_budget& b) {
+        return cl(s, stop_when_full, b);
+      },
+      budget);
 }
 
 }  // namespace pc::internal

@@ -8,24 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "core/internal/closure_index.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/shared_closures.h"
 #include "preservation/design.h"
 
 namespace pc::internal {
-
-// Work left for the searches, in units of one dependency or name looked at
-// by a closure.
-struct work_budget {
-  std::uint64_t left = 0;
-  // Takes units; returns false, taking nothing, when fewer are left.
-  bool spend(std::uint64_t units) {
-    if (units > left) return false;
-    left -= units;
-    return true;
-  }
-};
 
 enum class form_found { bcnf, third, none };
 
@@ -48,19 +36,21 @@ struct component_forms {
 // in BCNF when every S that is not a superkey has cl(S) = S, and in 3NF
 // when, besides, every name of cl(S) ∖ S lies in some key.
 //
-// The search first collects the dependencies that can fire from inside R
-// (those whose left side lies in closure(R, F)), renumbered, and works on
-// those alone; a name from which no name of R can be reached, in the graph
-// from each left-side name to each right-side name, is left out of that
-// closure, since no derivation of a name of R passes through it. Names of R in
-// no such left side take no part: they are in no key unless no other names
+// A name from which no name of R can be reached, in the graph from each
+// left-side name to each right-side name, is left out of every closure,
+// since no derivation of a name of R passes through it. When closure(R, F)
+// is small, the search collects the dependencies that can fire from inside
+// R (those whose left side lies in it), renumbered, and works on those
+// alone; when it is large (R lies on a long cycle, say), each closure is
+// one of F's, shared with the other components through closed sets. Names of R
+// in no such left side take no part: they are in no key unless no other names
 // derive them, and a violation never needs them. Keys are searched by size,
 // skipping supersets of keys found; the violations by size of their left side,
 // so the one shown is smallest.
 class normal_form_finder {
  public:
   // REQUIRES: m outlives the finder.
-  explicit normal_form_finder(const interned_model& m);
+  explicit normal_form_finder(const interned_model& m, sharing when = {});
   // Searches component c, spending from budget; a component of more than
   // kMaxDecidedNames names is not searched.
   component_forms find(component_id c, work_budget& budget);
@@ -72,12 +62,11 @@ class normal_form_finder {
   void rank_names();
 
   const interned_model& m_;
-  std::optional<closure_index> index_;
-  std::vector<std::uint32_t> rank_;  // by name
-  epoch_set derived_;
-  epoch_set counting_;
-  std::vector<std::uint32_t> missing_;
+  sharing when_;
+  std::optional<shared_closures> closures_;
+  std::vector<std::uint32_t> rank_;      // by name
   std::vector<std::uint32_t> local_of_;  // by name, for the names derived
+  std::vector<attribute_id> seed_;
 };
 
 }  // namespace pc::internal

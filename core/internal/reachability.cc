@@ -56,43 +56,6 @@ class depth_first_search {
   std::vector<std::pair<std::uint32_t, std::size_t>> calls_;  // node, edge
 };
 
-// Tarjan's algorithm. Returns each node's component; components are numbered
-// in reverse topological order, so every edge between components leads to a
-// lower number. Sets count to the number of components.
-std::vector<std::uint32_t> strong_components(const id_lists& g,
-                                             std::uint32_t& count) {
-  const auto n = static_cast<std::uint32_t>(g.size());
-  std::vector<std::uint32_t> index(n, kNone), low(n, 0), result(n, kNone);
-  std::vector<std::uint32_t> stack;
-  std::uint32_t next_index = 0;
-  count = 0;
-  depth_first_search search(g);
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kNone) continue;
-    search.run(
-        root, [&](std::uint32_t w) { return index[w] == kNone; },
-        [&](std::uint32_t w) {
-          index[w] = low[w] = next_index++;
-          stack.push_back(w);
-        },
-        [&](std::uint32_t v, std::uint32_t w) {
-          if (result[w] == kNone) low[v] = std::min(low[v], index[w]);
-        },
-        [&](std::uint32_t v, std::uint32_t parent) {
-          if (parent != kNone) low[parent] = std::min(low[parent], low[v]);
-          if (low[v] != index[v]) return;
-          std::uint32_t w;
-          do {
-            w = stack.back();
-            stack.pop_back();
-            result[w] = count;
-          } while (w != v);
-          ++count;
-        });
-  }
-  return result;
-}
-
 // The condensation: one edge per edge of the graph that joins two different
 // components. Each component's edges go to the highest numbered first, the
 // ones nearest the sources: a depth-first tree that takes them first holds
@@ -145,6 +108,40 @@ void add_single_name_edges(const interned_model& m,
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> strong_components(const id_lists& g,
+                                             std::uint32_t& count) {
+  const auto n = static_cast<std::uint32_t>(g.size());
+  std::vector<std::uint32_t> index(n, kNone), low(n, 0), result(n, kNone);
+  std::vector<std::uint32_t> stack;
+  std::uint32_t next_index = 0;
+  count = 0;
+  depth_first_search search(g);
+  for (std::uint32_t root = 0; root < n; ++root) {
+    if (index[root] != kNone) continue;
+    search.run(
+        root, [&](std::uint32_t w) { return index[w] == kNone; },
+        [&](std::uint32_t w) {
+          index[w] = low[w] = next_index++;
+          stack.push_back(w);
+        },
+        [&](std::uint32_t v, std::uint32_t w) {
+          if (result[w] == kNone) low[v] = std::min(low[v], index[w]);
+        },
+        [&](std::uint32_t v, std::uint32_t parent) {
+          if (parent != kNone) low[parent] = std::min(low[parent], low[v]);
+          if (low[v] != index[v]) return;
+          std::uint32_t w;
+          do {
+            w = stack.back();
+            stack.pop_back();
+            result[w] = count;
+          } while (w != v);
+          ++count;
+        });
+  }
+  return result;
+}
 
 reachability_index build_reachability(std::size_t name_count,
                                       const name_edges& edges) {

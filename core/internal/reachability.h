@@ -52,6 +52,13 @@ struct reachability_index {
   }
 };
 
+// Tarjan's algorithm over graph g, whose node v leads to the nodes g[v].
+// Returns each node's strongly connected component; components are numbered
+// in reverse topological order, so every edge between components leads to a
+// lower number. Sets count to the number of components.
+std::vector<std::uint32_t> strong_components(const id_lists& g,
+                                             std::uint32_t& count);
+
 // Edges a -> b between names.
 using name_edges = std::vector<std::pair<attribute_id, attribute_id>>;
 

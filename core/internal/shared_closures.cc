@@ -1,0 +1,350 @@
+#include "core/internal/shared_closures.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "core/internal/reachability.h"
+
+namespace pc::internal {
+namespace {
+
+// How many of the dependencies listed under one name a dependency is
+// checked against for leading to them: enough for chains and cycles, and
+// linear however many dependencies a name heads.
+constexpr std::size_t kLinksPerName = 8;
+
+// How many names a class's closure may add to a closed set it reaches and
+// still use that set instead of one of its own.
+constexpr std::size_t kFewBeyondBase = 64;
+
+}  // namespace
+
+shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
+                            std::size_t depth)
+    : derived(names),
+      seen(dependencies),
+      scan(dependencies),
+      waiting(names),
+      first_waiting(names),
+      next_waiting(dependencies),
+      depth(depth) {}
+
+shared_closures::shared_closures(const interned_model& m, sharing when)
+    : m_(m),
+      when_(when),
+      is_target_(m.attribute_count),
+      target_bit_(m.attribute_count) {
+  walks_.push_back(
+      std::make_unique<walk>(m.attribute_count, m.dependency_count(), 0));
+  build();
+}
+
+void shared_closures::build() {
+  const std::size_t names = m_.attribute_count;
+  const std::size_t deps = m_.dependency_count();
+  lhs_count_.assign(names, 0);
+  on_rhs_.assign(names, false);
+  for (dependency_id d = 0; d < deps; ++d) {
+    for (attribute_id a : m_.lhs(d)) ++lhs_count_[a];
+    for (attribute_id a : m_.rhs(d)) on_rhs_[a] = true;
+    if (m_.lhs(d).empty()) unconditional_.push_back(d);
+  }
+  // Each dependency under the name of its left side held by the fewest.
+  listed_ = group_by_key(names, [&](auto emit) {
+    for (dependency_id d = 0; d < deps; ++d) {
+      const id_range lhs = m_.lhs(d);
+      if (lhs.empty()) continue;
+      attribute_id key = *lhs.begin();
+      for (attribute_id a : lhs)
+        if (lhs_count_[a] < lhs_count_[key]) key = a;
+      emit(key, d);
+    }
+  });
+
+  // d -> d' when lhs(d') ⊆ lhs(d) ∪ rhs(d); a dependency d' lies in that
+  // union only when the name it is listed under does.
+  epoch_set sides(names);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+  for (dependency_id d = 0; d < deps; ++d) {
+    sides.clear();
+    for (attribute_id a : m_.lhs(d)) sides.insert(a);
+    for (attribute_id a : m_.rhs(d)) sides.insert(a);
+    auto link_from = [&](attribute_id a) {
+      const id_range under = listed_[a];
+      const std::size_t n = std::min(under.size(), kLinksPerName);
+      for (std::size_t i = 0; i < n; ++i) {
+        const dependency_id to = under.begin()[i];
+        const id_range lhs = m_.lhs(to);
+        if (to != d && std::all_of(lhs.begin(), lhs.end(), [&](attribute_id b) {
+              return sides.contains(b);
+            }))
+          links.emplace_back(d, to);
+      }
+    };
+    for (attribute_id a : m_.lhs(d)) link_from(a);
+    for (attribute_id a : m_.rhs(d)) link_from(a);
+  }
+  const id_lists graph = group_by_key(deps, [&](auto emit) {
+    for (const auto& [from, to] : links) emit(from, to);
+  });
+  links = {};
+  std::uint32_t classes = 0;
+  class_of_ = strong_components(graph, classes);
+  // Dependencies with one left side share its closure anyway; a set pays
+  // where many left sides lead to the same closure.
+  std::vector<std::size_t> left_sides(classes, 0), widest(classes, 0);
+  std::vector<std::uint64_t> first_side(classes, 0);
+  std::vector<attribute_id> sorted;
+  member_of_class_.assign(classes, 0);
+  for (dependency_id d = 0; d < deps; ++d) {
+    const std::uint32_t k = class_of_[d];
+    sorted.assign(m_.lhs(d).begin(), m_.lhs(d).end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::uint64_t side = hash_ids(whole(sorted), sorted.size());
+    if (left_sides[k] == 0 || (left_sides[k] == 1 && side != first_side[k]))
+      ++left_sides[k];
+    first_side[k] = left_sides[k] == 1 ? side : first_side[k];
+    widest[k] = std::max(widest[k], m_.rhs(d).size());
+    member_of_class_[k] = d;
+  }
+  worth_a_set_.assign(classes, false);
+  for (std::uint32_t k = 0; k < classes; ++k)
+    worth_a_set_[k] =
+        left_sides[k] >= when_.left_sides || widest[k] >= when_.wide_rhs;
+  set_of_class_.assign(classes, kNone);
+  being_made_.assign(classes, false);
+  set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
+}
+
+void shared_closures::restrict_to(const std::vector<std::uint32_t>* rank,
+                                  std::uint32_t floor) {
+  rank_ = rank;
+  floor_ = floor;
+}
+
+void shared_closures::set_targets(id_range targets) {
+  assert(targets.size() <= 64);
+  targets_.assign(targets.begin(), targets.end());
+  is_target_.clear();
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    is_target_.insert(targets_[i]);
+    target_bit_[targets_[i]] = static_cast<std::uint8_t>(i);
+  }
+}
+
+bool shared_closures::in_base(const walk& w, attribute_id a) const {
+  if (w.base == kNone) return false;
+  const auto& names = sets_[w.base].names;
+  return std::binary_search(names.begin(), names.end(), a);
+}
+
+bool shared_closures::holds(attribute_id a) const {
+  return held(*walks_[0], a);
+}
+
+bool shared_closures::run(id_range seed, bool stop_at_targets, bool with_sets,
+                          work_budget& budget) {
+  return run_walk(*walks_[0], seed, rank_ != nullptr, stop_at_targets,
+                  with_sets ? jumps::kept_or_new : jumps::none, budget);
+}
+
+bool shared_closures::run_walk(walk& w, id_range seed, bool filtered, bool stop,
+                               jumps j, work_budget& budget) {
+  w.base = kNone;
+  w.rebases = 0;
+  std::uint64_t units = 0;
+  for (;;) {
+    std::uint32_t rebase_to = kNone;
+    const outcome o =
+        walk_once(w, seed, filtered, stop, j, units, budget, rebase_to);
+    if (o == outcome::rebase) {
+      w.base = rebase_to;
+      ++w.rebases;
+      continue;
+    }
+    if (o == outcome::done && budget.spend(units)) return true;
+    budget.left = 0;  // the work done is spent, finished or not
+    return false;
+  }
+}
+
+shared_closures::outcome shared_closures::walk_once(
+    walk& w, id_range seed, bool filtered, bool stop, jumps j,
+    std::uint64_t& units, work_budget& budget, std::uint32_t& rebase_to) {
+  const bool tracked = w.depth == 0;
+  const std::uint64_t all_targets =
+      targets_.size() == 64 ? ~std::uint64_t{0}
+                            : (std::uint64_t{1} << targets_.size()) - 1;
+  w.derived.clear();
+  w.seen.clear();
+  w.waiting.clear();
+  w.members.clear();
+  w.fired.clear();
+  w.targets_held = 0;
+  units += seed.size() + 1;
+  if (tracked && w.base != kNone) {
+    units += targets_.size();
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+      if (in_base(w, targets_[i])) w.targets_held |= std::uint64_t{1} << i;
+  }
+
+  auto derive = [&](attribute_id a) {
+    if (filtered && (*rank_)[a] < floor_) return;
+    if (in_base(w, a) || !w.derived.insert(a)) return;
+    w.members.push_back(a);
+    if (tracked && is_target_.contains(a))
+      w.targets_held |= std::uint64_t{1} << target_bit_[a];
+  };
+  bool out_of_budget = false;
+  auto fire = [&](dependency_id d) {
+    const std::uint32_t s =
+        j == jumps::none ? kNone
+                         : closed_set_of(class_of_[d], j == jumps::kept_or_new,
+                                         w.depth, budget, out_of_budget);
+    if (out_of_budget) return outcome::out_of_budget;
+    if (s != kNone && s == w.base) return outcome::done;  // rhs(d) ⊆ base
+    if (s != kNone && (w.base == kNone ||
+                       (w.rebases < kMaxRebases &&
+                        sets_[s].names.size() > sets_[w.base].names.size()))) {
+      rebase_to = s;
+      return outcome::rebase;
+    }
+    w.fired.push_back(d);
+    units += m_.rhs(d).size();
+    for (attribute_id a : m_.rhs(d)) derive(a);
+    return outcome::done;
+  };
+  // Looks at d again: fires it once its whole left side is held, or waits
+  // on the first name it still misses.
+  auto examine = [&](dependency_id d) {
+    ++units;
+    std::uint32_t known = w.seen.insert(d) ? 0 : w.scan[d];
+    if (known == kFired) return outcome::done;
+    const id_range lhs = m_.lhs(d);
+    while (known < lhs.size() && held(w, lhs.begin()[known])) ++known;
+    units += known;
+    if (known < lhs.size()) {
+      w.scan[d] = known;
+      const attribute_id a = lhs.begin()[known];
+      if (w.waiting.insert(a)) w.first_waiting[a] = kNone;
+      w.next_waiting[d] = w.first_waiting[a];
+      w.first_waiting[a] = d;
+      return outcome::done;
+    }
+    w.scan[d] = kFired;
+    return fire(d);
+  };
+
+  for (attribute_id a : seed) derive(a);
+  for (dependency_id d : unconditional_) {
+    w.seen.insert(d);
+    w.scan[d] = kFired;
+    const outcome o = fire(d);
+    if (o != outcome::done) return o;
+  }
+  for (std::size_t next = 0; next < w.members.size(); ++next) {
+    if (stop && w.targets_held == all_targets) break;
+    if (units > budget.left) return outcome::out_of_budget;
+    const attribute_id a = w.members[next];
+    for (dependency_id d : listed_[a]) {
+      const outcome o = examine(d);
+      if (o != outcome::done) return o;
+    }
+    if (w.base != kNone) {
+      // By index: a set made while examining moves the others.
+      const auto& boundary = sets_[w.base].boundary;
+      const std::pair<attribute_id, dependency_id> start{a, 0};
+      for (std::size_t i = static_cast<std::size_t>(
+               std::lower_bound(boundary.begin(), boundary.end(), start) -
+               boundary.begin());
+           i < sets_[w.base].boundary.size() &&
+           sets_[w.base].boundary[i].first == a;
+           ++i) {
+        const outcome o = examine(sets_[w.base].boundary[i].second);
+        if (o != outcome::done) return o;
+      }
+    }
+    if (w.waiting.contains(a)) {
+      std::uint32_t d = w.first_waiting[a];
+      w.first_waiting[a] = kNone;
+      while (d != kNone) {
+        const std::uint32_t after = w.next_waiting[d];
+        const outcome o = examine(d);
+        if (o != outcome::done) return o;
+        d = after;
+      }
+    }
+  }
+  return outcome::done;
+}
+
+std::uint32_t shared_closures::closed_set_of(std::uint32_t k, bool make,
+                                             std::size_t depth,
+                                             work_budget& budget,
+                                             bool& out_of_budget) {
+  if (set_of_class_[k] != kNone || !make || !worth_a_set_[k] ||
+      being_made_[k] || set_ids_left_ == 0 || depth >= kMaxDepth)
+    return set_of_class_[k];
+  being_made_[k] = true;
+  const std::uint32_t s = make_closed_set(k, depth + 1, budget, out_of_budget);
+  being_made_[k] = false;
+  return s;
+}
+
+std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
+                                               std::size_t depth,
+                                               work_budget& budget,
+                                               bool& out_of_budget) {
+  if (walks_.size() <= depth)
+    walks_.push_back(std::make_unique<walk>(m_.attribute_count,
+                                            m_.dependency_count(), depth));
+  walk& making = *walks_[depth];
+  const dependency_id d = member_of_class_[k];
+  // The walk may make the sets of the classes it reaches first.
+  if (!run_walk(making, m_.lhs(d), false, false, jumps::kept_or_new, budget)) {
+    out_of_budget = true;
+    return kNone;
+  }
+  if (making.base != kNone && making.members.size() <= kFewBeyondBase) {
+    // Little beyond the set it jumped into: the class jumps into that set
+    // and walks the rest, which costs less than a copy of the set.
+    set_of_class_[k] = making.base;
+    return making.base;
+  }
+  closed_set c;
+  c.names = making.members;
+  if (making.base != kNone) {
+    const auto& base = sets_[making.base].names;
+    c.names.insert(c.names.end(), base.begin(), base.end());
+  }
+  std::sort(c.names.begin(), c.names.end());
+  auto inside = [&](attribute_id a) {
+    return std::binary_search(c.names.begin(), c.names.end(), a);
+  };
+  std::uint64_t units = c.names.size();
+  for (attribute_id a : c.names) {
+    for (dependency_id e : listed_[a]) {
+      const id_range lhs = m_.lhs(e);
+      units += lhs.size();
+      const auto outside = std::find_if_not(lhs.begin(), lhs.end(), inside);
+      if (outside != lhs.end()) c.boundary.emplace_back(*outside, e);
+    }
+  }
+  if (!budget.spend(units)) {
+    budget.left = 0;
+    out_of_budget = true;
+    return kNone;
+  }
+  std::sort(c.boundary.begin(), c.boundary.end());
+  const std::size_t ids = c.names.size() + 2 * c.boundary.size();
+  if (ids > set_ids_left_) {
+    set_ids_left_ = 0;  // every class is walked as any other from now on
+    return kNone;
+  }
+  set_ids_left_ -= ids;
+  sets_.push_back(std::move(c));
+  set_of_class_[k] = static_cast<std::uint32_t>(sets_.size() - 1);
+  return set_of_class_[k];
+}
+
+}  // namespace pc::internal

@@ -1,0 +1,190 @@
+// Closures under F of many seeds, sharing the work across them: a closed
+// set computed once is jumped into by every later closure that reaches it.
+// Internal to the core.
+#ifndef PRESERVATION_CORE_INTERNAL_SHARED_CLOSURES_H_
+#define PRESERVATION_CORE_INTERNAL_SHARED_CLOSURES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/internal/epoch_set.h"
+#include "core/internal/id_lists.h"
+#include "core/internal/interned_model.h"
+
+namespace pc::internal {
+
+// Work left for a search, in units of one dependency or name looked at.
+struct work_budget {
+  std::uint64_t left = 0;
+  // Takes units; returns false, taking nothing, when fewer are left.
+  bool spend(std::uint64_t units) {
+    if (units > left) return false;
+    left -= units;
+    return true;
+  }
+};
+
+// Which classes of dependencies get a closed set of their own.
+struct sharing {
+  // A class with at least this many different left sides (a cycle).
+  std::size_t left_sides = 2;
+  // A dependency with at least this many names on its right side.
+  std::size_t wide_rhs = 16;
+  // A component whose closure has at most this many names is searched over
+  // the dependencies that fire inside that closure, walked without closed
+  // sets; a larger one by shared closures under F.
+  std::size_t local_names = 128;
+};
+
+// Computes closure(seed, F) for one seed after another.
+//
+// Dependencies fall into classes that derive each other: d leads to d'
+// when lhs(d') ⊆ lhs(d) ∪ rhs(d), so closure(lhs(d)) ⊇ closure(lhs(d')),
+// and every dependency of one strongly connected class has the same
+// closure of its left side. For a cycle, or a dependency with a wide right
+// side, that closure C is computed once, on first use, and kept sorted.
+// A later closure that fires any dependency of the class holds all of C:
+// it starts again with C as its base, never walking C's names, and walks
+// only what lies outside C. A class whose closure adds only a few names to
+// a closed set it reaches uses that set, walking the few names, instead of
+// a copy: what a class jumps into is a closed set that its closure holds. At
+// most one base is used at a time (a larger one replaces a smaller, twice at
+// most), so that a dependency whose left side spans two bases is never missed;
+// others are walked name by name.
+//
+// Each dependency is listed under the name of its left side that the
+// fewest left sides hold, and waits on the first name it still misses, so
+// a name on the left of many dependencies (a hub) is not looked at by every
+// closure that derives it. For each base, the dependencies listed under one
+// of its names that also need names outside it are listed again under
+// those.
+//
+// Closed sets hold at most a budget of ids in all, so memory stays linear
+// in the input; past it, a class is walked as any other.
+class shared_closures {
+ public:
+  // REQUIRES: m outlives this.
+  explicit shared_closures(const interned_model& m, sharing when = {});
+
+  // Limits the closures that follow to the names whose rank is floor or
+  // more; names below are never derived, nor walked from. A closed set
+  // used as a base still counts as held whole.
+  // REQUIRES: rank has a rank for every name, and outlives the runs.
+  void restrict_to(const std::vector<std::uint32_t>* rank, std::uint32_t floor);
+  // Sets the names, at most 64, whose arrival the runs track, in order.
+  // REQUIRES: targets are distinct names.
+  void set_targets(id_range targets);
+
+  // Computes closure(seed, F), within the limit set by restrict_to, using
+  // and making closed sets when with_sets is true. With stop_at_targets,
+  // stops once every target is held. Returns false, with the budget spent
+  // to nothing, when the budget runs out first.
+  bool run(id_range seed, bool stop_at_targets, bool with_sets,
+           work_budget& budget);
+
+  // Of the last run: whether it holds name a.
+  bool holds(attribute_id a) const;
+  // Of the last run: bit i is set when target i is held.
+  std::uint64_t targets_held() const { return walks_[0]->targets_held; }
+  // Of the last run: whether a closed set served as its base. When none
+  // did, members() is the whole closure and fired() every dependency
+  // whose left side it holds.
+  bool used_base() const { return walks_[0]->base != kNone; }
+  // Of the last run: the names walked and those of its base, which may
+  // count a name twice.
+  std::size_t size() const {
+    return walks_[0]->members.size() +
+           (walks_[0]->base == kNone ? 0 : sets_[walks_[0]->base].names.size());
+  }
+  // Of the last run: the names walked, the seed's first in its order.
+  const std::vector<attribute_id>& members() const {
+    return walks_[0]->members;
+  }
+  // Of the last run: the dependencies fired while walking.
+  const std::vector<dependency_id>& fired() const { return walks_[0]->fired; }
+  // Whether name a is on some dependency's left side, or on some right side.
+  bool on_some_lhs(attribute_id a) const { return lhs_count_[a] != 0; }
+  bool on_some_rhs(attribute_id a) const { return on_rhs_[a]; }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  static constexpr std::uint32_t kFired = 0xFFFFFFFF;  // in scan
+  static constexpr std::uint32_t kMaxRebases = 3;
+  static constexpr std::size_t kMaxDepth = 3;
+
+  // A closed set, and the dependencies listed under its names that need
+  // names outside it, each paired with the one it waits on.
+  struct closed_set {
+    std::vector<attribute_id> names;                               // sorted
+    std::vector<std::pair<attribute_id, dependency_id>> boundary;  // sorted
+  };
+
+  // The state of one closure: the main runs and the closures that make
+  // closed sets each have their own.
+  struct walk {
+    epoch_set derived;
+    epoch_set seen;                   // dependencies with a valid scan
+    std::vector<std::uint32_t> scan;  // lhs names known held, or kFired
+    epoch_set waiting;                // names with a valid wait list
+    std::vector<std::uint32_t> first_waiting;  // by name
+    std::vector<std::uint32_t> next_waiting;   // by dependency
+    std::vector<attribute_id> members;
+    std::vector<dependency_id> fired;
+    std::uint32_t base = kNone;
+    std::uint32_t rebases = 0;
+    std::uint64_t targets_held = 0;
+    std::size_t depth = 0;  // in walks_
+    walk(std::size_t names, std::size_t dependencies, std::size_t depth);
+  };
+
+  enum class outcome { done, out_of_budget, rebase };
+  // Which closed sets a walk may jump into.
+  enum class jumps { none, kept, kept_or_new };
+
+  void build();
+  bool in_base(const walk& w, attribute_id a) const;
+  bool held(const walk& w, attribute_id a) const {
+    return w.derived.contains(a) || in_base(w, a);
+  }
+  outcome walk_once(walk& w, id_range seed, bool filtered, bool stop, jumps j,
+                    std::uint64_t& units, work_budget& budget,
+                    std::uint32_t& rebase_to);
+  bool run_walk(walk& w, id_range seed, bool filtered, bool stop, jumps j,
+                work_budget& budget);
+  // The closed set of class k, made if it is worth one and none is made yet
+  // (when make is true); kNone when it has none.
+  std::uint32_t closed_set_of(std::uint32_t k, bool make, std::size_t depth,
+                              work_budget& budget, bool& out_of_budget);
+  std::uint32_t make_closed_set(std::uint32_t k, std::size_t depth,
+                                work_budget& budget, bool& out_of_budget);
+
+  const interned_model& m_;
+  sharing when_;
+  bool built_ = false;
+  std::vector<std::uint32_t> lhs_count_;  // by name
+  std::vector<bool> on_rhs_;              // by name
+  id_lists listed_;  // by name: the dependencies listed under it
+  std::vector<dependency_id> unconditional_;
+  std::vector<std::uint32_t> class_of_;         // by dependency
+  std::vector<dependency_id> member_of_class_;  // one of each class
+  std::vector<std::uint32_t> set_of_class_;     // kNone: none (yet)
+  std::vector<bool> worth_a_set_;               // by class
+  std::vector<bool> being_made_;                // by class, while walked
+  std::vector<closed_set> sets_;
+  std::size_t set_ids_left_ = 0;  // none are made once it ran out
+  const std::vector<std::uint32_t>* rank_ = nullptr;
+  std::uint32_t floor_ = 0;
+  epoch_set is_target_;
+  std::vector<std::uint8_t> target_bit_;  // by name, for the targets
+  std::vector<attribute_id> targets_;
+  // walks_[0] serves run(); walks_[i + 1] makes the closed sets that a walk
+  // of walks_[i] asks for, kMaxDepth deep at most.
+  std::vector<std::unique_ptr<walk>> walks_;
+};
+
+}  // namespace pc::internal
+
+#endif  // PRESERVATION_CORE_INTERNAL_SHARED_CLOSURES_H_
