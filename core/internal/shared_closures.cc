@@ -113,6 +113,7 @@ void shared_closures::build() {
         left_sides[k] >= when_.left_sides || widest[k] >= when_.wide_rhs;
   set_of_class_.assign(classes, kNone);
   being_made_.assign(classes, false);
+  own_set_.assign(classes, false);
   set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
 }
 
@@ -202,10 +203,13 @@ shared_closures::outcome shared_closures::walk_once(
                          : closed_set_of(class_of_[d], j == jumps::kept_or_new,
                                          w.depth, budget, out_of_budget);
     if (out_of_budget) return outcome::out_of_budget;
-    if (s != kNone && s == w.base) return outcome::done;  // rhs(d) ⊆ base
-    if (s != kNone && (w.base == kNone ||
-                       (w.rebases < kMaxRebases &&
-                        sets_[s].names.size() > sets_[w.base].names.size()))) {
+    // A class's own set holds rhs(d); one it shares may not.
+    if (s != kNone && s == w.base && own_set_[class_of_[d]])
+      return outcome::done;
+    if (s != kNone && s != w.base &&
+        (w.base == kNone ||
+         (w.rebases < kMaxRebases &&
+          sets_[s].names.size() > sets_[w.base].names.size()))) {
       rebase_to = s;
       return outcome::rebase;
     }
@@ -309,6 +313,7 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
     // Little beyond the set it jumped into: the class jumps into that set
     // and walks the rest, which costs less than a copy of the set.
     set_of_class_[k] = making.base;
+    own_set_[k] = false;
     return making.base;
   }
   closed_set c;
@@ -344,6 +349,7 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
   set_ids_left_ -= ids;
   sets_.push_back(std::move(c));
   set_of_class_[k] = static_cast<std::uint32_t>(sets_.size() - 1);
+  own_set_[k] = true;
   return set_of_class_[k];
 }
 

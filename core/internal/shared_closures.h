@@ -173,6 +173,7 @@ class shared_closures {
   std::vector<std::uint32_t> set_of_class_;     // kNone: none (yet)
   std::vector<bool> worth_a_set_;               // by class
   std::vector<bool> being_made_;                // by class, while walked
+  std::vector<bool> own_set_;  // by class: its set is its whole closure
   std::vector<closed_set> sets_;
   std::size_t set_ids_left_ = 0;  // none are made once it ran out
   const std::vector<std::uint32_t>* rank_ = nullptr;
