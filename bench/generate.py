@@ -365,6 +365,20 @@ def wide_copies(size, rng):
         dependencies.append(",".join(lhs) + "->" + a[missing[0]])
     return components, dependencies
 
+def cycle_chain(size, rng):
+    """A chain of two-name cycles Ai<->Bi, Ai->Ai+1, whose far end derives
+    Z, held by every component {Ai, Bi, Z}: each cycle's closure holds all
+    the chain below it, a different closed set for each."""
+    components = ["A%d,B%d,Z" % (i, i) for i in range(size)]
+    dependencies = []
+    for i in range(size):
+        dependencies += ["A%d->B%d" % (i, i), "B%d->A%d" % (i, i),
+                         "A%d->A%d" % (i, i + 1)]
+    dependencies.append("A%d->Z" % size)
+    rng.shuffle(components)
+    return components, dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -378,7 +392,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "adjacent_keys": adjacent_keys, "pair_chain": pair_chain,
           "hub_held": hub_held, "wide_entry": wide_entry, "hub_lhs": hub_lhs,
           "ladder": ladder, "ladder_lost": lambda n, rng: ladder(n, rng, True),
-          "huge_rhs": huge_rhs, "wide_copies": wide_copies}
+          "huge_rhs": huge_rhs, "wide_copies": wide_copies,
+          "cycle_chain": cycle_chain}
 
 
 def main():

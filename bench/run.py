@@ -148,6 +148,52 @@ def explainer(args, tool, work, runs):
     return lines
 
 
+EXPLAIN_SHAPES = [(shape, sizes[-1]) for shape, sizes in ADVERSARIAL.items()]
+
+
+def explainer_shapes(args, tool, work):
+    """The explainer's reports on the adversarial shapes beside the tool, and
+    the components --json leaves undecided, as lines of Markdown."""
+    print("== the explainer on the adversarial shapes", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## The explainer on the adversarial shapes", "",
+             "The default report and `--json`, which decides every component's "
+             "keys and normal form, beside the tool at each shape's largest "
+             "size. The aim: each within 3x the tool. Undecided: the components "
+             "`--json` leaves without a normal form (those of more than 63 names "
+             "are never searched).", ""]
+    head = "| shape | size | tool (ms) | explain (ms) | ratio | explain --json (ms) | ratio | undecided |"
+    rule = "|---|---|---|---|---|---|---|---|"
+    if args.baseline:
+        head += " baseline --json (ms) | baseline / new |"
+        rule += "---|---|"
+        base_explain = os.path.join(os.path.dirname(args.baseline),
+                                    "preservation_explain")
+    lines += [head, rule]
+    for shape, size in EXPLAIN_SHAPES:
+        if args.shapes and shape not in args.shapes:
+            continue
+        path = workload(work, shape, size)
+        commands = ["%s %s %s/tool.out" % (tool, path, work),
+                    "%s %s" % (explain, path), "%s --json %s" % (explain, path)]
+        if args.baseline:
+            commands.append("%s --json %s" % (base_explain, path))
+        times = hyperfine(commands, 3, os.path.join(work, "hyperfine.json"),
+                          warmup=0, per_round=1, ignore_status=True)
+        report = subprocess.run([explain, "--json", path], stdout=subprocess.PIPE,
+                                check=False).stdout
+        undecided = report.count(b'"normal_form":null')
+        components = report.count(b'"normal_form":')
+        row = "| %s | %d | %.1f | %.1f | %.2f | %.1f | %.2f | %d of %d |" % (
+            shape, size, times[0] * 1e3, times[1] * 1e3, times[1] / times[0],
+            times[2] * 1e3, times[2] / times[0], undecided, components)
+        if args.baseline:
+            row += " %.1f | %.1f |" % (times[3] * 1e3, times[3] / times[2])
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 REPORT_SHAPES = [("lost_chain", 2500), ("lost_chain", 5000), ("proof_chain", 3000)]
 REPORT_MODES = ["", "--all", "--json", "--json --brief", "--proofs", "--json --proofs"]
 
@@ -297,13 +343,18 @@ def main():
                         help="run only the adversarial shapes, and put their "
                         "table into results.md")
     parser.add_argument("--shapes", nargs="*",
-                        help="with --only-adversarial, only these shapes "
-                        "(printed, not written)")
+                        help="with --only-adversarial or "
+                        "--only-explainer-shapes, only these shapes (printed, "
+                        "not written)")
     parser.add_argument("--only-reports", action="store_true",
                         help="run only the reports at any size")
     parser.add_argument("--only-design", action="store_true",
                         help="run only the design check, and put its table into "
                         "results.md")
+    parser.add_argument("--only-explainer-shapes", action="store_true",
+                        help="run only the explainer on the adversarial shapes "
+                        "(beside --baseline's explainer, when given), and put "
+                        "its table into results.md")
     args = parser.parse_args()
     tool = os.path.join(args.build, "preservation_check")
     floor = os.path.join(args.build, "bench", "io_floor")
@@ -321,6 +372,11 @@ def main():
         return
     if args.only_design:
         replace_section(design(args, work))
+        return
+    if args.only_explainer_shapes:
+        section = explainer_shapes(args, tool, work)
+        if not args.shapes:
+            replace_section(section)
         return
     if not args.only_adversarial:
         print("== engine against the naive reference", flush=True)
@@ -399,6 +455,7 @@ def main():
         return
     lines += adversarial(args, tool, floor, versus, work, runs)
     lines += explainer(args, tool, work, runs)
+    lines += explainer_shapes(args, tool, work)
     lines += reports(args, tool, work)
     lines += design(args, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:

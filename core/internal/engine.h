@@ -130,6 +130,10 @@ class preservation_engine {
     proven_graph graph;             // F's dependencies, for reachability
     std::vector<bool> on_some_rhs;  // names a closure can derive at all
     bool has_unconditional = false;
+    // derivation_ranks of F, and the highest rank of a name that the
+    // dependencies with an empty left side derive (0 when there is none).
+    std::vector<std::uint32_t> rank;
+    std::uint32_t unconditional_rank = 0;
     explicit all_dependencies(const interned_model& m);
   };
 
@@ -155,8 +159,9 @@ class preservation_engine {
   // Evaluates component c against Z and appends what it gains to gained_.
   // Returns false when a jump reached Y before the evaluation was done.
   bool evaluate_component(component_id c);
-  // Drops from cover_ the names outside a kept complete closure that holds
-  // the whole seed.
+  // Drops from cover_ the names ranked above every name of the seed (and
+  // what fires from nothing), and those outside a kept complete closure
+  // that holds the whole seed.
   void drop_underivable(id_range component);
   // Runs the closure of seed_ that looks for cover_ and appends what it
   // found in component to gained_.

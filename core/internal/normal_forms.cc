@@ -254,24 +254,6 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
 
 }  // namespace
 
-void normal_form_finder::rank_names() {
-  // Strongly connected components over names and dependencies: a name
-  // leads to the dependencies whose left side holds it, and a dependency to
-  // the names of its right side. Tarjan's numbering is the rank.
-  const std::size_t names = m_.attribute_count;
-  const id_lists graph =
-      group_by_key(names + m_.dependency_count(), [&](auto emit) {
-        for (dependency_id d = 0; d < m_.dependency_count(); ++d) {
-          const auto node = static_cast<std::uint32_t>(names + d);
-          for (attribute_id a : m_.lhs(d)) emit(a, node);
-          for (attribute_id a : m_.rhs(d)) emit(node, a);
-        }
-      });
-  std::uint32_t count = 0;
-  rank_ = strong_components(graph, count);
-  rank_.resize(names);
-}
-
 normal_form_finder::normal_form_finder(const interned_model& m, sharing when)
     : m_(m), when_(when), local_of_(m.attribute_count) {}
 
@@ -281,7 +263,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   if (r.size() > kMaxDecidedNames) return out;
   if (!closures_) {
     closures_.emplace(m_, when_);
-    rank_names();
+    rank_ = derivation_ranks(m_);
   }
   // Names ranked below every name of R reach none of them.
   std::uint32_t floor = 0xFFFFFFFF;

@@ -56,11 +56,6 @@ class normal_form_finder {
   component_forms find(component_id c, work_budget& budget);
 
  private:
-  // Ranks each name by the order in which its strongly connected component
-  // of the graph is completed by a depth-first search: a name reaches only
-  // names of its rank or below.
-  void rank_names();
-
   const interned_model& m_;
   sharing when_;
   std::optional<shared_closures> closures_;

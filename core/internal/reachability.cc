@@ -192,4 +192,20 @@ reachability_index build_reachability(const interned_model& m,
   return build_reachability(m.attribute_count, edges);
 }
 
+std::vector<std::uint32_t> derivation_ranks(const interned_model& m) {
+  const std::size_t names = m.attribute_count;
+  const id_lists graph =
+      group_by_key(names + m.dependency_count(), [&](auto emit) {
+        for (dependency_id d = 0; d < m.dependency_count(); ++d) {
+          const auto node = static_cast<std::uint32_t>(names + d);
+          for (attribute_id a : m.lhs(d)) emit(a, node);
+          for (attribute_id a : m.rhs(d)) emit(node, a);
+        }
+      });
+  std::uint32_t count = 0;
+  std::vector<std::uint32_t> rank = strong_components(graph, count);
+  rank.resize(names);
+  return rank;
+}
+
 }  // namespace pc::internal

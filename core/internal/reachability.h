@@ -59,6 +59,13 @@ struct reachability_index {
 std::vector<std::uint32_t> strong_components(const id_lists& g,
                                              std::uint32_t& count);
 
+// Ranks each name of m by Tarjan's numbering of the graph in which a name
+// leads to the dependencies whose left side holds it, and a dependency to
+// the names of its right side: a closure of names derives, besides what
+// the dependencies with an empty left side lead to, only names of their
+// rank or below.
+std::vector<std::uint32_t> derivation_ranks(const interned_model& m);
+
 // Edges a -> b between names.
 using name_edges = std::vector<std::pair<attribute_id, attribute_id>>;
 

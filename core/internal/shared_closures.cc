@@ -84,33 +84,59 @@ void shared_closures::build() {
     for (attribute_id a : m_.lhs(d)) link_from(a);
     for (attribute_id a : m_.rhs(d)) link_from(a);
   }
+  // Dependencies with the same left side fire together, so they are one
+  // class: a ring of links through each group.
+  std::vector<std::uint64_t> side(deps);
+  std::vector<attribute_id> sorted, other;
+  auto sorted_lhs = [&](dependency_id d, std::vector<attribute_id>& out) {
+    out.assign(m_.lhs(d).begin(), m_.lhs(d).end());
+    std::sort(out.begin(), out.end());
+  };
+  for (dependency_id d = 0; d < deps; ++d) {
+    sorted_lhs(d, sorted);
+    side[d] = hash_ids(whole(sorted), sorted.size());
+  }
+  std::vector<dependency_id> by_side(deps);
+  for (dependency_id d = 0; d < deps; ++d) by_side[d] = d;
+  std::sort(by_side.begin(), by_side.end(),
+            [&](dependency_id a, dependency_id b) {
+              return side[a] != side[b] ? side[a] < side[b] : a < b;
+            });
+  for (std::size_t i = 0; i < deps;) {
+    std::size_t end = i + 1;
+    sorted_lhs(by_side[i], sorted);
+    // Equal hashes whose sides differ are left unlinked.
+    while (end < deps && side[by_side[end]] == side[by_side[i]] &&
+           (sorted_lhs(by_side[end], other), other == sorted))
+      ++end;
+    if (end - i >= 2)
+      for (std::size_t j = i; j < end; ++j)
+        links.emplace_back(by_side[j], by_side[j + 1 < end ? j + 1 : i]);
+    i = end;
+  }
   const id_lists graph = group_by_key(deps, [&](auto emit) {
     for (const auto& [from, to] : links) emit(from, to);
   });
   links = {};
   std::uint32_t classes = 0;
   class_of_ = strong_components(graph, classes);
-  // Dependencies with one left side share its closure anyway; a set pays
-  // where many left sides lead to the same closure.
-  std::vector<std::size_t> left_sides(classes, 0), widest(classes, 0);
+  // A set pays where several left sides lead to the same closure (counted
+  // up to two), or where a class derives many names at once.
+  std::vector<std::size_t> left_sides(classes, 0), derives(classes, 0);
   std::vector<std::uint64_t> first_side(classes, 0);
-  std::vector<attribute_id> sorted;
   member_of_class_.assign(classes, 0);
   for (dependency_id d = 0; d < deps; ++d) {
     const std::uint32_t k = class_of_[d];
-    sorted.assign(m_.lhs(d).begin(), m_.lhs(d).end());
-    std::sort(sorted.begin(), sorted.end());
-    const std::uint64_t side = hash_ids(whole(sorted), sorted.size());
-    if (left_sides[k] == 0 || (left_sides[k] == 1 && side != first_side[k]))
+    if (left_sides[k] == 0 || (left_sides[k] == 1 && side[d] != first_side[k]))
       ++left_sides[k];
-    first_side[k] = left_sides[k] == 1 ? side : first_side[k];
-    widest[k] = std::max(widest[k], m_.rhs(d).size());
+    if (left_sides[k] == 1) first_side[k] = side[d];
+    derives[k] += m_.rhs(d).size();
     member_of_class_[k] = d;
   }
   worth_a_set_.assign(classes, false);
   for (std::uint32_t k = 0; k < classes; ++k)
     worth_a_set_[k] =
-        left_sides[k] >= when_.left_sides || widest[k] >= when_.wide_rhs;
+        left_sides[k] >= when_.left_sides || derives[k] >= when_.wide_rhs;
   set_of_class_.assign(classes, kNone);
   being_made_.assign(classes, false);
   own_set_.assign(classes, false);

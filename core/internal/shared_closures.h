@@ -29,9 +29,9 @@ struct work_budget {
 
 // Which classes of dependencies get a closed set of their own.
 struct sharing {
-  // A class with at least this many different left sides (a cycle).
+  // A class with at least this many different left sides (a cycle): 1 or 2.
   std::size_t left_sides = 2;
-  // A dependency with at least this many names on its right side.
+  // A class whose right sides hold at least this many names in all.
   std::size_t wide_rhs = 16;
   // A component whose closure has at most this many names is searched over
   // the dependencies that fire inside that closure, walked without closed
@@ -44,8 +44,10 @@ struct sharing {
 // Dependencies fall into classes that derive each other: d leads to d'
 // when lhs(d') ⊆ lhs(d) ∪ rhs(d), so closure(lhs(d)) ⊇ closure(lhs(d')),
 // and every dependency of one strongly connected class has the same
-// closure of its left side. For a cycle, or a dependency with a wide right
-// side, that closure C is computed once, on first use, and kept sorted.
+// closure of its left side; dependencies with the same left side are one
+// class. For a cycle, or a class with wide right sides (a name on the left
+// of many dependencies), that closure C is computed once, on first use,
+// and kept sorted.
 // A later closure that fires any dependency of the class holds all of C:
 // it starts again with C as its base, never walking C's names, and walks
 // only what lies outside C. A class whose closure adds only a few names to
