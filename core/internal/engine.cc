@@ -111,7 +111,6 @@ preservation_engine::preservation_engine(const interned_model& m,
       z_(m.attribute_count),
       y_(m.attribute_count),
       queued_(m.components.size()),
-      evaluated_(m.components.size()),
       cover_(m.attribute_count) {}
 
 std::optional<component_id> preservation_engine::component_holding(
@@ -286,14 +285,15 @@ void preservation_engine::add_to_z(attribute_id a) {
 
 void preservation_engine::queue_components_of(attribute_id a) {
   // A name on no left side fires nothing, so closure(S ∪ {a}, F) is
-  // closure(S, F) ∪ {a}: a component already evaluated against this Z gains
-  // nothing more from it. A wide component that Z enters one such name at a
-  // time is evaluated once, not once per name.
-  const bool inert = all_->index.by_attribute[a].empty();
-  for (component_id c : components_of_[a]) {
-    if (inert && evaluated_.contains(c)) continue;
+  // closure(S, F) ∪ {a}: a component gains nothing from it that its other
+  // names of Z, which queued it themselves, do not bring, nor anything
+  // alone but what fires from nothing, for which every component was
+  // queued. A wide component that Z enters one such name at a time is
+  // evaluated once, not once per name, and a hub that every component
+  // holds queues none of them.
+  if (all_->index.by_attribute[a].empty()) return;
+  for (component_id c : components_of_[a])
     if (queued_.insert(c)) work_.push_back(c);
-  }
 }
 
 bool preservation_engine::evaluate_component(component_id c) {
@@ -453,7 +453,6 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
   if (!resume) {
     z_.clear();
     queued_.clear();
-    evaluated_.clear();
     work_.clear();
     z_members_.clear();
     for (attribute_id a : x) add_to_z(a);
@@ -468,7 +467,11 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
     const component_id c = work_.back();
     work_.pop_back();
     gained_.clear();
-    if (evaluate_component(c)) evaluated_.insert(c);
+    if (!evaluate_component(c)) {
+      // A jump reached Y first: c stays queued for a test that resumes.
+      work_.push_back(c);
+      break;
+    }
     if (steps != nullptr && !gained_.empty())
       steps->push_back({c, seed_, gained_});
     if (!gained_.empty()) learn(whole(reduced_), whole(gained_));

@@ -192,7 +192,6 @@ class preservation_engine {
   epoch_set z_;
   epoch_set y_;
   epoch_set queued_;
-  epoch_set evaluated_;  // components evaluated against this Z
   epoch_set cover_;
   std::vector<attribute_id> z_members_;
   std::vector<component_id> work_;
