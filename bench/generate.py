@@ -76,6 +76,12 @@ length of the chain, cycle or hub:
   wide_copies    SIZE copies of a 64-name component and SIZE of a second
                  one that differs from it in one name, with dependencies
                  over both that only one last component holds.
+  cycle_chain    a chain of two-name cycles Ai<->Bi with Ai->Ai+1, whose
+                 far end derives Z, and components {Ai, Bi, Z}: the closure
+                 of each cycle holds the whole chain below it, so every
+                 component's keys need a closure of its own; Ai->Ai+1 are
+                 all lost, and Z, held by every component, is on no left
+                 side.
 """
 
 import argparse

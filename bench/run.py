@@ -49,7 +49,8 @@ ADVERSARIAL = {"cycle": CYCLE_SIZES, "cycle_tests": CYCLE_SIZES,
                "ladder": [8000, 16000, 32000, 64000],
                "ladder_lost": [8000, 16000, 32000, 64000],
                "huge_rhs": [1000, 2000, 4000, 8000],
-               "wide_copies": [1000, 2000, 4000, 8000]}
+               "wide_copies": [1000, 2000, 4000, 8000],
+               "cycle_chain": [4000, 8000, 16000, 32000]}
 BASELINE_RUNS = 2
 GROWTH = {"synthesis": [12500, 25000, 50000, 100000, 200000],
           "derived": [12500, 25000, 50000, 100000, 200000],

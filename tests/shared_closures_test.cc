@@ -27,8 +27,9 @@ namespace {
 using internal::attribute_id;
 using testing::to_text;
 
-// Every class gets a set, and every component with one the shared search.
-constexpr internal::sharing kEager{1, 1, 0};
+// Every class gets a set of its own, and every component with one the
+// shared search.
+constexpr internal::sharing kEager{1, 1, 0, 0};
 
 struct model {
   internal::interner names;

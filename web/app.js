@@ -70,7 +70,14 @@ $("file").addEventListener("change", async () => {
   const file = $("file").files[0];
   if (!file) return;
   if (file.size > kMaxFileBytes) {
+    // The file read before goes too, and its text: a check that follows
+    // must not check it while the page says another file was refused.
     clearResult();
+    fileBytes = null;
+    $("input").value = "";
+    $("input").readOnly = false;
+    $("edit").hidden = true;
+    $("input-help").textContent = say("as_text");
     $("status").textContent = say("too_large", file.name, file.size, kMaxFileBytes);
     return;
   }

@@ -13,10 +13,6 @@ namespace {
 // linear however many dependencies a name heads.
 constexpr std::size_t kLinksPerName = 8;
 
-// How many names a class's closure may add to a closed set it reaches and
-// still use that set instead of one of its own.
-constexpr std::size_t kFewBeyondBase = 64;
-
 }  // namespace
 
 shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
@@ -141,6 +137,8 @@ void shared_closures::build() {
   being_made_.assign(classes, false);
   own_set_.assign(classes, false);
   set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
+  first_owner_.assign(names, kNone);
+  first_boundary_.assign(names, kNone);
 }
 
 void shared_closures::restrict_to(const std::vector<std::uint32_t>* rank,
@@ -159,10 +157,22 @@ void shared_closures::set_targets(id_range targets) {
   }
 }
 
+bool shared_closures::within(std::uint32_t inner, std::uint32_t s) const {
+  if (sets_[inner].depth > sets_[s].depth) return false;
+  std::uint32_t up = sets_[s].depth - sets_[inner].depth;
+  for (std::size_t k = 0; up != 0; ++k, up >>= 1)
+    if (up & 1) s = sets_[s].up[k];
+  return s == inner;
+}
+
+bool shared_closures::in_set(std::uint32_t s, attribute_id a) const {
+  for (std::uint32_t e = first_owner_[a]; e != kNone; e = owners_[e].next)
+    if (within(owners_[e].set, s)) return true;
+  return false;
+}
+
 bool shared_closures::in_base(const walk& w, attribute_id a) const {
-  if (w.base == kNone) return false;
-  const auto& names = sets_[w.base].names;
-  return std::binary_search(names.begin(), names.end(), a);
+  return w.base != kNone && in_set(w.base, a);
 }
 
 bool shared_closures::holds(attribute_id a) const {
@@ -229,13 +239,14 @@ shared_closures::outcome shared_closures::walk_once(
                          : closed_set_of(class_of_[d], j == jumps::kept_or_new,
                                          w.depth, budget, out_of_budget);
     if (out_of_budget) return outcome::out_of_budget;
-    // A class's own set holds rhs(d); one it shares may not.
-    if (s != kNone && s == w.base && own_set_[class_of_[d]])
+    // A class's own set holds rhs(d), and so does every set above it; one
+    // it shares may not.
+    if (s != kNone && w.base != kNone && own_set_[class_of_[d]] &&
+        within(s, w.base))
       return outcome::done;
     if (s != kNone && s != w.base &&
         (w.base == kNone ||
-         (w.rebases < kMaxRebases &&
-          sets_[s].names.size() > sets_[w.base].names.size()))) {
+         (w.rebases < kMaxRebases && sets_[s].size > sets_[w.base].size))) {
       rebase_to = s;
       return outcome::rebase;
     }
@@ -281,16 +292,13 @@ shared_closures::outcome shared_closures::walk_once(
       if (o != outcome::done) return o;
     }
     if (w.base != kNone) {
-      // By index: a set made while examining moves the others.
-      const auto& boundary = sets_[w.base].boundary;
-      const std::pair<attribute_id, dependency_id> start{a, 0};
-      for (std::size_t i = static_cast<std::size_t>(
-               std::lower_bound(boundary.begin(), boundary.end(), start) -
-               boundary.begin());
-           i < sets_[w.base].boundary.size() &&
-           sets_[w.base].boundary[i].first == a;
-           ++i) {
-        const outcome o = examine(sets_[w.base].boundary[i].second);
+      // The dependencies that a layer of the base lists under a: by index,
+      // as a set made while examining moves the lists.
+      for (std::uint32_t e = first_boundary_[a]; e != kNone;
+           e = boundary_[e].next) {
+        ++units;
+        if (!within(boundary_[e].set, w.base)) continue;
+        const outcome o = examine(boundary_[e].dependency);
         if (o != outcome::done) return o;
       }
     }
@@ -335,48 +343,75 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
     out_of_budget = true;
     return kNone;
   }
-  if (making.base != kNone && making.members.size() <= kFewBeyondBase) {
+  if (making.base != kNone && making.members.size() <= when_.few_beyond_base) {
     // Little beyond the set it jumped into: the class jumps into that set
     // and walks the rest, which costs less than a copy of the set.
     set_of_class_[k] = making.base;
     own_set_[k] = false;
     return making.base;
   }
+  // A layer over the set the walk jumped into, if any: the names it adds.
   closed_set c;
-  c.names = making.members;
-  if (making.base != kNone) {
-    const auto& base = sets_[making.base].names;
-    c.names.insert(c.names.end(), base.begin(), base.end());
+  c.own = making.members;
+  std::sort(c.own.begin(), c.own.end());
+  c.parent = making.base;
+  c.size = c.own.size();
+  if (c.parent != kNone) {
+    c.depth = sets_[c.parent].depth + 1;
+    c.size += sets_[c.parent].size;
   }
-  std::sort(c.names.begin(), c.names.end());
   auto inside = [&](attribute_id a) {
-    return std::binary_search(c.names.begin(), c.names.end(), a);
+    return std::binary_search(c.own.begin(), c.own.end(), a) ||
+           (c.parent != kNone && in_set(c.parent, a));
   };
-  std::uint64_t units = c.names.size();
-  for (attribute_id a : c.names) {
-    for (dependency_id e : listed_[a]) {
-      const id_range lhs = m_.lhs(e);
-      units += lhs.size();
-      const auto outside = std::find_if_not(lhs.begin(), lhs.end(), inside);
-      if (outside != lhs.end()) c.boundary.emplace_back(*outside, e);
-    }
+  // The dependencies that need a name outside: those listed under the
+  // names it adds, and those a lower layer lists under them.
+  std::vector<std::pair<attribute_id, dependency_id>> boundary;
+  std::uint64_t units = c.own.size();
+  auto list_outside = [&](dependency_id e) {
+    const id_range lhs = m_.lhs(e);
+    units += lhs.size();
+    const auto outside = std::find_if_not(lhs.begin(), lhs.end(), inside);
+    if (outside != lhs.end()) boundary.emplace_back(*outside, e);
+  };
+  for (attribute_id a : c.own) {
+    for (dependency_id e : listed_[a]) list_outside(e);
+    if (c.parent == kNone) continue;
+    for (std::uint32_t e = first_boundary_[a]; e != kNone;
+         e = boundary_[e].next)
+      if (within(boundary_[e].set, c.parent))
+        list_outside(boundary_[e].dependency);
   }
   if (!budget.spend(units)) {
     budget.left = 0;
     out_of_budget = true;
     return kNone;
   }
-  std::sort(c.boundary.begin(), c.boundary.end());
-  const std::size_t ids = c.names.size() + 2 * c.boundary.size();
+  if (c.parent != kNone) {
+    c.up.push_back(c.parent);
+    // 2^k below is 2^(k-1) below the set 2^(k-1) below, while it has one.
+    while (sets_[c.up.back()].up.size() >= c.up.size())
+      c.up.push_back(sets_[c.up.back()].up[c.up.size() - 1]);
+  }
+  const std::size_t ids = 2 * c.own.size() + 3 * boundary.size() + c.up.size();
   if (ids > set_ids_left_) {
     set_ids_left_ = 0;  // every class is walked as any other from now on
     return kNone;
   }
   set_ids_left_ -= ids;
+  const auto id = static_cast<std::uint32_t>(sets_.size());
+  for (attribute_id a : c.own) {
+    owners_.push_back({id, first_owner_[a]});
+    first_owner_[a] = static_cast<std::uint32_t>(owners_.size() - 1);
+  }
+  for (const auto& [a, e] : boundary) {
+    boundary_.push_back({id, e, first_boundary_[a]});
+    first_boundary_[a] = static_cast<std::uint32_t>(boundary_.size() - 1);
+  }
   sets_.push_back(std::move(c));
-  set_of_class_[k] = static_cast<std::uint32_t>(sets_.size() - 1);
+  set_of_class_[k] = id;
   own_set_[k] = true;
-  return set_of_class_[k];
+  return id;
 }
 
 }  // namespace pc::internal

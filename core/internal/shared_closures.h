@@ -33,6 +33,10 @@ struct sharing {
   std::size_t left_sides = 2;
   // A class whose right sides hold at least this many names in all.
   std::size_t wide_rhs = 16;
+  // A class whose closure adds at most this many names to a closed set it
+  // reaches jumps into that set and walks the rest, rather than keeping a
+  // set of its own above it.
+  std::size_t few_beyond_base = 8;
   // A component whose closure has at most this many names is searched over
   // the dependencies that fire inside that closure, walked without closed
   // sets; a larger one by shared closures under F.
@@ -46,23 +50,29 @@ struct sharing {
 // and every dependency of one strongly connected class has the same
 // closure of its left side; dependencies with the same left side are one
 // class. For a cycle, or a class with wide right sides (a name on the left
-// of many dependencies), that closure C is computed once, on first use,
-// and kept sorted.
+// of many dependencies), that closure C is computed once, on first use.
 // A later closure that fires any dependency of the class holds all of C:
 // it starts again with C as its base, never walking C's names, and walks
-// only what lies outside C. A class whose closure adds only a few names to
-// a closed set it reaches uses that set, walking the few names, instead of
-// a copy: what a class jumps into is a closed set that its closure holds. At
-// most one base is used at a time (a larger one replaces a smaller, twice at
-// most), so that a dependency whose left side spans two bases is never missed;
-// others are walked name by name.
+// only what lies outside C. At most one base is used at a time (a larger
+// one replaces a smaller, three times at most), so that a dependency whose
+// left side spans two bases is never missed; others are walked name by
+// name.
+//
+// A closure that reached another closed set while it was computed is kept
+// as a layer above that set: only the names it adds are stored, and a name
+// is found in a set when a set that adds it lies below, by jumps of 2^k
+// layers. So the nested closures of a chain of cycles take linear room. A
+// class whose closure adds only a few names to a set it reaches uses that
+// set and walks the few names: what a class jumps into is a closed set
+// that its closure holds.
 //
 // Each dependency is listed under the name of its left side that the
 // fewest left sides hold, and waits on the first name it still misses, so
 // a name on the left of many dependencies (a hub) is not looked at by every
-// closure that derives it. For each base, the dependencies listed under one
-// of its names that also need names outside it are listed again under
-// those.
+// closure that derives it. A dependency listed under a name of a set that
+// also needs names outside it is listed again, for that set, under such a
+// name; a layer lists again under a name outside it those that the layers
+// below list under the names it adds.
 //
 // Closed sets hold at most a budget of ids in all, so memory stays linear
 // in the input; past it, a class is walked as any other.
@@ -99,7 +109,7 @@ class shared_closures {
   // count a name twice.
   std::size_t size() const {
     return walks_[0]->members.size() +
-           (walks_[0]->base == kNone ? 0 : sets_[walks_[0]->base].names.size());
+           (walks_[0]->base == kNone ? 0 : sets_[walks_[0]->base].size);
   }
   // Of the last run: the names walked, the seed's first in its order.
   const std::vector<attribute_id>& members() const {
@@ -117,11 +127,26 @@ class shared_closures {
   static constexpr std::uint32_t kMaxRebases = 3;
   static constexpr std::size_t kMaxDepth = 3;
 
-  // A closed set, and the dependencies listed under its names that need
-  // names outside it, each paired with the one it waits on.
+  // A closed set: the names it adds to the closed set below it (its
+  // parent), which it holds whole. Its names are found through their
+  // owners, the sets that add them, and the 2^k-th sets below each set.
   struct closed_set {
-    std::vector<attribute_id> names;                               // sorted
-    std::vector<std::pair<attribute_id, dependency_id>> boundary;  // sorted
+    std::vector<attribute_id> own;  // sorted
+    std::uint32_t parent = kNone;
+    std::uint32_t depth = 0;        // sets below it
+    std::size_t size = 0;           // names it holds
+    std::vector<std::uint32_t> up;  // up[k]: 2^k sets below, while any
+  };
+  struct owner {
+    std::uint32_t set;
+    std::uint32_t next;  // another owner of the name, or kNone
+  };
+  // A dependency listed under one of a set's names that needs a name
+  // outside the set, listed again under such a name.
+  struct boundary_entry {
+    std::uint32_t set;
+    dependency_id dependency;
+    std::uint32_t next;  // another entry of the name, or kNone
   };
 
   // The state of one closure: the main runs and the closures that make
@@ -147,6 +172,9 @@ class shared_closures {
   enum class jumps { none, kept, kept_or_new };
 
   void build();
+  // Whether set inner is set s or lies below it.
+  bool within(std::uint32_t inner, std::uint32_t s) const;
+  bool in_set(std::uint32_t s, attribute_id a) const;
   bool in_base(const walk& w, attribute_id a) const;
   bool held(const walk& w, attribute_id a) const {
     return w.derived.contains(a) || in_base(w, a);
@@ -177,7 +205,11 @@ class shared_closures {
   std::vector<bool> being_made_;                // by class, while walked
   std::vector<bool> own_set_;  // by class: its set is its whole closure
   std::vector<closed_set> sets_;
-  std::size_t set_ids_left_ = 0;  // none are made once it ran out
+  std::vector<owner> owners_;
+  std::vector<std::uint32_t> first_owner_;  // by name
+  std::vector<boundary_entry> boundary_;
+  std::vector<std::uint32_t> first_boundary_;  // by name
+  std::size_t set_ids_left_ = 0;               // none are made once it ran out
   const std::vector<std::uint32_t>* rank_ = nullptr;
   std::uint32_t floor_ = 0;
   epoch_set is_target_;

@@ -284,6 +284,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.download(), data + b"\nnem f\xfcgg\xf5s\xe9g\xf5rz\xf5\n")
 
     def test_a_file_over_the_limit_is_refused_with_a_message(self):
+        # A file read before goes with it: the check that follows checks
+        # the emptied text area, not the earlier file.
+        self.open_file(os.path.join(FIXTURES, "not_preserving.in"))
         path = os.path.join(self.profile, "huge.txt")
         with open(path, "wb") as f:
             f.truncate(64 * 1024 * 1024 + 1)
@@ -291,6 +294,10 @@ class PageTest(unittest.TestCase):
         self.wait_checked(status="huge.txt has 67108865 bytes")
         self.assertIn("preservation_check", self.find("status").text)
         self.assertFalse(self.find("result").is_displayed())
+        self.assertEqual(self.find("input").get_attribute("value"), "")
+        self.find("check").click()
+        self.wait_checked()
+        self.assertEqual(self.download(), read(os.path.join(FIXTURES, "empty.out")))
 
     def test_cancel_stops_a_check_and_the_next_one_runs(self):
         # The next request reaches the worker only when allowed, so that the
