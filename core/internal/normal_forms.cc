@@ -272,9 +272,11 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   closures_->set_targets(r);
   const mask full = r.size() == 64 ? ~mask{0} : bit(r.size()) - 1;
 
-  // closure(R, F), jumping into closed sets where a cycle leads.
-  if (!closures_->run(r, false, true, budget)) return out;
-  if (closures_->used_base() && closures_->size() > when_.local_names) {
+  // closure(R, F), jumping into closed sets where a cycle leads; once it
+  // is known to be too large to renumber, the rest of it is not needed.
+  if (!closures_->run(r, false, true, budget, when_.local_names)) return out;
+  if (closures_->cut_short() ||
+      (closures_->used_base() && closures_->size() > when_.local_names)) {
     // Too large to renumber: each closure is one under F. Names of R on no
     // left side, or on no right side, of F are on none of those that fire
     // inside R either.
@@ -285,13 +287,13 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
     }
     return search(
         r, full, in_lhs, on_rhs,
-        [&](mask s, bool stop_when_full,
-            work_budget& b) -> std::optional<mask> {
+        [&](mask s, bool, work_budget& b) -> std::optional<mask> {
+          // Once every name of R is held the answer is R, whatever else
+          // the closure holds: each run stops there.
           seed_.clear();
           for (std::size_t i = 0; i < r.size(); ++i)
             if (s & bit(i)) seed_.push_back(r.begin()[i]);
-          if (!closures_->run(whole(seed_), stop_when_full, true, b))
-            return std::nullopt;
+          if (!closures_->run(whole(seed_), true, true, b)) return std::nullopt;
           return closures_->targets_held();
         },
         budget);

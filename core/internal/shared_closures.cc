@@ -180,7 +180,8 @@ bool shared_closures::holds(attribute_id a) const {
 }
 
 bool shared_closures::run(id_range seed, bool stop_at_targets, bool with_sets,
-                          work_budget& budget) {
+                          work_budget& budget, std::size_t larger_than) {
+  walks_[0]->larger_than = larger_than;
   return run_walk(*walks_[0], seed, rank_ != nullptr, stop_at_targets,
                   with_sets ? jumps::kept_or_new : jumps::none, budget);
 }
@@ -189,6 +190,7 @@ bool shared_closures::run_walk(walk& w, id_range seed, bool filtered, bool stop,
                                jumps j, work_budget& budget) {
   w.base = kNone;
   w.rebases = 0;
+  w.cut = false;
   std::uint64_t units = 0;
   for (;;) {
     std::uint32_t rebase_to = kNone;
@@ -285,6 +287,11 @@ shared_closures::outcome shared_closures::walk_once(
   }
   for (std::size_t next = 0; next < w.members.size(); ++next) {
     if (stop && w.targets_held == all_targets) break;
+    if (w.base != kNone &&
+        w.members.size() + sets_[w.base].size > w.larger_than) {
+      w.cut = true;
+      break;
+    }
     if (units > budget.left) return outcome::out_of_budget;
     const attribute_id a = w.members[next];
     for (dependency_id d : listed_[a]) {

@@ -78,6 +78,8 @@ struct sharing {
 // in the input; past it, a class is walked as any other.
 class shared_closures {
  public:
+  static constexpr std::size_t kAny = ~std::size_t{0};
+
   // REQUIRES: m outlives this.
   explicit shared_closures(const interned_model& m, sharing when = {});
 
@@ -92,10 +94,14 @@ class shared_closures {
 
   // Computes closure(seed, F), within the limit set by restrict_to, using
   // and making closed sets when with_sets is true. With stop_at_targets,
-  // stops once every target is held. Returns false, with the budget spent
-  // to nothing, when the budget runs out first.
+  // stops once every target is held; once a base is used, stops when the
+  // closure holds more than larger_than names (see cut_short). Returns
+  // false, with the budget spent to nothing, when the budget runs out first.
   bool run(id_range seed, bool stop_at_targets, bool with_sets,
-           work_budget& budget);
+           work_budget& budget, std::size_t larger_than = kAny);
+  // Of the last run: whether it stopped for holding more than larger_than
+  // names, leaving the closure unfinished.
+  bool cut_short() const { return walks_[0]->cut; }
 
   // Of the last run: whether it holds name a.
   bool holds(attribute_id a) const;
@@ -162,6 +168,8 @@ class shared_closures {
     std::vector<dependency_id> fired;
     std::uint32_t base = kNone;
     std::uint32_t rebases = 0;
+    std::size_t larger_than = kAny;
+    bool cut = false;
     std::uint64_t targets_held = 0;
     std::size_t depth = 0;  // in walks_
     walk(std::size_t names, std::size_t dependencies, std::size_t depth);
