@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/internal/interned_model.h"
-#include "core/internal/interner.h"
 #include "core/internal/normal_forms.h"
 #include "tests/generators.h"
+#include "tests/interned.h"
 #include "tests/reference.h"
 #include "tests/text.h"
 
@@ -26,19 +25,7 @@ using internal::attribute_id;
 using internal::dependency_id;
 using testing::to_text;
 
-struct model {
-  internal::interner names;
-  internal::interned_model m;
-  model(const decomposition& d, const dependency_set& f) {
-    add_dependencies(f, names, m);
-    add_components(d, names, m);
-  }
-  relation text(internal::id_range ids) const {
-    relation r;
-    for (attribute_id a : ids) r.emplace(names.names()[a]);
-    return r;
-  }
-};
+using model = testing::interned;
 
 // Every dependency's settlement, and the Z of every lost one, against the
 // reference's reach. Returns the number of preserved dependencies.

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/internal/interned_model.h"
-#include "core/internal/interner.h"
 #include "core/internal/normal_forms.h"
 #include "tests/generators.h"
+#include "tests/interned.h"
 #include "tests/reference.h"
 #include "tests/text.h"
 
@@ -31,29 +30,19 @@ using testing::to_text;
 // shared search.
 constexpr internal::sharing kEager{1, 1, 0, 0};
 
-struct model {
-  internal::interner names;
-  internal::interned_model m;
-  model(const decomposition& d, const dependency_set& f) {
-    add_dependencies(f, names, m);
-    add_components(d, names, m);
-  }
-  relation text(const std::vector<attribute_id>& ids) const {
-    relation r;
-    for (attribute_id a : ids) r.emplace(names.names()[a]);
-    return r;
-  }
-  // Up to max_size distinct names of the model, in random order.
-  std::vector<attribute_id> some(std::mt19937& rng, int max_size) const {
-    std::vector<attribute_id> all(m.attribute_count);
-    for (attribute_id a = 0; a < all.size(); ++a) all[a] = a;
-    std::shuffle(all.begin(), all.end(), rng);
-    all.resize(std::min<std::size_t>(
-        all.size(), std::uniform_int_distribution<std::size_t>(
-                        0, static_cast<std::size_t>(max_size))(rng)));
-    return all;
-  }
-};
+using model = testing::interned;
+
+// Up to max_size distinct names of the model, in random order.
+std::vector<attribute_id> some_names(const model& mm, std::mt19937& rng,
+                                     int max_size) {
+  std::vector<attribute_id> all(mm.m.attribute_count);
+  for (attribute_id a = 0; a < all.size(); ++a) all[a] = a;
+  std::shuffle(all.begin(), all.end(), rng);
+  all.resize(std::min<std::size_t>(
+      all.size(), std::uniform_int_distribution<std::size_t>(
+                      0, static_cast<std::size_t>(max_size))(rng)));
+  return all;
+}
 
 // Cycles of one- and two-name links with wide right sides and hubs beside
 // them, and sides that span two cycles: the shapes closed sets serve.
@@ -132,7 +121,7 @@ TEST(SharedClosures, AgreeWithTheReferenceSeedAfterSeed) {
       const internal::id_range r = mm.m.components[k];
       seeds.emplace_back(r.begin(), r.end());
     }
-    for (int s = 0; s < 4; ++s) seeds.push_back(mm.some(rng, 3));
+    for (int s = 0; s < 4; ++s) seeds.push_back(some_names(mm, rng, 3));
     for (const auto& seed : seeds) {
       internal::work_budget budget{1u << 20};
       ASSERT_TRUE(closures.run(internal::whole(seed), false, true, budget));
@@ -153,10 +142,10 @@ TEST(SharedClosures, TrackTheirTargets) {
     const testing::core_case c = any_case(rng, i);
     model mm(c.d, c.f);
     internal::shared_closures closures(mm.m, kEager);
-    const std::vector<attribute_id> targets = mm.some(rng, 4);
+    const std::vector<attribute_id> targets = some_names(mm, rng, 4);
     closures.set_targets(internal::whole(targets));
     for (int s = 0; s < 3; ++s) {
-      const std::vector<attribute_id> seed = mm.some(rng, 3);
+      const std::vector<attribute_id> seed = some_names(mm, rng, 3);
       const relation expected = reference::closure(mm.text(seed), c.f);
       std::uint64_t in_closure = 0;
       for (std::size_t t = 0; t < targets.size(); ++t)
