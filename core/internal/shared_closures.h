@@ -78,6 +78,7 @@ struct sharing {
 // in the input; past it, a class is walked as any other.
 class shared_closures {
  public:
+  // No limit, for run's larger_than.
   static constexpr std::size_t kAny = ~std::size_t{0};
 
   // REQUIRES: m outlives this.
@@ -111,8 +112,7 @@ class shared_closures {
   // did, members() is the whole closure and fired() every dependency
   // whose left side it holds.
   bool used_base() const { return walks_[0]->base != kNone; }
-  // Of the last run: the names walked and those of its base, which may
-  // count a name twice.
+  // Of the last run: the names walked and those of its base (disjoint).
   std::size_t size() const {
     return walks_[0]->members.size() +
            (walks_[0]->base == kNone ? 0 : sets_[walks_[0]->base].size);
