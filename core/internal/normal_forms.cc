@@ -258,9 +258,8 @@ normal_form_finder::normal_form_finder(const interned_model& m, sharing when)
     : m_(m), when_(when), local_of_(m.attribute_count) {}
 
 component_forms normal_form_finder::find(component_id c, work_budget& budget) {
-  component_forms out;
   const id_range r = m_.components[c];
-  if (r.size() > kMaxDecidedNames) return out;
+  if (r.size() > kMaxDecidedNames) return {};
   if (!closures_) {
     closures_.emplace(m_, when_);
     rank_ = derivation_ranks(m_);
@@ -274,7 +273,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
 
   // closure(R, F), jumping into closed sets where a cycle leads; once it
   // is known to be too large to renumber, the rest of it is not needed.
-  if (!closures_->run(r, false, true, budget, when_.local_names)) return out;
+  if (!closures_->run(r, false, true, budget, when_.local_names)) return {};
   if (closures_->cut_short() ||
       (closures_->used_base() && closures_->size() > when_.local_names)) {
     // Too large to renumber: each closure is one under F. Names of R on no
@@ -301,7 +300,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   // Small enough: walked again name by name, it gives the dependencies
   // that fire.
   if (closures_->used_base() && !closures_->run(r, false, false, budget))
-    return out;
+    return {};
 
   // The same dependencies over local ids.
   const std::vector<attribute_id>& members = closures_->members();
@@ -338,7 +337,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
     }
   }
   // Renumbering costs about as much as the closure.
-  if (!budget.spend(l.pool.size() + l.names)) return out;
+  if (!budget.spend(l.pool.size() + l.names)) return {};
 
   l.by_name = group_by_key(l.names, [&](auto emit) {
     for (std::uint32_t d = 0; d < l.size(); ++d)
