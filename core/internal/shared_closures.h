@@ -201,7 +201,6 @@ class shared_closures {
 
   const interned_model& m_;
   sharing when_;
-  bool built_ = false;
   std::vector<std::uint32_t> lhs_count_;  // by name
   std::vector<bool> on_rhs_;              // by name
   id_lists listed_;  // by name: the dependencies listed under it
