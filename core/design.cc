@@ -29,12 +29,12 @@ constexpr std::size_t kMaxGrownComponents = 16;
 
 struct design_checker::state {
   explainer::state& why;
+  internal::derivation_ranks ranks;  // of F, for the join and the forms
   internal::normal_form_finder finder;
   internal::work_budget total{kTotalBudget};
   std::optional<internal::closure_index> index;  // F, for the join
-  std::vector<std::uint32_t> rank;  // derivation_ranks, with the index
-  std::uint32_t unconditional_rank = 0;
-  explicit state(explainer::state& s) : why(s), finder(s.m) {}
+  explicit state(explainer::state& s)
+      : why(s), ranks(internal::rank_derivations(s.m)), finder(s.m, ranks) {}
 };
 
 design_checker::design_checker(explainer& why)
@@ -195,14 +195,9 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     state_->index.emplace(m.attribute_count);
     for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
       state_->index->add(m, d);
-    state_->rank = internal::derivation_ranks(m);
-    for (internal::dependency_id d : state_->index->unconditional)
-      for (attribute_id a : m.rhs(d))
-        state_->unconditional_rank =
-            std::max(state_->unconditional_rank, state_->rank[a]);
   }
   const internal::closure_index& index = *state_->index;
-  const std::vector<std::uint32_t>& rank = state_->rank;
+  const internal::derivation_ranks& ranks = state_->ranks;
   const std::vector<attribute_id> r = union_of(m);
   // Two rows agree only on names of closure(R, F), so a dependency whose
   // left side leaves it never fires: names only such dependencies derive
@@ -257,10 +252,10 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     const internal::id_range seed = m.components[c];
     // A closure derives no name ranked above its seed's names (and what
     // fires from nothing): such a name of R is missed without a closure.
-    std::uint32_t highest = state_->unconditional_rank;
-    for (attribute_id a : seed) highest = std::max(highest, rank[a]);
-    const auto above = std::find_if(
-        r.begin(), r.end(), [&](attribute_id a) { return rank[a] > highest; });
+    const std::uint32_t highest = ranks.highest(seed);
+    const auto above = std::find_if(r.begin(), r.end(), [&](attribute_id a) {
+      return ranks.rank[a] > highest;
+    });
     if (above != r.end()) {
       out.unreachable.emplace_back(c, s.index_of[*above]);
       continue;

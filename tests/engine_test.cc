@@ -206,7 +206,8 @@ TEST(NormalForms, AClosureThatOutrunsTheBudgetSpendsIt) {
     f.insert({{"A" + std::to_string(i)}, {"A" + std::to_string(i + 1)}});
   f.insert({{"A50"}, {"B"}});  // so that the chain is not pruned
   model mm(d, f);
-  internal::normal_form_finder finder(mm.m);
+  const internal::derivation_ranks ranks = internal::rank_derivations(mm.m);
+  internal::normal_form_finder finder(mm.m, ranks);
   internal::work_budget budget{20};
   const internal::component_forms found = finder.find(0, budget);
   EXPECT_FALSE(found.keys.has_value());

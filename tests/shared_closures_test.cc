@@ -173,7 +173,8 @@ TEST(SharedClosures, KeysAndNormalFormsAgreeWithTheReference) {
     const testing::core_case c = any_case(rng, i);
     SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
     model mm(c.d, c.f);
-    internal::normal_form_finder finder(mm.m, kEager);
+    const internal::derivation_ranks ranks = internal::rank_derivations(mm.m);
+    internal::normal_form_finder finder(mm.m, ranks, kEager);
     for (internal::component_id k = 0; k < mm.m.components.size(); ++k) {
       const relation r = c.d[k];
       internal::work_budget budget{1u << 24};

@@ -85,14 +85,10 @@ preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
       memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
       graph(m.attribute_count, 8 * m.pool.size() + (1u << 16)),
       on_some_rhs(m.attribute_count, false),
-      rank(derivation_ranks(m)) {
+      ranks(rank_derivations(m)) {
   for (dependency_id e = 0; e < m.dependency_count(); ++e) {
     index.add(m, e);
-    if (m.lhs(e).empty()) {
-      has_unconditional = true;
-      for (attribute_id a : m.rhs(e))
-        unconditional_rank = std::max(unconditional_rank, rank[a]);
-    }
+    if (m.lhs(e).empty()) has_unconditional = true;
     for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
     if (!m.lhs(e).empty()) graph.learn(m.lhs(e), m.rhs(e));
   }
@@ -349,10 +345,9 @@ bool preservation_engine::evaluate_component(component_id c) {
 void preservation_engine::drop_underivable(id_range component) {
   // A closure of the seed derives only names ranked at most as high as a
   // name of the seed, or as what fires from nothing.
-  std::uint32_t highest = all_->unconditional_rank;
-  for (attribute_id a : seed_) highest = std::max(highest, all_->rank[a]);
+  const std::uint32_t highest = all_->ranks.highest(whole(seed_));
   for (attribute_id a : component)
-    if (cover_.contains(a) && all_->rank[a] > highest) cover_.erase(a);
+    if (cover_.contains(a) && all_->ranks.rank[a] > highest) cover_.erase(a);
   if (cover_.remaining() == 0) return;
   auto holds_seed = [&](bool kept, const closure_workspace& ws) {
     if (!kept) return false;

@@ -130,10 +130,7 @@ class preservation_engine {
     proven_graph graph;             // F's dependencies, for reachability
     std::vector<bool> on_some_rhs;  // names a closure can derive at all
     bool has_unconditional = false;
-    // derivation_ranks of F, and the highest rank of a name that the
-    // dependencies with an empty left side derive (0 when there is none).
-    std::vector<std::uint32_t> rank;
-    std::uint32_t unconditional_rank = 0;
+    derivation_ranks ranks;
     explicit all_dependencies(const interned_model& m);
   };
 

@@ -254,20 +254,19 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
 
 }  // namespace
 
-normal_form_finder::normal_form_finder(const interned_model& m, sharing when)
-    : m_(m), when_(when), local_of_(m.attribute_count) {}
+normal_form_finder::normal_form_finder(const interned_model& m,
+                                       const derivation_ranks& ranks,
+                                       sharing when)
+    : m_(m), when_(when), ranks_(ranks), local_of_(m.attribute_count) {}
 
 component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   const id_range r = m_.components[c];
   if (r.size() > kMaxDecidedNames) return {};
-  if (!closures_) {
-    closures_.emplace(m_, when_);
-    rank_ = derivation_ranks(m_);
-  }
+  if (!closures_) closures_.emplace(m_, when_);
   // Names ranked below every name of R reach none of them.
   std::uint32_t floor = 0xFFFFFFFF;
-  for (attribute_id a : r) floor = std::min(floor, rank_[a]);
-  closures_->restrict_to(&rank_, floor);
+  for (attribute_id a : r) floor = std::min(floor, ranks_.rank[a]);
+  closures_->restrict_to(&ranks_.rank, floor);
   closures_->set_targets(r);
   const mask full = r.size() == 64 ? ~mask{0} : bit(r.size()) - 1;
 

@@ -10,6 +10,7 @@
 
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/reachability.h"
 #include "core/internal/shared_closures.h"
 #include "preservation/design.h"
 
@@ -49,8 +50,9 @@ struct component_forms {
 // so the one shown is smallest.
 class normal_form_finder {
  public:
-  // REQUIRES: m outlives the finder.
-  explicit normal_form_finder(const interned_model& m, sharing when = {});
+  // REQUIRES: m and ranks, m's rank_derivations, outlive the finder.
+  normal_form_finder(const interned_model& m, const derivation_ranks& ranks,
+                     sharing when = {});
   // Searches component c, spending from budget; a component of more than
   // kMaxDecidedNames names is not searched.
   component_forms find(component_id c, work_budget& budget);
@@ -59,7 +61,7 @@ class normal_form_finder {
   const interned_model& m_;
   sharing when_;
   std::optional<shared_closures> closures_;
-  std::vector<std::uint32_t> rank_;      // by name
+  const derivation_ranks& ranks_;
   std::vector<std::uint32_t> local_of_;  // by name, for the names derived
   std::vector<attribute_id> seed_;
 };

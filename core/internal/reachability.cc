@@ -192,7 +192,7 @@ reachability_index build_reachability(const interned_model& m,
   return build_reachability(m.attribute_count, edges);
 }
 
-std::vector<std::uint32_t> derivation_ranks(const interned_model& m) {
+derivation_ranks rank_derivations(const interned_model& m) {
   const std::size_t names = m.attribute_count;
   const id_lists graph =
       group_by_key(names + m.dependency_count(), [&](auto emit) {
@@ -203,9 +203,14 @@ std::vector<std::uint32_t> derivation_ranks(const interned_model& m) {
         }
       });
   std::uint32_t count = 0;
-  std::vector<std::uint32_t> rank = strong_components(graph, count);
-  rank.resize(names);
-  return rank;
+  derivation_ranks out;
+  out.rank = strong_components(graph, count);
+  out.rank.resize(names);
+  for (dependency_id d = 0; d < m.dependency_count(); ++d)
+    if (m.lhs(d).empty())
+      for (attribute_id a : m.rhs(d))
+        out.from_nothing = std::max(out.from_nothing, out.rank[a]);
+  return out;
 }
 
 }  // namespace pc::internal

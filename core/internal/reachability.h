@@ -4,6 +4,7 @@
 #ifndef PRESERVATION_CORE_INTERNAL_REACHABILITY_H_
 #define PRESERVATION_CORE_INTERNAL_REACHABILITY_H_
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -59,12 +60,26 @@ struct reachability_index {
 std::vector<std::uint32_t> strong_components(const id_lists& g,
                                              std::uint32_t& count);
 
-// Ranks each name of m by Tarjan's numbering of the graph in which a name
-// leads to the dependencies whose left side holds it, and a dependency to
-// the names of its right side: a closure of names derives, besides what
+// Each name of a model ranked by Tarjan's numbering of the graph in which a
+// name leads to the dependencies whose left side holds it, and a dependency
+// to the names of its right side: a closure of names derives, besides what
 // the dependencies with an empty left side lead to, only names of their
 // rank or below.
-std::vector<std::uint32_t> derivation_ranks(const interned_model& m);
+struct derivation_ranks {
+  std::vector<std::uint32_t> rank;  // by name
+  // The highest rank of a name that the dependencies with an empty left
+  // side derive (0 when there is none).
+  std::uint32_t from_nothing = 0;
+
+  // The highest rank of a name closure(seed) can hold.
+  std::uint32_t highest(id_range seed) const {
+    std::uint32_t h = from_nothing;
+    for (attribute_id a : seed) h = std::max(h, rank[a]);
+    return h;
+  }
+};
+
+derivation_ranks rank_derivations(const interned_model& m);
 
 // Edges a -> b between names.
 using name_edges = std::vector<std::pair<attribute_id, attribute_id>>;
