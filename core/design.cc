@@ -9,6 +9,7 @@
 #include "core/internal/explainer_state.h"
 #include "core/internal/normal_forms.h"
 #include "core/internal/reachability.h"
+#include "core/internal/repair.h"
 
 namespace pc {
 namespace {
@@ -16,11 +17,16 @@ namespace {
 using internal::attribute_id;
 
 // Work units (dependencies and names a closure looks at) for one
-// component's keys and normal form, for all components together, and for
-// shrinking the repair of a lossy join. A unit costs a few nanoseconds.
+// component's keys and normal form, for all components together, for
+// shrinking the key of R, and for finding the repair of a lossy join. A
+// unit costs a few nanoseconds.
 constexpr std::uint64_t kComponentBudget = std::uint64_t{1} << 28;
 constexpr std::uint64_t kTotalBudget = std::uint64_t{1} << 28;
-constexpr std::uint64_t kRepairBudget = std::uint64_t{1} << 27;
+constexpr std::uint64_t kKeyBudget = std::uint64_t{1} << 27;
+// The repair's budget grows with the input, as each of its chases costs
+// about the input's size: a few dozen chases at any size.
+constexpr std::uint64_t kRepairFloor = std::uint64_t{1} << 22;
+constexpr std::uint64_t kRepairPerUnit = 32;
 // How many components whose closure under F holds R join() tries to grow
 // to R under G before it chases the tableau instead.
 constexpr std::size_t kMaxGrownComponents = 16;
@@ -129,7 +135,7 @@ std::pair<std::vector<attribute_id>, bool> key_of_union(
   internal::closure_workspace ws(m.attribute_count, m.dependency_count());
   internal::epoch_set target(m.attribute_count);
   const std::uint64_t per_test = m.pool.size() + 2 * r.size() + 1;
-  std::uint64_t tests_left = kRepairBudget / per_test;
+  std::uint64_t tests_left = kKeyBudget / per_test;
   bool minimal = true;
   for (auto a = added.rbegin(); a != added.rend(); ++a) {
     if (tests_left-- == 0) {
@@ -220,11 +226,24 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     }
 
   join_evidence out;
+  // Whether a component's row might complete in a tableau with more rows:
+  // one holds every underivable name and has a closure under F that holds
+  // R.
+  bool undecided = false;
   auto lossy = [&]() -> join_evidence& {
     out.lossless = false;
-    auto [key, minimal] = key_of_union(m, index, r, on_rhs);
-    out.repair = s.indices(key);
-    out.repair_minimal = minimal;
+    if (m.components.size() == 0) return out;  // nothing to join
+    const auto [key, minimal] = key_of_union(m, index, r, on_rhs);
+    internal::work_budget budget{std::max<std::uint64_t>(
+        kRepairFloor,
+        kRepairPerUnit *
+            (m.pool.size() + m.components.items.size() + m.attribute_count))};
+    const internal::repair_found found = internal::find_repair(
+        {m, index, r, key, minimal, s.engine ? &*s.engine : nullptr, undecided},
+        budget);
+    out.repair = s.indices(found.names);
+    out.repair_minimal = found.minimal;
+    out.repair_is_key = found.key;
     return out;
   };
   // Only a component holding every underivable name can complete its row.
@@ -247,7 +266,6 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
   internal::closure_workspace ws(m.attribute_count, m.dependency_count());
   internal::epoch_set target(m.attribute_count);
   std::size_t grown = 0;
-  bool undecided = false;  // a row might complete, through shared symbols
   for (const internal::component_id c : candidates) {
     const internal::id_range seed = m.components[c];
     // A closure derives no name ranked above its seed's names (and what
@@ -325,7 +343,8 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
     out.underivable.clear();
     out.unreachable.clear();
   }
-  const internal::chase_result chased = internal::run_chase(m, with_proof);
+  const internal::chase_result chased =
+      internal::run_chase(m, index, m.components, with_proof);
   out.lossless = chased.lossless;
   if (chased.lossless) {
     out.underivable.clear();

@@ -100,8 +100,7 @@ void check_proof(const explainer& why, const core_case& c,
 
 // A lossy join's tableau is a counterexample: every row holds the common
 // symbol on its component (so the join of the projections holds the row of
-// common symbols), none on all of R, and it satisfies F. Its repair is a
-// key of R.
+// common symbols), none on all of R, and it satisfies F.
 void check_counterexample(const explainer& why, const core_case& c,
                           const join_evidence& e) {
   ASSERT_EQ(e.tableau.size(), c.d.size());
@@ -137,16 +136,42 @@ void check_counterexample(const explainer& why, const core_case& c,
           ASSERT_TRUE(agree(t, i, j, y)) << to_text(d);
         }
   }
-  const relation key = names_of(why, e.repair);
+}
+
+// A lossy join's repair repairs, by the reference chase: the components
+// with it join losslessly; when it is called minimal, every set one name
+// smaller leaves the join lossy; when it is called a key, it is a minimal
+// key of R. With no components there is nothing to join and no repair.
+void check_repair(const explainer& why, const core_case& c,
+                  const join_evidence& e) {
+  if (c.d.empty()) {
+    ASSERT_FALSE(e.repair.has_value());
+    return;
+  }
+  ASSERT_TRUE(e.repair.has_value());
+  const relation repair = names_of(why, *e.repair);
   const relation all = union_of(c.d);
-  ASSERT_TRUE(includes(all, key));
-  ASSERT_TRUE(includes(reference::closure(key, c.f), all));
-  ASSERT_TRUE(e.repair_minimal);
-  for (const attribute_name& name : key) {
-    relation less = key;
+  ASSERT_TRUE(includes(all, repair));
+  auto repaired = [&](const relation& s) {
+    decomposition with = c.d;
+    with.push_back(s);
+    return reference::is_lossless(with, c.f);
+  };
+  ASSERT_TRUE(repaired(repair))
+      << "the repair " << to_text(repair) << " leaves the join lossy";
+  for (const attribute_name& name : repair) {
+    relation less = repair;
     less.erase(name);
-    ASSERT_FALSE(includes(reference::closure(less, c.f), all))
-        << "the repair is not minimal";
+    if (e.repair_minimal) {
+      ASSERT_FALSE(repaired(less)) << "the repair is not minimal";
+    }
+    if (e.repair_is_key) {
+      ASSERT_FALSE(includes(reference::closure(less, c.f), all))
+          << "the repair is not a minimal key";
+    }
+  }
+  if (e.repair_is_key) {
+    ASSERT_TRUE(includes(reference::closure(repair, c.f), all));
   }
 }
 
@@ -218,6 +243,9 @@ void check_case(const core_case& c) {
   } else {
     const join_evidence drawn = checker.join(proofs::omitted, tableau::always);
     check_counterexample(why, c, drawn);
+    check_repair(why, c, drawn);
+    check_repair(why, c, plain);
+    if (::testing::Test::HasFatalFailure()) return;
     if (!c.d.empty()) {
       ASSERT_EQ(plain.tableau.empty(),
                 !plain.underivable.empty() || !plain.unreachable.empty());

@@ -350,6 +350,10 @@ void report_join(const report_source& source, const join_evidence& join,
     }
     return;
   }
+  if (d.empty()) {
+    sink.entry(0, tr("There is nothing to join: the input has no components."));
+    return;
+  }
   sink.entry(0, tr("The join is lossy."));
   sink.paragraph(format_message(
       tr("The chase of the tableau (a row per component, holding a on the "
@@ -357,17 +361,24 @@ void report_join(const report_source& source, const join_evidence& join,
          "a row that holds a on every name of the components, %s."),
       {set(r)}));
   report_tableau(source, join, r, sink);
-  sink.paragraph(format_message(
-      join.repair_minimal
-          ? tr("Repair: add the component %s, a key of all the names: its row "
-               "holds a everywhere from the start, so the join becomes "
-               "lossless. Adding a component never loses a preserved "
-               "dependency.")
-          : tr("Repair: add the component %s, a key of all the names (not "
-               "made minimal: the work budget ran out): its row holds a "
-               "everywhere from the start, so the join becomes lossless. "
-               "Adding a component never loses a preserved dependency."),
-      {set(join.repair)}));
+  // What the chase of the repaired decomposition showed, and only that.
+  const attribute_indices& repair = *join.repair;
+  std::string text = format_message(
+      join.repair_is_key
+          ? tr("Repair: add the component %s, a key of all the names: with it "
+               "added, the chase completes its row, so the join becomes "
+               "lossless.")
+          : tr("Repair: add the component %s: with it added, the chase "
+               "completes a row, so the join becomes lossless."),
+      {set(repair)});
+  text += ' ';
+  text += join.repair_minimal
+              ? tr("With any one of its names left out, the join stays lossy.")
+              : tr("Whether a smaller component would do is not shown: the "
+                   "work budget ran out.");
+  text += ' ';
+  text += tr("Adding a component never loses a preserved dependency.");
+  sink.paragraph(text);
 }
 
 void report_components(const report_source& source, report_sink& sink) {
@@ -513,10 +524,12 @@ void make_report(const report_source& source, report_sink& sink) {
                     why.lost()),
                 {count_text(why.lost()), dependencies}));
   const join_evidence join = join_of(source);
-  sentences.push_back(join.lossless
-                          ? tr("Join: lossless.")
-                          : tr("Join: lossy: the components' projections can "
-                               "join to rows the relation does not hold."));
+  sentences.push_back(join.lossless ? tr("Join: lossless.")
+                      : input.model.components.empty()
+                          ? tr("Join: nothing to join.")
+                          : tr("Join: lossy: the components' "
+                               "projections can join to rows "
+                               "the relation does not hold."));
   sink.summary(why.preserving(), verdict_text(why.preserving()),
                why.preserving() ? tr("(dependency-preserving)")
                                 : tr("(not dependency-preserving)"),

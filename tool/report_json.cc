@@ -203,12 +203,12 @@ void write_join(json_writer& w, const report_source& source,
     w.raw("null");
   }
   w.raw(",\"repair\":");
-  if (join.lossless)
+  if (join.lossless || !join.repair)
     w.raw("null");
   else
-    w.numbers(join.repair);
+    w.numbers(*join.repair);
   w.raw(",\"repair_minimal\":");
-  if (join.lossless)
+  if (join.lossless || !join.repair)
     w.raw("null");
   else
     w.raw(join.repair_minimal ? "true" : "false");

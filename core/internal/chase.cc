@@ -25,17 +25,19 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 class chaser {
  public:
-  chaser(const interned_model& m, bool with_proof)
+  chaser(const interned_model& m, const closure_index& index,
+         const id_lists& components, bool with_proof, work_budget* budget)
       : m_(m),
-        rows_(static_cast<std::uint32_t>(m.components.size())),
+        components_(components),
+        rows_(static_cast<std::uint32_t>(components.size())),
         with_proof_(with_proof),
-        index_(m.attribute_count),
+        budget_(budget),
+        index_(index),
         common_of_(m.attribute_count, kNone),
         count_(rows_, 0) {
-    for (dependency_id d = 0; d < m.dependency_count(); ++d) index_.add(m, d);
     std::vector<bool> in_r(m.attribute_count, false);
     for (std::uint32_t r = 0; r < rows_; ++r)
-      for (attribute_id a : m.components[r]) {
+      for (attribute_id a : components[r]) {
         if (!in_r[a]) ++names_of_r_;
         in_r[a] = true;
       }
@@ -47,10 +49,11 @@ class chaser {
       done_ = true;
       complete_ = 0;
     }
+    spend(components_.items.size());
     // The first tableau: each row holds the common symbol of each of its
     // component's names.
-    for (std::uint32_t r = 0; r < rows_ && !done_; ++r)
-      for (attribute_id a : m_.components[r]) {
+    for (std::uint32_t r = 0; r < rows_ && !halted(); ++r)
+      for (attribute_id a : components_[r]) {
         std::uint32_t& c = common_of_[a];
         if (c == kNone) {
           c = static_cast<std::uint32_t>(classes_.size());
@@ -61,17 +64,21 @@ class chaser {
         if (with_proof_) forest_[cell_key(r, a)] = {rows_, kNone};
         gain(r);
       }
-    for (std::uint32_t r = 0; r < rows_; ++r)
-      for (attribute_id a : m_.components[r]) push(r, a);
+    for (std::uint32_t r = 0; r < rows_ && !halted(); ++r)
+      for (attribute_id a : components_[r]) push(r, a);
     // All rows agree on the empty left side.
     for (dependency_id d : index_.unconditional)
-      for (std::uint32_t r = 1; r < rows_ && !done_; ++r) apply(d, 0, r);
-    while (!queue_.empty() && !done_) {
+      for (std::uint32_t r = 1; r < rows_ && !halted(); ++r) apply(d, 0, r);
+    while (!queue_.empty() && !halted()) {
       const auto [count, order, row, a] = queue_.top();
       queue_.pop();
       process(row, a);
     }
     chase_result out;
+    if (stopped_ && !done_) {
+      out.finished = false;
+      return out;
+    }
     out.lossless = done_;
     if (done_) {
       out.complete_row = complete_;
@@ -99,6 +106,13 @@ class chaser {
     dependency_id dependency;
     std::uint32_t first, second;
   };
+
+  // Takes units of work from the budget, if there is one; stops the chase
+  // when it runs out.
+  void spend(std::uint64_t units) {
+    if (budget_ != nullptr && !budget_->spend(units)) stopped_ = true;
+  }
+  bool halted() const { return done_ || stopped_; }
 
   // Queues a changed cell. The rows that hold the common symbol on most
   // names go first, so that one row tends to grow to completeness while
@@ -138,7 +152,8 @@ class chaser {
   // side holds a up by the row's symbols there.
   void process(std::uint32_t row, attribute_id a) {
     for (dependency_id d : index_.by_attribute[a]) {
-      if (done_) return;
+      spend(m_.lhs(d).size() + 1);
+      if (halted()) return;
       if (!key_of(row, d, key_)) continue;
       std::uint64_t h = mix(0, d);
       for (std::uint32_t s : key_) h = mix(h, s);
@@ -175,7 +190,7 @@ class chaser {
     if (with_proof_) steps_.push_back({d, first, second});
     for (attribute_id a : m_.rhs(d)) {
       merge(first, second, a, step);
-      if (done_) return;
+      if (halted()) return;
     }
   }
 
@@ -197,6 +212,7 @@ class chaser {
     if (with_proof_) link(first, second, a, step, big, small);
     if (classes_[big].rows.size() < classes_[small].rows.size())
       std::swap(big, small);
+    spend(classes_[small].rows.size() + 1);
     symbol_class& to = classes_[big];
     symbol_class& from = classes_[small];
     if (to.common != from.common) {
@@ -270,7 +286,7 @@ class chaser {
     std::vector<std::pair<std::uint32_t, attribute_id>> used;
     std::vector<bool> seen_name(m_.attribute_count, false);
     for (std::uint32_t r = 0; r < rows_; ++r)
-      for (attribute_id a : m_.components[r])
+      for (attribute_id a : components_[r])
         if (!seen_name[a]) {
           seen_name[a] = true;
           path(complete_, rows_, a, used);
@@ -319,9 +335,11 @@ class chaser {
   }
 
   const interned_model& m_;
+  const id_lists& components_;
   const std::uint32_t rows_;
   const bool with_proof_;
-  closure_index index_;
+  work_budget* const budget_;
+  const closure_index& index_;
   std::size_t names_of_r_ = 0;
   std::vector<std::uint32_t> common_of_;  // by name: its common class
   std::vector<symbol_class> classes_;
@@ -340,14 +358,17 @@ class chaser {
   std::vector<std::uint32_t> key_, other_key_;
   std::unordered_map<std::uint64_t, edge> forest_;
   std::vector<taken_step> steps_;
-  bool done_ = false;
+  bool done_ = false;     // a row is complete
+  bool stopped_ = false;  // the budget ran out first
   std::uint32_t complete_ = 0;
 };
 
 }  // namespace
 
-chase_result run_chase(const interned_model& m, bool with_proof) {
-  return chaser(m, with_proof).run();
+chase_result run_chase(const interned_model& m, const closure_index& index,
+                       const id_lists& components, bool with_proof,
+                       work_budget* budget) {
+  return chaser(m, index, components, with_proof, budget).run();
 }
 
 }  // namespace pc::internal

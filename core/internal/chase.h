@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/internal/closure_index.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/work_budget.h"
 #include "preservation/design.h"
 
 namespace pc::internal {
@@ -23,6 +25,9 @@ struct chase_step {
 };
 
 struct chase_result {
+  // False when the budget ran out before the chase ended; nothing else is
+  // set then.
+  bool finished = true;
   bool lossless = false;
   // When lossless: the row (component) that holds the common symbol on
   // every name of a component; with a proof, the steps that made it so,
@@ -37,13 +42,13 @@ struct chase_result {
   std::vector<std::vector<std::pair<attribute_id, std::uint32_t>>> tableau;
 };
 
-// Chases the tableau of m's components with m's dependencies: a row per
-// component, the common symbol on its names and a symbol of its own on
-// every other name of m (those only dependencies mention too). While two
-// rows agree on the left side of a dependency, their symbols on its right
-// side are made equal (the common one wins). The join is lossless exactly
-// when some row ends with the common symbol on every name of the
-// components; the chase stops at the first such row.
+// Chases the tableau of components (m's own, or others over m's names)
+// with m's dependencies, which index holds: a row per component, the common
+// symbol on its names and a symbol of its own on every other name of m (those
+// only dependencies mention too). While two rows agree on the left side of a
+// dependency, their symbols on its right side are made equal (the common one
+// wins). The join is lossless exactly when some row ends with the common symbol
+// on every name of the components; the chase stops at the first such row.
 //
 // The tableau is kept sparse: a cell is stored only once its symbol is
 // shared, so memory and time follow the equalities the chase makes, not
@@ -51,7 +56,13 @@ struct chase_result {
 // relabels the smaller, and each dependency keeps a table from the symbols
 // of a row's left side to a row that holds them, so a row whose symbols
 // change finds the rows it now agrees with by one lookup.
-chase_result run_chase(const interned_model& m, bool with_proof);
+//
+// With a budget, each dependency looked up and each cell relabelled spends
+// from it, and the chase stops unfinished when it runs out.
+// REQUIRES: index holds every dependency of m; components' ids are m's.
+chase_result run_chase(const interned_model& m, const closure_index& index,
+                       const id_lists& components, bool with_proof,
+                       work_budget* budget = nullptr);
 
 }  // namespace pc::internal
 

@@ -13,19 +13,9 @@
 #include "core/internal/epoch_set.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/work_budget.h"
 
 namespace pc::internal {
-
-// Work left for a search, in units of one dependency or name looked at.
-struct work_budget {
-  std::uint64_t left = 0;
-  // Takes units; returns false, taking nothing, when fewer are left.
-  bool spend(std::uint64_t units) {
-    if (units > left) return false;
-    left -= units;
-    return true;
-  }
-};
 
 // Which classes of dependencies get a closed set of their own.
 struct sharing {

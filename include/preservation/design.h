@@ -64,13 +64,18 @@ struct join_evidence {
   // holds the row of common symbols, which it does not. Empty when
   // underivable and unreachable say why and the tableau was not asked for.
   std::vector<tableau_row> tableau;
-  // When lossy: a key K of R (R ⊆ closure(K, F), K ⊆ R). Adding K as a
-  // component makes the join lossless (its row becomes complete) and loses
-  // no preserved dependency, since a component only adds enforced ones.
-  attribute_indices repair;
-  // Whether no name can be left out of repair; false only when the budget
-  // for shrinking it ran out first.
-  bool repair_minimal = true;
+  // When lossy and there are components: a set S ⊆ R such that the chase
+  // of the components together with S completes a row, so adding S as a
+  // component makes the join lossless; it loses no preserved dependency,
+  // since a component only adds enforced ones. Unset when there are no
+  // components (nothing to join).
+  std::optional<attribute_indices> repair;
+  // Whether leaving any one name out of repair leaves the join lossy;
+  // false when the work budget ran out before that was shown.
+  bool repair_minimal = false;
+  // Whether repair is a minimal key of R (R ⊆ closure(S, F)), so that its
+  // own row is the one the chase completes.
+  bool repair_is_key = false;
 };
 
 // Whether join() chases a lossy join to its final tableau even when the

@@ -199,7 +199,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(cells, ["a", "a", "b1", "b1", "b1",
                                  "a", "b2", "a", "b1", "b1",
                                  "b3", "b3", "b3", "a", "b3"])
-        self.assertIn("Repair: add the component {A, B, C}", self.find("join").text)
+        self.assertIn("Repair: add the component {A, B, C, D}: with it added, the chase "
+                      "completes a row", self.find("join").text)
 
     def test_summary_is_the_reports_own(self):
         self.paste("A,B\n\nA->B\n")
