@@ -74,6 +74,14 @@ case "$kind" in
     # an escape of 8 bytes, so nearly every Hungarian line is "longer than
     # 80 bytes"; that style note aside, the Hungarian pages lint clean.
     mandoc -T lint -W warning man/hu/preservation_check.1 man/hu/preservation_explain.1
+    # Lint passes a quote macro given a list; rendered, it nests the quotes
+    # ("(‘hu, ‘hu_HU’’)"). Every opening quote closes before the next opens.
+    for page in /usr/share/man/man1/preservation_check.1.gz /usr/share/man/man1/preservation_explain.1.gz; do
+      if LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | col -b | grep -n "‘[^’]*‘"; then
+        echo "$page: nested quotes when rendered" >&2
+        exit 1
+      fi
+    done
     dpkg -r preservation-check >/dev/null
     ! command -v preservation_check >/dev/null
     echo "$(basename "$deb"): lintian, dpkg -i, man -w (English and Hungarian), mandoc -T lint, dpkg -r: ok"

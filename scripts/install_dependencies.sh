@@ -7,7 +7,10 @@
 #                                           #   compiles the message
 #                                           #   catalogs): the executables
 #   scripts/install_dependencies.sh test    # + GoogleTest, gettext: the
-#                                           #   tests and the catalog check
+#                                           #   tests and the catalog check;
+#                                           #   locales and the hu_HU.UTF-8
+#                                           #   locale: the C library's
+#                                           #   reasons in Hungarian
 #   scripts/install_dependencies.sh web     # + Emscripten, Chromium and
 #                                           #   Selenium: the page and its
 #                                           #   browser tests
@@ -21,10 +24,10 @@ kind="${1:-build}"
 packages=(cmake g++ make nlohmann-json3-dev python3)
 case "$kind" in
   build) ;;
-  test) packages+=(libgtest-dev gettext) ;;
+  test) packages+=(libgtest-dev gettext locales) ;;
   web) packages+=(python3 emscripten chromium chromium-driver
                   python3-selenium) ;;
-  ci) packages+=(libgtest-dev gettext googletest clang libclang-rt-14-dev
+  ci) packages+=(libgtest-dev gettext locales googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;
@@ -36,11 +39,17 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "== installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests read the C library's Hungarian reasons, which need the locale.
+if [ "$kind" != build ] && ! locale -a 2>/dev/null | grep -qx 'hu_HU.utf8'; then
+  echo "== generating the hu_HU.UTF-8 locale"
+  "${sudo[@]}" localedef -i hu_HU -f UTF-8 hu_HU.UTF-8
+fi

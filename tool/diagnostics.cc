@@ -1,6 +1,7 @@
 #include "tool/diagnostics.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,7 +9,39 @@
 #include "preservation/relation.h"
 #include "tool/messages.h"
 
+#if defined(__GLIBC__)
+#include <locale.h>
+#endif
+
 namespace pc {
+namespace {
+
+// The system's reason for error, in UTF-8 as every message is. The
+// process sets only its messages' locale (for the C library's reasons to
+// follow the language), and the C library converts a reason to the
+// character set of LC_CTYPE, which stays "C" so that no byte the tools
+// read or write depends on the locale: that would turn "fájl" into
+// "f?jl". The reason is therefore taken under a locale of its own, the
+// messages' category as the process has it and UTF-8 text.
+std::string system_reason(int error) {
+#if defined(__GLIBC__)
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages != nullptr && std::strcmp(messages, "C") != 0) {
+    locale_t base = newlocale(LC_MESSAGES_MASK, messages, locale_t{});
+    locale_t utf8 =
+        base == locale_t{} ? base : newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+    if (utf8 != locale_t{}) {
+      std::string reason = strerror_l(error, utf8);
+      freelocale(utf8);
+      return reason;
+    }
+    if (base != locale_t{}) freelocale(base);
+  }
+#endif
+  return std::strerror(error);
+}
+
+}  // namespace
 
 std::string display(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -63,7 +96,7 @@ void print_file_error(std::string_view program, const char* pattern,
                       const std::filesystem::path& path, int error) {
   if (error == 0) error = EIO;
   print_error(program,
-              format_message(pattern, {display(path), std::strerror(error)}));
+              format_message(pattern, {display(path), system_reason(error)}));
 }
 
 }  // namespace pc

@@ -92,6 +92,46 @@ struct options {
   std::vector<fs::path> inputs;
 };
 
+// One argument as the command line means it.
+struct argument {
+  enum class kind { input, option, lang } what = kind::input;
+  std::string text;            // the option, or the value of --lang
+  fs::path path;               // an input
+  bool missing_value = false;  // --lang as the last argument
+};
+
+// Splits args into inputs, options and --lang values (--lang=X or
+// --lang X); after "--" every argument is an input, so that a file whose
+// name starts with a hyphen can be named.
+std::vector<argument> split_arguments(const std::vector<fs::path>& args) {
+  std::vector<argument> out;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string text = pc::display(args[i]);
+    argument a;
+    if (options_end || text == "-" || text.size() < 2 || text[0] != '-') {
+      a.path = args[i];
+    } else if (text == "--") {
+      options_end = true;
+      continue;
+    } else if (text.rfind(kLangOption, 0) == 0) {
+      a.what = argument::kind::lang;
+      a.text = text.substr(sizeof kLangOption - 1);
+    } else if (text == "--lang") {
+      a.what = argument::kind::lang;
+      if (i + 1 < args.size())
+        a.text = pc::display(args[++i]);
+      else
+        a.missing_value = true;
+    } else {
+      a.what = argument::kind::option;
+      a.text = text;
+    }
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
 int usage_error(const std::string& message) {
   pc::print_error(kProgram, message);
   std::cerr << usage();
@@ -133,8 +173,13 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
 
 int run(const std::vector<fs::path>& args) {
   options o;
-  for (const fs::path& arg : args) {
-    const std::string text = pc::display(arg);
+  for (const argument& arg : split_arguments(args)) {
+    if (arg.what == argument::kind::input) {
+      o.inputs.push_back(arg.path);
+      continue;
+    }
+    if (arg.what == argument::kind::lang) continue;  // see main
+    const std::string& text = arg.text;
     if (text == "-h" || text == "--help")
       return pc::print_output(kProgram, std::string(usage()) + help())
                  ? kExitPreserving
@@ -149,15 +194,14 @@ int run(const std::vector<fs::path>& args) {
       o.all = true;
     } else if (text == "--brief") {
       o.brief = true;
-    } else if (text.rfind(kLangOption, 0) == 0) {
-      // Chosen before the arguments were read; see main.
-    } else if (text.size() > 1 && text[0] == '-') {
+    } else {
       return usage_error(
           pc::format_message(pc::tr("unknown option '%s'"), {text}));
-    } else {
-      o.inputs.push_back(arg);
     }
   }
+  if (o.brief && !o.json)
+    return usage_error(
+        pc::tr("--brief shortens the JSON report: it needs --json"));
   if (o.inputs.size() != 1)
     return usage_error(o.inputs.empty() ? pc::tr("no input")
                                         : pc::tr("more than one input"));
@@ -191,26 +235,33 @@ int run(const std::vector<fs::path>& args) {
   return kExitTrouble;
 }
 
-// Sets the language of every text from the last --lang= among args, else
-// from the environment. Returns false, having said why, when a --lang=
-// names no language the tool has.
+// Sets the language of every text from the last --lang among args, else
+// from the environment. Returns false, having said why, when a --lang
+// names no language the tool has or has no value.
 bool choose_language(const std::vector<fs::path>& args) {
   std::optional<pc::language> option;
-  std::string wrong;
-  for (const fs::path& arg : args) {
-    const std::string text = pc::display(arg);
-    if (text.rfind(kLangOption, 0) != 0) continue;
-    const std::string value = text.substr(sizeof kLangOption - 1);
-    if (value == "hu" || value == "en")
-      option = pc::language_of_tag(value);
+  std::optional<std::string> wrong;
+  bool missing = false;
+  for (const argument& arg : split_arguments(args)) {
+    if (arg.what != argument::kind::lang) continue;
+    if (arg.missing_value)
+      missing = true;
+    else if (arg.text == "hu" || arg.text == "en")
+      option = pc::language_of_tag(arg.text);
     else
-      wrong = value;
+      wrong = arg.text;
   }
   pc::set_language(pc::process_language(option));
-  if (wrong.empty()) return true;
-  usage_error(pc::format_message(
-      pc::tr("unknown language '%s': --lang takes hu or en"), {wrong}));
-  return false;
+  if (wrong) {
+    usage_error(pc::format_message(
+        pc::tr("unknown language '%s': --lang takes hu or en"), {*wrong}));
+    return false;
+  }
+  if (missing) {
+    usage_error(pc::tr("--lang needs a language: hu or en"));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -349,11 +349,30 @@ class ExplainerTest(ToolTestCase):
 
     def test_command_line_trouble_is_status_2(self):
         for args, message in [([], r"no input"), (["a", "b"], r"more than one input"),
-                              (["--frobnicate", "a"], r"unknown option '--frobnicate'")]:
+                              (["--frobnicate", "a"], r"unknown option '--frobnicate'"),
+                              (["--brief", "a"], r"--brief shortens the JSON report: "
+                                                 r"it needs --json"),
+                              (["a", "--lang"], r"--lang needs a language: hu or en"),
+                              (["--lang", "de", "a"], r"unknown language 'de': --lang "
+                                                      r"takes hu or en"),
+                              (["--", "a", "--json"], r"more than one input")]:
             with self.subTest(args=args):
                 run = self.explain(*args)
                 self.assert_trouble(run, message)
                 self.assertTrue(run.stderr.replace(b"\r\n", b"\n").endswith(EXPLAIN_USAGE))
+
+    def test_options_as_people_type_them(self):
+        # "--lang hu" as well as "--lang=hu"; after "--" a name that starts
+        # with a hyphen is a file.
+        write(self.path("-x"), b"A,B\n\nA->B\n")
+        for args, expected in [(["--lang", "hu", "--", "-x"], "Beolvasva: 1 komponens"),
+                               (["--", "-x"], "Read 1 component"),
+                               (["--json", "--brief", "--lang", "en", "--", "-x"],
+                                '"language":"en"')]:
+            with self.subTest(args=args):
+                run = self.explain(*args)
+                self.assertEqual((run.status, run.stderr), (0, b""))
+                self.assertIn(expected.encode(), run.stdout)
 
     def test_help_prints_usage_on_stdout(self):
         run = self.explain("--help")
@@ -501,6 +520,22 @@ class LanguageTest(ToolTestCase):
         self.assertEqual(run.status, 2)
         self.assertTrue(run.stderr.decode("utf-8").startswith(
             "preservation_explain: ismeretlen kapcsoló: '--frobnicate'\nhasználat: "))
+
+    def test_hungarian_system_reasons_keep_their_letters(self):
+        # The C library's reason in the locale's language, as UTF-8 like
+        # every other message: "fájl", not "f?jl".
+        if windows():
+            self.skipTest("the C runtime's reasons are English on Windows")
+        locales = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL).stdout.decode("ascii", "replace")
+        if "hu_HU.utf8" not in locales.split():
+            self.skipTest("no Hungarian locale installed")
+        hungarian = {"LANG": "hu_HU.UTF-8"}
+        for args, program in [(["missing.txt", "out.txt"], OPTIONS.tool),
+                              (["missing.txt"], OPTIONS.explainer)]:
+            with self.subTest(program=os.path.basename(program)):
+                run = run_tool(args, cwd=self.dir, program=program, language=hungarian)
+                self.assertIn("Nincs ilyen fájl vagy könyvtár", run.stderr.decode("utf-8"))
 
     def test_an_unknown_language_is_a_usage_error(self):
         run = run_tool(["--lang=de", "in.txt"], cwd=self.dir, program=OPTIONS.explainer)
