@@ -77,7 +77,7 @@ case "$kind" in
     # Lint passes a quote macro given a list; rendered, it nests the quotes
     # ("(‘hu, ‘hu_HU’’)"). Every opening quote closes before the next opens.
     for page in /usr/share/man/man1/preservation_check.1.gz /usr/share/man/man1/preservation_explain.1.gz; do
-      if LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | col -b | grep -n "‘[^’]*‘"; then
+      if LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -n "‘[^’]*‘"; then
         echo "$page: nested quotes when rendered" >&2
         exit 1
       fi
