@@ -61,13 +61,20 @@ template <typename Visit>
 void for_each_dependency(const report_source& source, bool lost,
                          std::size_t total, omitted_text rest_text,
                          report_sink& sink, Visit visit) {
+  // In the order of their lines, as a person reads the input; a
+  // dependency listed twice stands at its first line.
+  const std::vector<std::size_t>& lines = source.input.dependency_lines;
+  std::vector<std::size_t> order(source.input.model.dependencies.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
   for_each_entry(
-      source.limits, source.input.model.dependencies.size(),
-      [&](std::size_t i) {
-        return (source.explained.how(i) == settlement::lost) == lost;
+      source.limits, order.size(),
+      [&](std::size_t k) {
+        return (source.explained.how(order[k]) == settlement::lost) == lost;
       },
       total, rest_text, sink,
-      [&](std::size_t i) { visit(i, source.input.dependency_lines[i] + 1); });
+      [&](std::size_t k) { visit(order[k], lines[order[k]] + 1); });
 }
 
 std::string heading(std::size_t line, const std::string& dependency) {
