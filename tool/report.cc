@@ -146,7 +146,7 @@ void report_lost(const report_source& source, report_sink& sink) {
         const attribute_indices x = why.lhs(i);
         const std::string dependency = set.dependency(x, why.rhs(i));
         const lost_dependency lost = why.explain_lost(i);
-        sink.entry(line, heading(line, dependency));
+        sink.entry(line, heading(line, dependency), entry_state::fails);
         sink.paragraph(
             format_message(tr("Reached from %1$s through the components: %2$s"),
                            {set(x), set(lost.reached)}));
@@ -177,7 +177,8 @@ void report_proofs(const report_source& source, report_sink& sink) {
       },
       sink,
       [&](std::size_t i, std::size_t line) {
-        sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))));
+        sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))),
+                   entry_state::holds);
         const std::vector<indexed_proof_step> proof = why.prove(i);
         if (proof.empty())
           sink.step(tr("trivial: the right side lies inside the left side"));
@@ -325,9 +326,9 @@ void report_join(const report_source& source, const join_evidence& join,
   relation all;
   for (const relation& c : d) all.insert(c.begin(), c.end());
   const attribute_indices r = indices_of(why, all);
-  sink.section(report_part::join, tr("Lossless join"));
+  sink.section(report_part::join, tr("Join"));
   if (join.lossless) {
-    sink.entry(0, tr("The join is lossless."));
+    sink.entry(0, tr("The join is lossless."), entry_state::holds);
     sink.paragraph(format_message(
         tr("The chase of the tableau (a row per component, holding a on the "
            "component's names and a symbol of its own elsewhere) ends with "
@@ -358,10 +359,11 @@ void report_join(const report_source& source, const join_evidence& join,
     return;
   }
   if (d.empty()) {
-    sink.entry(0, tr("There is nothing to join: the input has no components."));
+    sink.entry(0, tr("There is nothing to join: the input has no components."),
+               entry_state::holds);
     return;
   }
-  sink.entry(0, tr("The join is lossy."));
+  sink.entry(0, tr("The join is lossy."), entry_state::fails);
   sink.paragraph(format_message(
       tr("The chase of the tableau (a row per component, holding a on the "
          "component's names and a symbol of its own elsewhere) cannot end with "
@@ -407,7 +409,8 @@ void report_components(const report_source& source, report_sink& sink) {
       [&](std::size_t c) {
         const std::size_t line = source.input.component_lines[c] + 1;
         sink.entry(line,
-                   heading(line, relation_text(d[c], source.limits.names)));
+                   heading(line, relation_text(d[c], source.limits.names)),
+                   entry_state::holds);
         const component_design found = source.design.component(c);
         const std::string names = count_text(d[c].size());
         if (!found.keys) {

@@ -44,6 +44,9 @@ constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
 // The parts of a report, each begun by report_sink::section.
 enum class report_part { lost, proofs, join, components, warnings };
 
+// Whether an entry shows a property that fails.
+enum class entry_state { holds, fails };
+
 // A counterexample drawn as a table: a column per attribute, headed by its
 // name as name_text writes it, and a row of values for each row of the
 // counterexample ("t1" and "t2", or the tableau's rows "1", "2", ...).
@@ -79,8 +82,10 @@ class report_sink {
   // Begins a part, titled title.
   virtual void section(report_part part, const std::string& title) = 0;
   // Begins an entry of the part: a dependency, headed "line N: {X} -> {Y}",
-  // a component, headed "line N: {R}", or the join (line 0).
-  virtual void entry(std::size_t line, const std::string& heading) = 0;
+  // a component, headed "line N: {R}", or the join (line 0). A failing
+  // entry (a lost dependency, a lossy join) is one the page marks as such.
+  virtual void entry(std::size_t line, const std::string& heading,
+                     entry_state state) = 0;
   // A paragraph of the current entry.
   virtual void paragraph(const std::string& text) = 0;
   // One step of the current entry's proof.

@@ -41,9 +41,12 @@ class page_sink final : public report_sink {
                                 {"warnings", json::array()},
                                 {"omitted", json::array()}});
   }
-  void entry(std::size_t line, const std::string& heading) override {
-    part()["entries"].push_back(
-        {{"line", line}, {"heading", heading}, {"items", json::array()}});
+  void entry(std::size_t line, const std::string& heading,
+             entry_state state) override {
+    part()["entries"].push_back({{"line", line},
+                                 {"heading", heading},
+                                 {"fails", state == entry_state::fails},
+                                 {"items", json::array()}});
   }
   void paragraph(const std::string& text) override {
     items().push_back({{"paragraph", text}});

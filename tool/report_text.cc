@@ -49,7 +49,7 @@ class text_sink final : public report_sink {
     part_ = part;
     out_ << "\n" << title << ":\n";
   }
-  void entry(std::size_t, const std::string& heading) override {
+  void entry(std::size_t, const std::string& heading, entry_state) override {
     out_ << "\n  " << heading << "\n";
   }
   void paragraph(const std::string& text) override { wrapped(text, kIndent); }

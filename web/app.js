@@ -229,7 +229,8 @@ function table(t) {
 }
 
 function entry(e, kind) {
-  const box = element("div", { class: "dependency " + kind });
+  // A lost dependency or a lossy join is marked as failing.
+  const box = element("div", { class: "dependency " + kind + (e.fails ? " fails" : "") });
   box.append(element("h3", {}, e.heading));
   let steps = null;
   for (const item of e.items) {

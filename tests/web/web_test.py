@@ -187,6 +187,7 @@ class PageTest(unittest.TestCase):
         self.paste(read(os.path.join(EXAMPLES, "ullman.txt")).decode(), proofs=True)
         join = self.find("join").text
         self.assertIn("The join is lossless.", join)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#join .fails"), [])
         self.assertIn("rows 3 and 5 agree on {C, E}, so by {C, E} -> {A} (line 11) they "
                       "agree on {A}", join)
         components = self.find("components").text
@@ -195,6 +196,9 @@ class PageTest(unittest.TestCase):
         # A lossy join draws its final tableau, shared symbols and all.
         self.paste("A,B\nA,C\nD\n\nA->E\nE->D\n")
         self.assertIn("The join is lossy.", self.find("join").text)
+        # Marked as a lost dependency is, whatever the verdict's colour.
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR,
+                                                       "#join .dependency.fails")), 1)
         cells = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#join td")]
         self.assertEqual(cells, ["a", "a", "b1", "b1", "b1",
                                  "a", "b2", "a", "b1", "b1",
