@@ -12,7 +12,8 @@ constexpr std::size_t kWidth = 80;
 constexpr char kIndent[] = "    ";
 
 // Splits text at the blanks where a line may break: those outside braces
-// and outside double quotes, so that a name or a list of names is never cut.
+// and outside double quotes, so that a name or a list of names is never cut,
+// and not beside an arrow, so that "{A} -> {C}" is never cut either.
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out(1);
   int depth = 0;
@@ -33,7 +34,17 @@ std::vector<std::string> words(const std::string& text) {
     }
     out.back() += c;
   }
-  return out;
+  // A dependency's arrow stays on the line of both its sides.
+  std::vector<std::string> glued;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k] == "->" && !glued.empty()) {
+      glued.back() += " ->";
+      if (k + 1 < out.size()) glued.back() += " " + out[++k];
+      continue;
+    }
+    glued.push_back(std::move(out[k]));
+  }
+  return glued;
 }
 
 class text_sink final : public report_sink {

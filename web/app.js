@@ -219,6 +219,16 @@ function element(tag, attributes = {}, ...children) {
   return e;
 }
 
+// A report's text with each arrow "->" kept on one line: a browser may
+// break a line after a hyphen.
+function prose(text) {
+  const parts = text.split("->");
+  const nodes = [parts[0]];
+  for (let k = 1; k < parts.length; ++k)
+    nodes.push(element("span", { class: "arrow" }, "->"), parts[k]);
+  return nodes;
+}
+
 function table(t) {
   return element("div", { class: "scroll" }, element("table", {},
       element("caption", {}, t.caption),
@@ -231,16 +241,16 @@ function table(t) {
 function entry(e, kind) {
   // A lost dependency or a lossy join is marked as failing.
   const box = element("div", { class: "dependency " + kind + (e.fails ? " fails" : "") });
-  box.append(element("h3", {}, e.heading));
+  box.append(element("h3", {}, ...prose(e.heading)));
   let steps = null;
   for (const item of e.items) {
     if (item.step !== undefined) {
       if (!steps) box.append(steps = element("ol"));
-      steps.append(element("li", {}, item.step));
+      steps.append(element("li", {}, ...prose(item.step)));
       continue;
     }
     steps = null;
-    if (item.paragraph !== undefined) box.append(element("p", {}, item.paragraph));
+    if (item.paragraph !== undefined) box.append(element("p", {}, ...prose(item.paragraph)));
     if (item.table !== undefined) box.append(table(item.table));
   }
   return box;
@@ -251,7 +261,7 @@ function warnings(part) {
   for (const w of part.warnings) {
     const item = element("li", { class: "warning", "data-line": w.line, "data-kind": w.kind });
     if (w.where) item.append(element("code", { class: "warning-line" }, w.where), " ");
-    item.append(w.text);
+    item.append(...prose(w.text));
     list.append(item);
   }
   for (const text of part.omitted) list.append(element("li", { class: "omitted" }, text));

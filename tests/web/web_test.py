@@ -144,6 +144,10 @@ class PageTest(unittest.TestCase):
             self.assertIn(expected, lost)
         cells = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#lost td")]
         self.assertEqual(cells, ["0", "0", "0", "1", "0", "1"])
+        # The arrow never breaks after its hyphen.
+        arrow = self.driver.find_element(By.CSS_SELECTOR, "#lost h3 .arrow")
+        self.assertEqual((arrow.text, arrow.value_of_css_property("white-space")),
+                         ("->", "nowrap"))
         self.assertEqual(self.download(),
                          b"A,B\nA,C\n\nA->B\nB->C\n\nnem f\xfcgg\xf5s\xe9g\xf5rz\xf5\n")
         if OPTIONS.screenshot:
