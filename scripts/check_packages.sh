@@ -5,6 +5,8 @@
 #       DESTDIR and run the installed executables; build the .deb with CPack,
 #       lint it, install it with dpkg, run /usr/bin/preservation_check and
 #       man -w, lint the manual pages, remove the package
+#   Both check that the page is shipped: BUILD must be configured with
+#   -DPC_PAGE= the page built by docs/page.md's command.
 #   scripts/check_packages.sh windows BUILD   # build the .zip with CPack,
 #       unpack it and run the executables from it under Wine
 set -euo pipefail
@@ -43,6 +45,14 @@ check_explainer() {
   grep -q "Javítás: vegyük fel a következő komponenst: {B, C}." "$work/report.txt"
 }
 
+# The page ($1) is shipped, and is the built one: a single HTML file that
+# holds the checker.
+check_page() {
+  [ -f "$1" ] || { echo "$1: the page is not in the package (configure with -DPC_PAGE=...)" >&2; exit 1; }
+  grep -q '<html' "$1"
+  grep -q 'createPcModule' "$1"
+}
+
 case "$kind" in
   linux)
     DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
@@ -54,6 +64,7 @@ case "$kind" in
     done
     [ -f "$work/stage/usr/share/doc/preservation-check/examples/preserving.txt" ]
     [ -f "$work/stage/usr/share/doc/preservation-check/docs/explainer.md" ]
+    check_page "$work/stage/usr/share/doc/preservation-check/preservation_check.html"
     echo "installed into a DESTDIR: ok"
 
     (cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
@@ -61,6 +72,7 @@ case "$kind" in
     lintian --fail-on error --tag-display-limit 0 "$deb"
     dpkg -I "$deb" | sed -n 's/^ Depends:/Depends (from dpkg-shlibdeps):/p'
     dpkg -i "$deb" >/dev/null
+    check_page /usr/share/doc/preservation-check/preservation_check.html
     trap 'dpkg -r preservation-check >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
     check_tool /usr/bin/preservation_check "" '\n'
     check_explainer /usr/bin/preservation_explain ""
@@ -94,6 +106,7 @@ case "$kind" in
     for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt examples/preserving.txt docs/explainer.md; do
       [ -f "$folder/$f" ]
     done
+    check_page "$folder/preservation_check.html"
     check_tool "$folder/preservation_check.exe" wine '\r\n'
     check_explainer "$folder/preservation_explain.exe" wine
     echo "$(basename "$zip"): unpacked and run under Wine: ok"
