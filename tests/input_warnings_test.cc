@@ -37,7 +37,8 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       {"A,B\n\nA->B\n   \n", "4:empty_name"},
       {"A,B\n\nA-B\n", "3:empty_name 3:hyphen_without_arrow 3:unknown_name"},
       {"A,B\n\nA-\n", "3:empty_name 3:hyphen_without_arrow 3:unknown_name"},
-      {"A,B\n\nAB\n", "3:empty_name 3:no_hyphen 3:unknown_name"},
+      {"A,B\n\nAB\n",
+       "3:empty_name 3:no_hyphen 3:unknown_name 3:letters_as_names"},
       {"A,B\nA->B\n", "0:no_separator 2:arrow_before_separator"},
       {"A,B\n  \n\nA->B\n", "2:blank_line_component"},
       {"A,B\n\nA->C\n", "3:unknown_name"},
@@ -56,6 +57,19 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       {"A,B\n\xEF\xBB\xBF"
        "B,C\n\nA->B\n",
        ""},
+      // Textbook notation: blanks between names, a comment, letters run
+      // together.
+      {"A B C\nA,B\n\nA->B\n", "1:blank_in_name"},
+      {"A ,B  C\nB,C\n\nB->C\n", "1:blank_edge 1:blank_in_name"},
+      {"# Exercise 3\nA,B\n\nA->B\n", "1:comment_line"},
+      {"-- Exercise 3\nA,B\n\nA->B\n", "1:comment_line"},
+      {"A,B\n\n# note\nA->B\n",
+       "3:empty_name 3:no_hyphen 3:unknown_name "
+       "3:comment_line"},
+      {"A,B,C\n\nAB->C\n", "3:unknown_name 3:letters_as_names"},
+      {"A,B,C\n\nC->A,BA\n", "3:unknown_name 3:letters_as_names"},
+      {"A,B,C\n\nAb->C\n", "3:unknown_name"},
+      {"A,B\n\nABD->A\n", "3:unknown_name"},
   };
   for (const test_case& c : cases)
     EXPECT_EQ(warnings_of(c.input), c.expected)

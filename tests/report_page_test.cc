@@ -45,7 +45,9 @@ TEST(PageReport, ShowsAWarningsLineByItsStartCutBetweenCharacters) {
   std::string line = "x";
   for (int i = 0; i < 150; ++i) line += "\xC3\xA1";
   const json page = page_of("A\n\n" + line + "->A\n");
-  const json& warnings = page["parts"].back()["warnings"];
+  // The warnings come first, right after the summary.
+  const json& warnings = page["parts"].front()["warnings"];
+  ASSERT_EQ(page["parts"].front()["part"], "warnings");
   ASSERT_FALSE(warnings.empty());
   // "line 3: ", the 199 bytes before that á, then the ellipsis.
   std::string expected = "line 3: x";

@@ -56,6 +56,53 @@ void check_byte_order_mark(const source_line& l, const relation& r,
   }
 }
 
+// A line that starts as a comment does in SQL or a shell: the format has
+// none, so it is read as a component or a dependency. Returns whether the
+// line looks like one.
+bool check_comment(const source_line& l, const std::string& read,
+                   std::size_t line, std::vector<input_warning>& out) {
+  if (l.text.rfind('#', 0) != 0 && l.text.rfind("--", 0) != 0) return false;
+  out.push_back({line, warning_kind::comment_line,
+                 format_message(tr("this looks like a comment, but the input "
+                                   "has none: the line is read as %s"),
+                                {read})});
+  return true;
+}
+
+// Names written with blanks between them, as "A B C" for A,B,C: the line
+// with every run of blanks inside a name turned into a comma.
+void check_inner_blanks(const source_line& l, const relation& r,
+                        const std::string& read, std::size_t line,
+                        std::vector<input_warning>& out) {
+  std::vector<std::string_view> spaced;
+  for (const attribute_name& name : r) {
+    const std::size_t first = name.find_first_not_of(' ');
+    const std::size_t last = name.find_last_not_of(' ');
+    if (first != std::string::npos && name.find(' ', first) < last)
+      spaced.push_back(name);
+  }
+  if (spaced.empty()) return;
+  std::string meant;
+  bool blank = false;
+  for (char c : l.text.substr(0, l.parsed_size)) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !meant.empty() && meant.back() != ',' && c != ',')
+      meant += ',';
+    blank = false;
+    meant += c;
+  }
+  out.push_back(
+      {line, warning_kind::blank_in_name,
+       format_message(
+           tr("read as %1$s: blanks inside %2$s are part of the "
+              "names, which only commas separate: did you mean "
+              "%3$s?"),
+           {read, names_text(spaced, kReadableNames), name_text(meant)})});
+}
+
 void check_component_line(const source_line& l, const relation& r,
                           std::size_t line, std::vector<input_warning>& out) {
   const std::string shown = relation_text(r, kReadableNames);
@@ -76,7 +123,35 @@ void check_component_line(const source_line& l, const relation& r,
                            "the empty line before the dependencies "
                            "is probably missing"),
                         {read})});
+  // A comment's blanks say nothing more.
+  if (!check_comment(l, read, line, out))
+    check_inner_blanks(l, r, read, line, out);
   check_names(r, line, read, out);
+}
+
+// A name that no component holds, written as a run of capital letters each
+// of which is a name, as textbooks write {A, B} as AB.
+void check_letter_runs(const std::vector<std::string_view>& unknown,
+                       const std::string& read, std::size_t line,
+                       const std::unordered_set<std::string_view>& held,
+                       std::vector<input_warning>& out) {
+  for (std::string_view name : unknown) {
+    if (name.size() < 2) continue;
+    std::string meant;
+    bool letters = true;
+    for (std::size_t k = 0; k < name.size() && letters; ++k) {
+      letters = name[k] >= 'A' && name[k] <= 'Z' &&
+                held.count(name.substr(k, 1)) != 0;
+      if (!meant.empty()) meant += ',';
+      meant += name[k];
+    }
+    if (!letters) continue;
+    out.push_back({line, warning_kind::letters_as_names,
+                   format_message(tr("%1$s names %2$s, which no component "
+                                     "holds, while each of its letters is a "
+                                     "name: did you mean %3$s?"),
+                                  {read, name_text(name), name_text(meant)})});
+  }
 }
 
 void check_dependency_line(const source_line& l, const dependency& d,
@@ -110,6 +185,8 @@ void check_dependency_line(const source_line& l, const dependency& d,
   std::vector<std::string_view> unknown;
   for (const attribute_name& name : both)
     if (held.count(name) == 0) unknown.push_back(name);
+  check_comment(l, read, line, out);
+  check_letter_runs(unknown, read, line, held, out);
   if (!unknown.empty())
     out.push_back(
         {line, warning_kind::unknown_name,
@@ -233,6 +310,12 @@ std::string_view warning_name(warning_kind kind) {
       return "carriage_return";
     case warning_kind::byte_order_mark:
       return "byte_order_mark";
+    case warning_kind::blank_in_name:
+      return "blank_in_name";
+    case warning_kind::comment_line:
+      return "comment_line";
+    case warning_kind::letters_as_names:
+      return "letters_as_names";
   }
   return "unknown";
 }

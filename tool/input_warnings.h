@@ -24,6 +24,9 @@ enum class warning_kind {
   trivial_dependency,      // X->Y with Y ⊆ X
   carriage_return,         // a carriage return inside a line
   byte_order_mark,         // the file begins with a UTF-8 byte-order mark
+  blank_in_name,           // a component's name holds a blank inside
+  comment_line,            // a line that starts with # or --
+  letters_as_names,        // AB where A and B are names and AB is not
 };
 
 struct input_warning {

@@ -544,12 +544,13 @@ void make_report(const report_source& source, report_sink& sink) {
                why.preserving() ? tr("(dependency-preserving)")
                                 : tr("(not dependency-preserving)"),
                sentences);
+  // The warnings first: a misread line explains what follows.
+  if (!source.warnings.empty()) report_warnings(source, sink);
   if (!why.preserving()) report_lost(source, sink);
   if (source.with == proofs::included && why.lost() < total)
     report_proofs(source, sink);
   report_join(source, join, sink);
   if (!input.model.components.empty()) report_components(source, sink);
-  if (!source.warnings.empty()) report_warnings(source, sink);
 }
 
 }  // namespace pc

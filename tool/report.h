@@ -1,7 +1,7 @@
 // The explainer's report for a person, as the pieces it is read in: the
-// summary, the lost dependencies, the proofs and the warnings. Every
-// sentence and every name is made here; the text report and the page only
-// lay the pieces out, so both say the same words.
+// summary, the warnings, the lost dependencies, the proofs, the join and
+// the components. Every sentence and every name is made here; the text
+// report and the page only lay the pieces out, so both say the same words.
 #ifndef PRESERVATION_TOOL_REPORT_H_
 #define PRESERVATION_TOOL_REPORT_H_
 
@@ -114,15 +114,16 @@ struct report_source {
   std::optional<report_part> only = std::nullopt;
 };
 
-// Hands the report of source to sink, piece by piece: the summary; when
-// not preserving, the lost part (each lost dependency with what was
-// reached, what is missing, a counterexample and a repair); with proofs,
-// the proofs part when some dependency is preserved; the join part (the
-// chase's complete row, with proofs its steps; or its final tableau as a
-// counterexample, and a repair); the components part (each component's
-// keys and normal form, with a violating dependency as evidence); and the
+// Hands the report of source to sink, piece by piece: the summary; the
 // warnings part when there are warnings, at most kMaxWarningsPerKind of
-// each kind. Past source.limits, lists and parts are shortened and the
+// each kind, first, since a misread line explains what follows; when not
+// preserving, the lost part (each lost dependency with what was reached,
+// what is missing, a counterexample and a repair); with proofs, the proofs
+// part when some dependency is preserved; the join part (the chase's
+// complete row, with proofs its steps; or its final tableau as a
+// counterexample, and a repair); and the components part (each
+// component's keys and normal form, with a violating dependency as
+// evidence). Past source.limits, lists and parts are shortened and the
 // rest counted.
 void make_report(const report_source& source, report_sink& sink);
 
