@@ -64,6 +64,7 @@ case "$kind" in
     done
     [ -f "$work/stage/usr/share/doc/preservation-check/examples/preserving.txt" ]
     [ -f "$work/stage/usr/share/doc/preservation-check/docs/explainer.md" ]
+    [ -f "$work/stage/usr/share/doc/preservation-check/HACKING.md" ]
     check_page "$work/stage/usr/share/doc/preservation-check/preservation_check.html"
     echo "installed into a DESTDIR: ok"
 
@@ -103,7 +104,7 @@ case "$kind" in
     zip="$build/preservation-check-$version-win64.zip"
     unzip -q "$zip" -d "$work"
     folder="$work/preservation-check-$version-win64"
-    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt examples/preserving.txt docs/explainer.md; do
+    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt HACKING.txt examples/preserving.txt docs/explainer.md; do
       [ -f "$folder/$f" ]
     done
     check_page "$folder/preservation_check.html"
