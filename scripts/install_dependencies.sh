@@ -6,8 +6,10 @@
 #                                           #   library and Python (which
 #                                           #   compiles the message
 #                                           #   catalogs): the executables
-#   scripts/install_dependencies.sh test    # + GoogleTest, gettext: the
-#                                           #   tests and the catalog check;
+#   scripts/install_dependencies.sh test    # + GoogleTest, gettext and
+#                                           #   python3-jsonschema: the
+#                                           #   tests, the catalog check and
+#                                           #   the JSON schema check;
 #                                           #   locales and the hu_HU.UTF-8
 #                                           #   locale: the C library's
 #                                           #   reasons in Hungarian
@@ -24,10 +26,10 @@ kind="${1:-build}"
 packages=(cmake g++ make nlohmann-json3-dev python3)
 case "$kind" in
   build) ;;
-  test) packages+=(libgtest-dev gettext locales) ;;
+  test) packages+=(libgtest-dev gettext locales python3-jsonschema) ;;
   web) packages+=(python3 emscripten chromium chromium-driver
                   python3-selenium) ;;
-  ci) packages+=(libgtest-dev gettext locales googletest clang libclang-rt-14-dev
+  ci) packages+=(libgtest-dev gettext locales python3-jsonschema googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;

@@ -286,6 +286,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
   w.raw(",\"lossless\":").raw(join.lossless ? "true" : "false");
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
+  w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
   w.raw(",\"components\":").number(input.model.components.size());
   w.raw(",\"dependencies\":").number(input.model.dependencies.size());

@@ -17,12 +17,17 @@ enum class json_detail {
              // proofs, which are null: linear in the input
 };
 
+// The report's "schema_version": raised whenever a key is added, removed
+// or changes its meaning, so that a program can tell which report it
+// reads. docs/report.schema.json is the schema of this version.
+constexpr unsigned kJsonSchemaVersion = 1;
+
 // Writes the report as JSON, one dependency at a time: the verdict, the
 // attributes (names in ascending byte order, as UTF-8 by utf8_text), the
 // components and the dependencies referring to names by their index among
 // the attributes, and every warning; with proofs, each preserved
-// dependency's proof. source.limits does not apply. The schema is in
-// docs/explainer.md. Every string is valid UTF-8 whatever the input's bytes.
+// dependency's proof. source.limits does not apply. The keys are in
+// docs/explainer.md, the schema in docs/report.schema.json. Every string is valid UTF-8 whatever the input's bytes.
 void write_json_report(std::ostream& out, const std::string& file,
                        const report_source& source,
                        json_detail detail = json_detail::full);

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The JSON report against its schema, docs/report.schema.json.
+
+Validates every golden JSON report, then the reports of random inputs in
+every detail (--json, --json --brief, --json --proofs) and both languages,
+with Debian's python3-jsonschema. Beyond what a schema can say, every
+index must point into the list it indexes.
+
+  schema_test.py --explainer build/preservation_explain [--wrapper CMD]
+"""
+
+import argparse
+import glob
+import json
+import os
+import random
+import shlex
+import subprocess
+import sys
+import unittest
+
+import jsonschema
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+OPTIONS = argparse.Namespace(explainer=None, wrapper=[])
+
+NAMES = ["A", "B", "C", "D", "E", "AB", "", " x", "\xe1"]
+
+
+def schema():
+    with open(os.path.join(ROOT, "docs", "report.schema.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def random_input(rng):
+    """Up to 5 components and 7 dependencies over a few names, now and then
+    with the textbook slips the warnings are for."""
+    def names(most):
+        return ",".join(rng.sample(NAMES, rng.randint(1, most)))
+    lines = [names(4) for _ in range(rng.randint(0, 5))]
+    if rng.random() < 0.2:
+        lines.append("# note")
+    lines.append("")
+    lines += [names(2) + "->" + names(3) for _ in range(rng.randint(0, 7))]
+    if rng.random() < 0.2:
+        lines.append("AB->C")
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+def indices_in_range(report):
+    """The indices of a report that point outside their lists."""
+    names = len(report["attributes"])
+    components = len(report["components"])
+    dependencies = len(report["dependencies"])
+    bad = []
+
+    def names_ok(where, items):
+        if items is not None and any(k >= names for k in items):
+            bad.append(where)
+
+    for c in report["components"]:
+        names_ok("component names", c["names"])
+        for key in c["keys"] or []:
+            names_ok("key", key)
+        if c["violation"]:
+            names_ok("violation", c["violation"]["lhs"] + [c["violation"]["rhs"]])
+    for d in report["dependencies"]:
+        for key in ("lhs", "rhs", "reached", "missing", "repair"):
+            names_ok(key, d[key])
+        for step in d.get("proof") or []:
+            if step["component"] >= components:
+                bad.append("proof component")
+    join = report["join"]
+    for step in join["proof"] or []:
+        if step["dependency"] >= dependencies or step["second"] >= components:
+            bad.append("chase step")
+        if step["first"] >= step["second"]:
+            bad.append("chase step rows")
+    if join["complete_row"] is not None and join["complete_row"] >= components:
+        bad.append("complete row")
+    names_ok("join repair", join["repair"])
+    names_ok("underivable", join["underivable"])
+    return bad
+
+
+class SchemaTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.validator = jsonschema.Draft202012Validator(schema())
+        jsonschema.Draft202012Validator.check_schema(schema())
+
+    def check(self, report):
+        errors = sorted(self.validator.iter_errors(report),
+                        key=lambda e: [str(p) for p in e.path])
+        self.assertEqual([e.message for e in errors], [])
+        self.assertEqual(indices_in_range(report), [])
+
+    def test_golden_reports_follow_the_schema(self):
+        files = sorted(glob.glob(os.path.join(HERE, "*.json")))
+        self.assertTrue(files)
+        for path in files:
+            with self.subTest(report=os.path.basename(path)):
+                with open(path, encoding="utf-8") as f:
+                    self.check(json.load(f))
+
+    def test_reports_of_random_inputs_follow_the_schema(self):
+        rng = random.Random(20261217)
+        details = [["--json"], ["--json", "--brief"], ["--json", "--proofs"],
+                   ["--json", "--lang=hu"]]
+        for case in range(150):
+            data = random_input(rng)
+            args = details[case % len(details)]
+            with self.subTest(input=data, args=args):
+                run = subprocess.run(OPTIONS.wrapper + [OPTIONS.explainer] + args + ["-"],
+                                     input=data, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, timeout=60)
+                self.assertIn(run.returncode, (0, 1), run.stderr)
+                self.check(json.loads(run.stdout.decode("utf-8")))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--explainer", required=True)
+    parser.add_argument("--wrapper", default="")
+    args, rest = parser.parse_known_args()
+    OPTIONS.explainer = args.explainer
+    OPTIONS.wrapper = shlex.split(args.wrapper)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
+
+
+if __name__ == "__main__":
+    main()
