@@ -51,6 +51,7 @@ std::string page_texts() {
        tr("The check failed: %s. No result is shown; try again, or use "
           "preservation_check.")},
       {"checked", tr("Checked in %s s.")},
+      {"checked_fast", tr("Checked in under 1 ms.")},
       {"worker_stopped", tr("the worker stopped")},
       {"out_of_memory", tr("out of memory")},
       {"no_check", tr("no check to show more of")},

@@ -96,8 +96,8 @@ void report_counterexample(const report_source& source,
                            const std::string& dependency, report_sink& sink) {
   const std::vector<std::string_view>& names = source.explained.attributes();
   sink.paragraph(format_message(
-      tr("Counterexample: two rows that agree on the reached names and differ "
-         "on every other attribute. Each component's projection of them "
+      tr("Counterexample: two rows that agree on the reached attributes and "
+         "differ on every other one. Each component's projection of them "
          "satisfies all of that component's dependencies, yet %s fails."),
       {dependency}));
   if (names.size() > kMaxTableAttributes) {
@@ -237,8 +237,9 @@ void report_tableau(const report_source& source, const join_evidence& join,
   if (!join.underivable.empty() && join.unreachable.empty())
     sink.paragraph(format_message(
         tr("No row can become complete: no component holds all of %s, the "
-           "names of the components that no dependency derives, and a row "
-           "holds a on such a name only where its component has it."),
+           "attributes of the components that no dependency derives, and a "
+           "row holds a on such an attribute only where its component has "
+           "it."),
         {set(join.underivable)}));
   if (!join.unreachable.empty()) {
     std::string misses;
@@ -256,24 +257,26 @@ void report_tableau(const report_source& source, const join_evidence& join,
     sink.paragraph(
         join.underivable.empty()
             ? format_message(
-                  tr("No row can become complete: a row holds a only on names "
-                     "in the closure of its component under the dependencies "
-                     "and the closure of each other component misses a name: "
-                     "%s."),
+                  tr("No row can become complete: a row holds a only on "
+                     "attributes in the closure of its component under the "
+                     "dependencies and the closure of each other component "
+                     "misses an attribute: %s."),
                   {misses})
             : format_message(
-                  tr("No row can become complete: a row holds a only on names "
-                     "in the closure of its component under the dependencies, "
-                     "a row whose component lacks one of %1$s (names no "
-                     "dependency derives) never gets it, and the closure of "
-                     "each other component misses a name: %2$s."),
+                  tr("No row can become complete: a row holds a only on "
+                     "attributes in the closure of its component under the "
+                     "dependencies, a row whose component lacks one of %1$s "
+                     "(attributes no dependency derives) never gets it, and "
+                     "the closure of each other component misses an "
+                     "attribute: %2$s."),
                   {set(join.underivable), misses}));
   }
   if (rows == 0) return;
   sink.paragraph(
       tr("Counterexample: the chase's final tableau, read as a relation with a "
          "row per component. It satisfies every dependency, and each row holds "
-         "a on its component's names, so the join of its projections onto the "
+         "a on its component's attributes, so the join of its projections onto "
+         "the "
          "components holds the row of a's, which it does not. Row i's own "
          "symbol is bi, shared where the chase made rows agree."));
   if (names.size() > kMaxTableAttributes || rows > kMaxTableRows) {
@@ -295,7 +298,7 @@ void report_tableau(const report_source& source, const join_evidence& join,
                         std::back_inserter(missing));
     sink.paragraph(format_message(
         tr("(%1$s and %2$s: too large to draw. %3$s comes closest, with a on "
-           "%4$s of the %5$s names of the components; it misses %6$s.)"),
+           "%4$s of the %5$s attributes of the components; it misses %6$s.)"),
         {counted(tr_n("%s row", "%s rows", rows), rows),
          counted(tr_n("%s attribute", "%s attributes", names.size()),
                  names.size()),
@@ -331,15 +334,15 @@ void report_join(const report_source& source, const join_evidence& join,
     sink.entry(0, tr("The join is lossless."), entry_state::holds);
     sink.paragraph(format_message(
         tr("The chase of the tableau (a row per component, holding a on the "
-           "component's names and a symbol of its own elsewhere) ends with "
-           "%1$s "
-           "holding a on every name of the components, %2$s, so the join of "
+           "component's attributes and a symbol of its own elsewhere) ends "
+           "with %1$s holding a on every attribute of the components, %2$s, so "
+           "the join of "
            "the components' projections of any relation that satisfies the "
            "dependencies is that relation."),
         {row_text(source, join.complete_row), set(r)}));
     if (source.with == proofs::included) {
       if (join.steps.empty())
-        sink.step(tr("the row holds every name from the start"));
+        sink.step(tr("the row holds every attribute from the start"));
       const std::size_t shown =
           std::min(join.steps.size(), source.limits.steps);
       for (std::size_t k = 0; k < shown; ++k) {
@@ -366,23 +369,25 @@ void report_join(const report_source& source, const join_evidence& join,
   sink.entry(0, tr("The join is lossy."), entry_state::fails);
   sink.paragraph(format_message(
       tr("The chase of the tableau (a row per component, holding a on the "
-         "component's names and a symbol of its own elsewhere) cannot end with "
-         "a row that holds a on every name of the components, %s."),
+         "component's attributes and a symbol of its own elsewhere) cannot end "
+         "with a row that holds a on every attribute of the components, %s."),
       {set(r)}));
   report_tableau(source, join, r, sink);
   // What the chase of the repaired decomposition showed, and only that.
   const attribute_indices& repair = *join.repair;
   std::string text = format_message(
       join.repair_is_key
-          ? tr("Repair: add the component %s, a key of all the names: with it "
-               "added, the chase completes its row, so the join becomes "
+          ? tr("Repair: add the component %s, a key of all the attributes: "
+               "with "
+               "it added, the chase completes its row, so the join becomes "
                "lossless.")
           : tr("Repair: add the component %s: with it added, the chase "
                "completes a row, so the join becomes lossless."),
       {set(repair)});
   text += ' ';
   text += join.repair_minimal
-              ? tr("With any one of its names left out, the join stays lossy.")
+              ? tr("With any one of its attributes left out, the join stays "
+                   "lossy.")
               : tr("Whether a smaller component would do is not shown: the "
                    "work budget ran out.");
   text += ' ';
@@ -415,8 +420,8 @@ void report_components(const report_source& source, report_sink& sink) {
         const std::string names = count_text(d[c].size());
         if (!found.keys) {
           sink.paragraph(format_message(
-              tr_n("Keys: not decided: the component has %s name.",
-                   "Keys: not decided: the component has %s names.",
+              tr_n("Keys: not decided: the component has %s attribute.",
+                   "Keys: not decided: the component has %s attributes.",
                    d[c].size()),
               {names}));
         } else {
@@ -434,8 +439,8 @@ void report_components(const report_source& source, report_sink& sink) {
         }
         if (!found.form) {
           sink.paragraph(format_message(
-              tr_n("Normal form: not decided: the component has %s name.",
-                   "Normal form: not decided: the component has %s names.",
+              tr_n("Normal form: not decided: the component has %s attribute.",
+                   "Normal form: not decided: the component has %s attributes.",
                    d[c].size()),
               {names}));
           return;

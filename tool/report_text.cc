@@ -54,7 +54,7 @@ class text_sink final : public report_sink {
 
   void summary(bool, const std::string&, const std::string&,
                const std::vector<std::string>& sentences) override {
-    for (const std::string& s : sentences) out_ << s << "\n";
+    for (const std::string& s : sentences) wrapped(s, "");
   }
   void section(report_part part, const std::string& title) override {
     part_ = part;

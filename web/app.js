@@ -189,8 +189,10 @@ function finish(answer) {
   } else {
     outputBytes = answer.output;
     render(JSON.parse(answer.report));
-    $("status").textContent = say("checked", answer.seconds.toLocaleString(
-        texts.code, { minimumFractionDigits: 3, maximumFractionDigits: 3 }));
+    // Three decimals would say 0.000 s for a fast check.
+    $("status").textContent = answer.seconds < 0.001 ? say("checked_fast")
+      : say("checked", answer.seconds.toLocaleString(
+          texts.code, { minimumFractionDigits: 3, maximumFractionDigits: 3 }));
   }
   running = false;
   $("check").disabled = false;
