@@ -23,9 +23,8 @@ class repair_search {
         budget_(budget),
         ws_(join.m.attribute_count, join.m.dependency_count()),
         target_(join.m.attribute_count),
-        per_closure_(join.m.pool.size() + 2 * join.r.size() + 1) {
-    rows_ = join.m.components;
-  }
+        per_closure_(join.m.pool.size() + 2 * join.r.size() + 1),
+        rows_(join.m.components) {}
 
   // Whether the join of m's components with s is lossless. Unless it is,
   // common (when not null) receives names on which s's row ends with the
