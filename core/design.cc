@@ -22,6 +22,9 @@ using internal::attribute_id;
 // unit costs a few nanoseconds.
 constexpr std::uint64_t kComponentBudget = std::uint64_t{1} << 28;
 constexpr std::uint64_t kTotalBudget = std::uint64_t{1} << 28;
+// Each component's share of the total is at least this: enough for a
+// component of a few names whatever the others cost.
+constexpr std::uint64_t kComponentFloor = std::uint64_t{1} << 14;
 constexpr std::uint64_t kKeyBudget = std::uint64_t{1} << 27;
 // The repair's budget grows with the input, as each of its chases costs
 // about the input's size: a few dozen chases at any size.
@@ -37,7 +40,6 @@ struct design_checker::state {
   explainer::state& why;
   internal::derivation_ranks ranks;  // of F, for the join and the forms
   internal::normal_form_finder finder;
-  internal::work_budget total{kTotalBudget};
   std::optional<internal::closure_index> index;  // F, for the join
   explicit state(explainer::state& s)
       : why(s), ranks(internal::rank_derivations(s.m)), finder(s.m, ranks) {}
@@ -370,12 +372,14 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
 component_design design_checker::component(std::size_t c) {
   const explainer::state& s = state_->why;
   assert(c < s.m.components.size());
-  internal::work_budget budget{std::min(kComponentBudget, state_->total.left)};
-  const std::uint64_t given = budget.left;
+  const std::uint64_t share = std::clamp<std::uint64_t>(
+      kTotalBudget / s.m.components.size(), kComponentFloor, kComponentBudget);
+  internal::work_budget budget{share};
   const internal::component_forms found =
       state_->finder.find(static_cast<internal::component_id>(c), budget);
-  state_->total.left -= given - budget.left;
   component_design out;
+  out.too_large = s.m.components[c].size() > kMaxDecidedNames;
+  out.budget = share;
   if (found.keys) {
     out.keys.emplace();
     for (const auto& key : *found.keys) out.keys->push_back(s.indices(key));

@@ -404,6 +404,37 @@ TEST(Design, DecidesATwentyNameComponent) {
   EXPECT_EQ(*found.form, normal_form::third);
 }
 
+// A component whose search outruns its budget (24 names in two-way pairs:
+// 4,096 keys) leaves the next one, of two names, decided, in either order,
+// and says that the budget, not the size, was the reason.
+TEST(Design, NoComponentIsLeftUndecidedByAnother) {
+  relation big;
+  std::vector<dependency> f{dep("X", "Y")};
+  for (int i = 0; i < 12; ++i) {
+    const std::string a = "P" + std::to_string(i), b = "Q" + std::to_string(i);
+    big.insert(a);
+    big.insert(b);
+    f.push_back(dep(a, b));
+    f.push_back(dep(b, a));
+  }
+  const relation small{"X", "Y"};
+  const dependency_set deps(f.begin(), f.end());
+  for (const decomposition& d :
+       {decomposition{big, small}, decomposition{small, big}}) {
+    explainer why(d, deps);
+    design_checker checker(why);
+    const std::size_t at = d[0] == small ? 0 : 1;
+    const component_design expensive = checker.component(1 - at);
+    const component_design found = checker.component(at);
+    ASSERT_TRUE(found.keys && found.form);
+    EXPECT_EQ(found.keys->size(), 1U);
+    EXPECT_EQ(*found.form, normal_form::bcnf);
+    ASSERT_FALSE(expensive.keys.has_value());
+    EXPECT_FALSE(expensive.too_large);
+    EXPECT_GT(expensive.budget, 0U);
+  }
+}
+
 TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
   relation r;
   for (std::size_t i = 0; i <= kMaxDecidedNames; ++i)
@@ -415,6 +446,7 @@ TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
   const component_design found = checker.component(0);
   EXPECT_FALSE(found.keys.has_value());
   EXPECT_FALSE(found.form.has_value());
+  EXPECT_TRUE(found.too_large);
 }
 
 }  // namespace

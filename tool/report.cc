@@ -418,12 +418,20 @@ void report_components(const report_source& source, report_sink& sink) {
                    entry_state::holds);
         const component_design found = source.design.component(c);
         const std::string names = count_text(d[c].size());
+        // What the search could not decide, and the real reason.
+        auto undecided = [&](const char* too_large, const char* past_budget) {
+          sink.paragraph(
+              found.too_large
+                  ? format_message(too_large, {names})
+                  : format_message(past_budget, {count_text(found.budget)}));
+        };
         if (!found.keys) {
-          sink.paragraph(format_message(
+          undecided(
               tr_n("Keys: not decided: the component has %s attribute.",
                    "Keys: not decided: the component has %s attributes.",
                    d[c].size()),
-              {names}));
+              tr("Keys: not decided: the search ran past its budget of %s "
+                 "steps."));
         } else {
           const std::vector<attribute_indices>& keys = *found.keys;
           std::string list;
@@ -438,11 +446,13 @@ void report_components(const report_source& source, report_sink& sink) {
               keys.size() == 1 ? tr("Key: %s.") : tr("Keys: %s."), {list}));
         }
         if (!found.form) {
-          sink.paragraph(format_message(
+          undecided(
               tr_n("Normal form: not decided: the component has %s attribute.",
-                   "Normal form: not decided: the component has %s attributes.",
+                   "Normal form: not decided: the component has %s "
+                   "attributes.",
                    d[c].size()),
-              {names}));
+              tr("Normal form: not decided: the search ran past its budget of "
+                 "%s steps."));
           return;
         }
         const std::string x = set(found.violation_lhs);

@@ -90,6 +90,10 @@ enum class normal_form { bcnf, third, none };
 struct component_design {
   std::optional<std::vector<attribute_indices>> keys;  // smallest first
   std::optional<normal_form> form;
+  // Why what is unset is: the component has more than kMaxDecidedNames
+  // names, or else the search ran past its budget of this many units.
+  bool too_large = false;
+  std::uint64_t budget = 0;
   // When form is third or none: X -> A holds in the component and X is not
   // a superkey of it; when none, A lies in no key either.
   attribute_indices violation_lhs;
@@ -102,10 +106,13 @@ constexpr std::size_t kMaxDecidedNames = 63;
 // Answers the design's other questions about an explained decomposition.
 // The keys and normal forms are exponential problems in general, so their
 // search is exact within a budget of work: a component the budget does not
-// cover is not decided, never guessed. One budget holds for each
-// component and a larger one for all of them together, so that a run of
-// any size stays short; components of up to about 20 names with a
-// moderate number of dependencies among them fit the first.
+// cover is not decided, never guessed. Each component gets a budget of its
+// own that depends only on how many components there are, a share of a
+// total that keeps a run of any size short but never less than a floor
+// that small components fit, so that no component is left undecided by
+// the work of another and answers do not depend on the components' order;
+// components of up to about 20 names with a moderate number of
+// dependencies among them fit it.
 class design_checker {
  public:
   // REQUIRES: why outlives the checker. The checker uses why's engine, as
