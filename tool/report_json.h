@@ -27,7 +27,8 @@ constexpr unsigned kJsonSchemaVersion = 1;
 // components and the dependencies referring to names by their index among
 // the attributes, and every warning; with proofs, each preserved
 // dependency's proof. source.limits does not apply. The keys are in
-// docs/explainer.md, the schema in docs/report.schema.json. Every string is valid UTF-8 whatever the input's bytes.
+// docs/explainer.md, the schema in docs/report.schema.json. Every string is
+// valid UTF-8 whatever the input's bytes.
 void write_json_report(std::ostream& out, const std::string& file,
                        const report_source& source,
                        json_detail detail = json_detail::full);
