@@ -16,14 +16,14 @@ namespace {
 
 using internal::attribute_id;
 
-// Work units (dependencies and names a closure looks at) for one
-// component's keys and normal form, for all components together, for
-// shrinking the key of R, and for finding the repair of a lossy join. A
-// unit costs a few nanoseconds.
+// Work units (dependencies and names a closure looks at). A component's
+// keys and normal form get kTotalBudget shared out equally among the
+// components, at most kComponentBudget and at least kComponentFloor, which
+// a component of a few names fits whatever the others cost; shrinking the
+// key of R and finding the repair of a lossy join have budgets of their
+// own. A unit costs a few to about 15 nanoseconds, by the shape.
 constexpr std::uint64_t kComponentBudget = std::uint64_t{1} << 28;
 constexpr std::uint64_t kTotalBudget = std::uint64_t{1} << 28;
-// Each component's share of the total is at least this: enough for a
-// component of a few names whatever the others cost.
 constexpr std::uint64_t kComponentFloor = std::uint64_t{1} << 14;
 constexpr std::uint64_t kKeyBudget = std::uint64_t{1} << 27;
 // The repair's budget grows with the input, as each of its chases costs

@@ -19,6 +19,7 @@ namespace {
 
 using testing::core_case;
 using testing::dep;
+using testing::includes;
 using testing::to_text;
 
 constexpr int kCommon = -1;
@@ -37,10 +38,6 @@ attribute_indices indices_of(const explainer& why, const relation& r) {
     out.push_back(static_cast<std::uint32_t>(
         std::lower_bound(names.begin(), names.end(), name) - names.begin()));
   return out;
-}
-
-bool includes(const relation& big, const relation& small) {
-  return std::includes(big.begin(), big.end(), small.begin(), small.end());
 }
 
 // The union of the components.
@@ -381,19 +378,28 @@ TEST(Design, TextbookNormalForms) {
   }
 }
 
+// Adds n pairs {Ai, Bi} to r, each name determining the other in f: r's
+// keys take one name of each pair, 2^n of them.
+void add_two_way_pairs(int n, const std::string& a_name,
+                       const std::string& b_name, relation& r,
+                       std::vector<dependency>& f) {
+  for (int i = 0; i < n; ++i) {
+    const std::string a = a_name + std::to_string(i);
+    const std::string b = b_name + std::to_string(i);
+    r.insert(a);
+    r.insert(b);
+    f.push_back(dep(a, b));
+    f.push_back(dep(b, a));
+  }
+}
+
 // A component of 20 names whose keys number in the thousands: any one of
 // each pair {Ai, Bi} determines the other, so the keys take one of each.
 // It must be decided, as must any component of that size.
 TEST(Design, DecidesATwentyNameComponent) {
   relation r;
   std::vector<dependency> f;
-  for (int i = 0; i < 10; ++i) {
-    const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
-    r.insert(a);
-    r.insert(b);
-    f.push_back(dep(a, b));
-    f.push_back(dep(b, a));
-  }
+  add_two_way_pairs(10, "A", "B", r, f);
   const decomposition d{r};
   const dependency_set deps(f.begin(), f.end());
   explainer why(d, deps);
@@ -410,13 +416,7 @@ TEST(Design, DecidesATwentyNameComponent) {
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {
   relation big;
   std::vector<dependency> f{dep("X", "Y")};
-  for (int i = 0; i < 12; ++i) {
-    const std::string a = "P" + std::to_string(i), b = "Q" + std::to_string(i);
-    big.insert(a);
-    big.insert(b);
-    f.push_back(dep(a, b));
-    f.push_back(dep(b, a));
-  }
+  add_two_way_pairs(12, "P", "Q", big, f);
   const relation small{"X", "Y"};
   const dependency_set deps(f.begin(), f.end());
   for (const decomposition& d :

@@ -16,11 +16,8 @@ namespace pc {
 namespace {
 
 using testing::dep;
+using testing::includes;
 using testing::to_text;
-
-bool includes(const relation& big, const relation& small) {
-  return std::includes(big.begin(), big.end(), small.begin(), small.end());
-}
 
 relation intersection(const relation& a, const relation& b) {
   relation r;

@@ -23,11 +23,8 @@ namespace pc {
 namespace {
 
 using internal::attribute_id;
+using testing::includes;
 using testing::to_text;
-
-bool includes(const relation& big, const relation& small) {
-  return std::includes(big.begin(), big.end(), small.begin(), small.end());
-}
 
 bool repaired(const testing::core_case& c, const relation& s) {
   decomposition with = c.d;

@@ -1,5 +1,6 @@
 #include "tests/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pc::testing {
@@ -59,6 +60,10 @@ std::string to_text(const decomposition& d) {
 
 dependency dep(const std::string& lhs, const std::string& rhs) {
   return {get_relation(lhs), get_relation(rhs)};
+}
+
+bool includes(const relation& big, const relation& small) {
+  return std::includes(big.begin(), big.end(), small.begin(), small.end());
 }
 
 }  // namespace pc::testing

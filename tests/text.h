@@ -23,6 +23,9 @@ std::string escaped(const std::string& bytes);
 // Builds a dependency from two comma-separated lists.
 dependency dep(const std::string& lhs, const std::string& rhs);
 
+// Whether small ⊆ big.
+bool includes(const relation& big, const relation& small);
+
 }  // namespace pc::testing
 
 #endif  // PRESERVATION_CHECK_TESTS_TEXT_H_
