@@ -1,101 +1,38 @@
-#include "preservation/design.h"
-
 #include <algorithm>
 #include <cassert>
 #include <optional>
 
+#include "core/internal/analysis.h"
 #include "core/internal/chase.h"
 #include "core/internal/closure_index.h"
-#include "core/internal/explainer_state.h"
 #include "core/internal/normal_forms.h"
 #include "core/internal/reachability.h"
 #include "core/internal/repair.h"
+#include "preservation/explanation.h"
 
 namespace pc {
 namespace {
 
 using internal::attribute_id;
+using internal::closure_run;
+using internal::dependency_id;
+using internal::interned_model;
 
-// Work units (dependencies and names a closure looks at). A component's
-// keys and normal form get kTotalBudget shared out equally among the
-// components, at most kComponentBudget and at least kComponentFloor, which
-// a component of a few names fits whatever the others cost; shrinking the
-// key of R and finding the repair of a lossy join have budgets of their
-// own. A unit costs a few to about 15 nanoseconds, by the shape.
-constexpr std::uint64_t kComponentBudget = std::uint64_t{1} << 28;
-constexpr std::uint64_t kTotalBudget = std::uint64_t{1} << 28;
-constexpr std::uint64_t kComponentFloor = std::uint64_t{1} << 14;
-constexpr std::uint64_t kKeyBudget = std::uint64_t{1} << 27;
-// The repair's budget grows with the input, as each of its chases costs
-// about the input's size: a few dozen chases at any size.
-constexpr std::uint64_t kRepairFloor = std::uint64_t{1} << 22;
-constexpr std::uint64_t kRepairPerUnit = 32;
-// How many components whose closure under F holds R join() tries to grow
-// to R under G before it chases the tableau instead.
-constexpr std::size_t kMaxGrownComponents = 16;
-
-}  // namespace
-
-struct design_checker::state {
-  explainer::state& why;
-  internal::derivation_ranks ranks;  // of F, for the join and the forms
-  internal::normal_form_finder finder;
-  std::optional<internal::closure_index> index;  // F, for the join
-  explicit state(explainer::state& s)
-      : why(s), ranks(internal::rank_derivations(s.m)), finder(s.m, ranks) {}
-};
-
-design_checker::design_checker(explainer& why)
-    : state_(std::make_unique<state>(*why.state_)) {}
-
-design_checker::~design_checker() = default;
-
-namespace {
-
-// closure(S, F) grown one seed name at a time, each dependency firing once
-// its left side is derived: linear in F over all the names added.
+// closure(S, F) grown a few names at a time.
 class growing_closure {
  public:
-  growing_closure(const internal::interned_model& m,
-                  const internal::closure_index& index)
-      : m_(m),
-        index_(index),
-        derived_(m.attribute_count, false),
-        missing_(m.dependency_count()) {
-    for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
-      missing_[d] = static_cast<std::uint32_t>(m.lhs(d).size());
-    for (internal::dependency_id d : index.unconditional) fire(d);
-    run();
+  explicit growing_closure(const internal::model_index& f)
+      : ws_(f.model().attribute_count, f.model().dependency_count()),
+        run_(f.model(), f.closures(), ws_, hooks_) {
+    run_.add(internal::id_range{});
   }
-  void add(attribute_id a) {
-    derive(a);
-    run();
-  }
-  bool has(attribute_id a) const { return derived_[a]; }
+  void add(attribute_id a) { run_.add(a); }
+  bool has(attribute_id a) const { return ws_.contains(a); }
 
  private:
-  void derive(attribute_id a) {
-    if (derived_[a]) return;
-    derived_[a] = true;
-    pending_.push_back(a);
-  }
-  void fire(internal::dependency_id d) {
-    for (attribute_id a : m_.rhs(d)) derive(a);
-  }
-  void run() {
-    while (!pending_.empty()) {
-      const attribute_id a = pending_.back();
-      pending_.pop_back();
-      for (internal::dependency_id d : index_.by_attribute[a])
-        if (--missing_[d] == 0) fire(d);
-    }
-  }
-
-  const internal::interned_model& m_;
-  const internal::closure_index& index_;
-  std::vector<bool> derived_;
-  std::vector<std::uint32_t> missing_;
-  std::vector<attribute_id> pending_;
+  internal::closure_workspace ws_;
+  internal::closure_hooks hooks_;
+  closure_run<interned_model, internal::closure_index> run_;
 };
 
 // R, the names of the components, ascending by id.
@@ -119,9 +56,10 @@ std::vector<attribute_id> union_of(const internal::interned_model& m) {
 // more names is needed beside fewer, so the result is minimal. Returns
 // the key and whether it is minimal.
 std::pair<std::vector<attribute_id>, bool> key_of_union(
-    const internal::interned_model& m, const internal::closure_index& index,
-    const std::vector<attribute_id>& r, const std::vector<bool>& on_rhs) {
-  growing_closure closure(m, index);
+    const internal::model_index& f, const std::vector<attribute_id>& r,
+    const std::vector<bool>& on_rhs, std::uint64_t key_budget) {
+  const interned_model& m = f.model();
+  growing_closure closure(f);
   std::vector<attribute_id> key, added;
   for (attribute_id a : r)
     if (!on_rhs[a]) {
@@ -137,7 +75,7 @@ std::pair<std::vector<attribute_id>, bool> key_of_union(
   internal::closure_workspace ws(m.attribute_count, m.dependency_count());
   internal::epoch_set target(m.attribute_count);
   const std::uint64_t per_test = m.pool.size() + 2 * r.size() + 1;
-  std::uint64_t tests_left = kKeyBudget / per_test;
+  std::uint64_t tests_left = key_budget / per_test;
   bool minimal = true;
   for (auto a = added.rbegin(); a != added.rend(); ++a) {
     if (tests_left-- == 0) {
@@ -149,7 +87,8 @@ std::pair<std::vector<attribute_id>, bool> key_of_union(
       if (b != *a) rest.push_back(b);
     target.clear();
     for (attribute_id b : r) target.insert(b);
-    if (internal::run_closure(m, index, internal::whole(rest), ws, &target))
+    if (internal::run_closure(m, f.closures(), internal::whole(rest), ws,
+                              &target))
       key = std::move(rest);
   }
   std::sort(key.begin(), key.end());
@@ -158,59 +97,47 @@ std::pair<std::vector<attribute_id>, bool> key_of_union(
 
 // The dependencies a closure of seed under F fires, in order, until every
 // name of target is derived.
-std::vector<internal::dependency_id> fired_towards(
-    const internal::interned_model& m, const internal::closure_index& index,
-    const std::vector<attribute_id>& seed,
+std::vector<dependency_id> fired_towards(
+    const internal::model_index& f, const std::vector<attribute_id>& seed,
     const std::vector<attribute_id>& target) {
-  std::vector<bool> derived(m.attribute_count, false),
-      wanted(m.attribute_count);
-  std::size_t left = 0;
-  for (attribute_id a : target)
-    if (!wanted[a]) {
-      wanted[a] = true;
-      ++left;
+  struct recording : internal::closure_hooks {
+    std::vector<bool> wanted;
+    std::size_t left = 0;
+    std::vector<dependency_id> fired;
+    void joined(attribute_id a) {
+      if (wanted[a]) --left;
     }
-  std::vector<attribute_id> members;
-  std::vector<std::uint32_t> missing(m.dependency_count());
-  for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
-    missing[d] = static_cast<std::uint32_t>(m.lhs(d).size());
-  std::vector<internal::dependency_id> fired;
-  auto derive = [&](attribute_id a) {
-    if (derived[a]) return;
-    derived[a] = true;
-    members.push_back(a);
-    if (wanted[a]) --left;
-  };
-  auto fire = [&](internal::dependency_id d) {
-    fired.push_back(d);
-    for (attribute_id a : m.rhs(d)) derive(a);
-  };
-  for (attribute_id a : seed) derive(a);
-  for (internal::dependency_id d : index.unconditional)
-    if (left > 0) fire(d);
-  for (std::size_t next = 0; next < members.size() && left > 0; ++next)
-    for (internal::dependency_id d : index.by_attribute[members[next]])
-      if (--missing[d] == 0 && left > 0) fire(d);
-  return fired;
+    bool fires(dependency_id d) {
+      fired.push_back(d);
+      return true;
+    }
+    bool done(std::uint64_t) const { return left == 0; }
+  } hooks;
+  const interned_model& m = f.model();
+  hooks.wanted.assign(m.attribute_count, false);
+  for (attribute_id a : target)
+    if (!hooks.wanted[a]) {
+      hooks.wanted[a] = true;
+      ++hooks.left;
+    }
+  internal::closure_workspace ws(m.attribute_count, m.dependency_count());
+  closure_run run(m, f.closures(), ws, hooks);
+  run.add(seed);
+  return std::move(hooks.fired);
 }
 
 }  // namespace
 
-join_evidence design_checker::join(proofs wanted, tableau drawn) {
-  explainer::state& s = state_->why;
+join_evidence explainer::join(proofs wanted, tableau drawn) {
+  internal::analysis& s = *state_;
   const internal::interned_model& m = s.m;
-  if (!state_->index) {
-    state_->index.emplace(m.attribute_count);
-    for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
-      state_->index->add(m, d);
-  }
-  const internal::closure_index& index = *state_->index;
-  const internal::derivation_ranks& ranks = state_->ranks;
+  const internal::closure_index& index = s.f.closures();
+  const internal::derivation_ranks& ranks = s.f.ranks();
   const std::vector<attribute_id> r = union_of(m);
   // Two rows agree only on names of closure(R, F), so a dependency whose
   // left side leaves it never fires: names only such dependencies derive
   // are as underivable as those on no right side.
-  growing_closure all(m, index);
+  growing_closure all(s.f);
   for (attribute_id a : r) all.add(a);
   std::vector<bool> on_rhs(m.attribute_count, false),
       underivable(m.attribute_count, false);
@@ -235,10 +162,11 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
   auto lossy = [&]() -> join_evidence& {
     out.lossless = false;
     if (m.components.size() == 0) return out;  // nothing to join
-    const auto [key, minimal] = key_of_union(m, index, r, on_rhs);
+    const auto [key, minimal] =
+        key_of_union(s.f, r, on_rhs, s.limits.key_budget);
     internal::work_budget budget{std::max<std::uint64_t>(
-        kRepairFloor,
-        kRepairPerUnit *
+        s.limits.repair_floor,
+        s.limits.repair_per_unit *
             (m.pool.size() + m.components.items.size() + m.attribute_count))};
     const internal::repair_found found = internal::find_repair(
         {m, index, r, key, minimal, s.engine ? &*s.engine : nullptr, undecided},
@@ -290,7 +218,7 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
         }
       continue;
     }
-    if (grown++ == kMaxGrownComponents) {
+    if (grown++ == s.limits.max_grown_components) {
       undecided = true;
       break;
     }
@@ -318,7 +246,7 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
       for (attribute_id a : step.from) in_seed[a] = true;
       for (attribute_id a : step.gained) needed[a] = true;
       const std::vector<internal::dependency_id> fired =
-          fired_towards(m, index, step.from, step.gained);
+          fired_towards(s.f, step.from, step.gained);
       std::vector<chase_step> chased;
       for (auto d = fired.rbegin(); d != fired.rend(); ++d) {
         std::vector<attribute_id> follows;
@@ -369,14 +297,14 @@ join_evidence design_checker::join(proofs wanted, tableau drawn) {
   return lossy();
 }
 
-component_design design_checker::component(std::size_t c) {
-  const explainer::state& s = state_->why;
+component_design explainer::component(std::size_t c) {
+  internal::analysis& s = *state_;
   assert(c < s.m.components.size());
-  const std::uint64_t share = std::clamp<std::uint64_t>(
-      kTotalBudget / s.m.components.size(), kComponentFloor, kComponentBudget);
+  const std::uint64_t share = s.limits.component_budget(s.m.components.size());
   internal::work_budget budget{share};
+  if (!s.finder) s.finder.emplace(s.f, internal::sharing_of(s.limits));
   const internal::component_forms found =
-      state_->finder.find(static_cast<internal::component_id>(c), budget);
+      s.finder->find(static_cast<internal::component_id>(c), budget);
   component_design out;
   out.too_large = s.m.components[c].size() > kMaxDecidedNames;
   out.budget = share;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/internal/explainer_state.h"
+#include "core/internal/analysis.h"
 
 namespace pc {
 namespace {
@@ -16,9 +16,11 @@ using internal::id_range;
 
 }  // namespace
 
-explainer::explainer(const decomposition& d, const dependency_set& f)
-    : state_(std::make_unique<state>()) {
-  state& s = *state_;
+explainer::explainer(const decomposition& d, const dependency_set& f,
+                     const tuning& limits)
+    : state_(std::make_unique<internal::analysis>()) {
+  internal::analysis& s = *state_;
+  s.limits = limits;
   add_dependencies(f, s.ids, s.m);
   add_components(d, s.ids, s.m);
   s.attributes = s.ids.names();
@@ -32,7 +34,7 @@ explainer::explainer(const decomposition& d, const dependency_set& f)
   }
   s.how.resize(f.size(), settlement::one_component);
   if (f.empty()) return;
-  s.engine.emplace(s.m);
+  s.engine.emplace(s.f, s.limits);
   s.preserving = s.engine->decide_all([&](dependency_id id, settlement how) {
     s.how[id] = how;
     if (how == settlement::lost) ++s.lost;
@@ -63,7 +65,7 @@ attribute_indices explainer::rhs(std::size_t i) const {
 
 lost_dependency explainer::explain_lost(std::size_t i) {
   assert(how(i) == settlement::lost);
-  state& s = *state_;
+  internal::analysis& s = *state_;
   const auto id = static_cast<dependency_id>(i);
   const bool reached = s.engine->exact_test(id);
   assert(!reached);
@@ -82,7 +84,7 @@ lost_dependency explainer::explain_lost(std::size_t i) {
 
 std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
   assert(how(i) != settlement::lost);
-  state& s = *state_;
+  internal::analysis& s = *state_;
   const auto id = static_cast<dependency_id>(i);
   const attribute_indices x = lhs(i), y = rhs(i);
   std::vector<indexed_proof_step> proof;

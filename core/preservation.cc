@@ -7,6 +7,7 @@
 #include "core/internal/engine.h"
 #include "core/internal/interned_model.h"
 #include "core/internal/interner.h"
+#include "core/internal/model_index.h"
 
 namespace pc {
 
@@ -39,7 +40,8 @@ bool is_dependency_preserving(const decomposition& d, const dependency_set& f) {
   internal::interned_model m;
   add_dependencies(f, names, m);
   add_components(d, names, m);
-  internal::preservation_engine engine(m);
+  const internal::model_index index(m);
+  internal::preservation_engine engine(index);
   // The first lost dependency decides the verdict; the rest need no test.
   return engine.decide_all([](internal::dependency_id, settlement how) {
     return how != settlement::lost;

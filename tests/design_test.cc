@@ -1,8 +1,6 @@
 // The lossless-join chase, the keys and the normal forms: against the naive
 // references on many small generated models, with every piece of evidence
 // checked independently, and on textbook cases with known answers.
-#include "preservation/design.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "preservation/explanation.h"
 #include "tests/generators.h"
 #include "tests/reference.h"
 #include "tests/text.h"
@@ -230,15 +229,14 @@ void check_no_row_completes(const explainer& why, const core_case& c,
 void check_case(const core_case& c) {
   SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
   explainer why(c.d, c.f);
-  design_checker checker(why);
-  const join_evidence plain = checker.join(proofs::omitted);
+  const join_evidence plain = why.join(proofs::omitted);
   ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
-  const join_evidence proved = checker.join(proofs::included);
+  const join_evidence proved = why.join(proofs::included);
   ASSERT_EQ(proved.lossless, plain.lossless);
   if (proved.lossless) {
     check_proof(why, c, proved);
   } else {
-    const join_evidence drawn = checker.join(proofs::omitted, tableau::always);
+    const join_evidence drawn = why.join(proofs::omitted, tableau::always);
     check_counterexample(why, c, drawn);
     check_repair(why, c, drawn);
     check_repair(why, c, plain);
@@ -251,7 +249,7 @@ void check_case(const core_case& c) {
       check_no_row_completes(why, c, plain);
   }
   for (std::size_t i = 0; i < c.d.size(); ++i)
-    check_component(why, c, i, checker.component(i));
+    check_component(why, c, i, why.component(i));
 }
 
 TEST(Design, AgreesWithTheReferencesOnRandomModels) {
@@ -323,8 +321,7 @@ TEST(Design, TextbookJoins) {
     SCOPED_TRACE(c.what);
     core_case model{c.d, dependency_set(c.f.begin(), c.f.end())};
     explainer why(model.d, model.f);
-    design_checker checker(why);
-    EXPECT_EQ(checker.join(proofs::omitted).lossless, c.lossless);
+    EXPECT_EQ(why.join(proofs::omitted).lossless, c.lossless);
     check_case(model);
   }
 }
@@ -367,8 +364,7 @@ TEST(Design, TextbookNormalForms) {
     const decomposition d{c.r};
     const dependency_set f(c.f.begin(), c.f.end());
     explainer why(d, f);
-    design_checker checker(why);
-    const component_design found = checker.component(0);
+    const component_design found = why.component(0);
     ASSERT_TRUE(found.keys && found.form);
     std::vector<relation> keys;
     for (const attribute_indices& key : *found.keys)
@@ -403,8 +399,7 @@ TEST(Design, DecidesATwentyNameComponent) {
   const decomposition d{r};
   const dependency_set deps(f.begin(), f.end());
   explainer why(d, deps);
-  design_checker checker(why);
-  const component_design found = checker.component(0);
+  const component_design found = why.component(0);
   ASSERT_TRUE(found.keys && found.form);
   EXPECT_EQ(found.keys->size(), 1024U);
   EXPECT_EQ(*found.form, normal_form::third);
@@ -422,10 +417,9 @@ TEST(Design, NoComponentIsLeftUndecidedByAnother) {
   for (const decomposition& d :
        {decomposition{big, small}, decomposition{small, big}}) {
     explainer why(d, deps);
-    design_checker checker(why);
     const std::size_t at = d[0] == small ? 0 : 1;
-    const component_design expensive = checker.component(1 - at);
-    const component_design found = checker.component(at);
+    const component_design expensive = why.component(1 - at);
+    const component_design found = why.component(at);
     ASSERT_TRUE(found.keys && found.form);
     EXPECT_EQ(found.keys->size(), 1U);
     EXPECT_EQ(*found.form, normal_form::bcnf);
@@ -442,8 +436,7 @@ TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
   const decomposition d{r};
   const dependency_set f{dep("N0", "N1")};
   explainer why(d, f);
-  design_checker checker(why);
-  const component_design found = checker.component(0);
+  const component_design found = why.component(0);
   EXPECT_FALSE(found.keys.has_value());
   EXPECT_FALSE(found.form.has_value());
   EXPECT_TRUE(found.too_large);

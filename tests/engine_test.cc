@@ -31,7 +31,7 @@ using model = testing::interned;
 // reference's reach. Returns the number of preserved dependencies.
 int expect_agrees(const decomposition& d, const dependency_set& f) {
   model mm(d, f);
-  internal::preservation_engine engine(mm.m, /*eager_index=*/true);
+  internal::preservation_engine engine(mm.f, {}, /*eager_index=*/true);
   std::vector<const dependency*> by_id;
   std::vector<relation> reach;
   for (const dependency& dep : f) {
@@ -206,8 +206,7 @@ TEST(NormalForms, AClosureThatOutrunsTheBudgetSpendsIt) {
     f.insert({{"A" + std::to_string(i)}, {"A" + std::to_string(i + 1)}});
   f.insert({{"A50"}, {"B"}});  // so that the chain is not pruned
   model mm(d, f);
-  const internal::derivation_ranks ranks = internal::rank_derivations(mm.m);
-  internal::normal_form_finder finder(mm.m, ranks);
+  internal::normal_form_finder finder(mm.f);
   internal::work_budget budget{20};
   const internal::component_forms found = finder.find(0, budget);
   EXPECT_FALSE(found.keys.has_value());

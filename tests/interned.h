@@ -8,6 +8,7 @@
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
 #include "core/internal/interner.h"
+#include "core/internal/model_index.h"
 #include "preservation/relation.h"
 
 namespace pc::testing {
@@ -15,6 +16,7 @@ namespace pc::testing {
 struct interned {
   internal::interner names;
   internal::interned_model m;
+  internal::model_index f{m};  // F's index, built on first use
   interned(const decomposition& d, const dependency_set& f) {
     add_dependencies(f, names, m);
     add_components(d, names, m);

@@ -56,7 +56,7 @@ void check_model(const testing::core_case& c) {
       });
   for (const bool with_engine : {false, true}) {
     std::optional<internal::preservation_engine> engine;
-    if (with_engine && m.dependency_count() > 0) engine.emplace(m);
+    if (with_engine && m.dependency_count() > 0) engine.emplace(mm.f);
     for (const std::uint64_t units :
          {std::uint64_t{0}, std::uint64_t{8}, std::uint64_t{40},
           std::uint64_t{200}, std::uint64_t{1000}, std::uint64_t{1} << 30}) {

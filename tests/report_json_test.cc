@@ -25,8 +25,7 @@ json report_of(const std::string& bytes, bool with_proofs) {
   explainer why(input.model.components, input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
-  design_checker design(why);
-  write_json_report(out, "in.txt", {input, why, design, warnings, with});
+  write_json_report(out, "in.txt", {input, why, warnings, with});
   return json::parse(out.str());  // throws on anything but valid JSON
 }
 

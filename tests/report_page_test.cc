@@ -18,9 +18,7 @@ json page_of(const std::string& bytes) {
   const annotated_input input = read_annotated_input(in, {"\n", false});
   explainer why(input.model.components, input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
-  design_checker design(why);
-  return json::parse(
-      page_report({input, why, design, warnings, proofs::omitted}));
+  return json::parse(page_report({input, why, warnings, proofs::omitted}));
 }
 
 TEST(PageReport, CarriesTheTextReportsWordsAndTable) {

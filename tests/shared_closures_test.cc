@@ -115,7 +115,7 @@ TEST(SharedClosures, AgreeWithTheReferenceSeedAfterSeed) {
     // One instance for every seed, so that later seeds jump into the sets
     // that earlier ones made.
     internal::shared_closures closures(
-        mm.m, i % 3 == 0 ? internal::sharing{} : kEager);
+        mm.f, i % 3 == 0 ? internal::sharing{} : kEager);
     std::vector<std::vector<attribute_id>> seeds;
     for (internal::component_id k = 0; k < mm.m.components.size(); ++k) {
       const internal::id_range r = mm.m.components[k];
@@ -141,7 +141,7 @@ TEST(SharedClosures, TrackTheirTargets) {
   for (int i = 0; i < 2000; ++i) {
     const testing::core_case c = any_case(rng, i);
     model mm(c.d, c.f);
-    internal::shared_closures closures(mm.m, kEager);
+    internal::shared_closures closures(mm.f, kEager);
     const std::vector<attribute_id> targets = some_names(mm, rng, 4);
     closures.set_targets(internal::whole(targets));
     for (int s = 0; s < 3; ++s) {
@@ -173,8 +173,7 @@ TEST(SharedClosures, KeysAndNormalFormsAgreeWithTheReference) {
     const testing::core_case c = any_case(rng, i);
     SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
     model mm(c.d, c.f);
-    const internal::derivation_ranks ranks = internal::rank_derivations(mm.m);
-    internal::normal_form_finder finder(mm.m, ranks, kEager);
+    internal::normal_form_finder finder(mm.f, kEager);
     for (internal::component_id k = 0; k < mm.m.components.size(); ++k) {
       const relation r = c.d[k];
       internal::work_budget budget{1u << 24};

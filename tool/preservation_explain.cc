@@ -156,10 +156,9 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
   pc::explainer why(input.model.components, input.model.dependencies);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
-  pc::design_checker design(why);
   const pc::report_source source{
-      input,    why,  design,
-      warnings, with, o.all ? pc::kWholeReport : pc::kReadableReport};
+      input, why, warnings, with,
+      o.all ? pc::kWholeReport : pc::kReadableReport};
   if (o.json) {
     pc::write_json_report(
         std::cout, name, source,

@@ -224,8 +224,8 @@ join_evidence join_of(const report_source& source) {
   const bool drawable =
       source.explained.attributes().size() <= kMaxTableAttributes &&
       source.input.model.components.size() <= kMaxTableRows;
-  return source.design.join(source.with,
-                            drawable ? tableau::always : tableau::when_needed);
+  return source.explained.join(
+      source.with, drawable ? tableau::always : tableau::when_needed);
 }
 
 void report_tableau(const report_source& source, const join_evidence& join,
@@ -416,7 +416,7 @@ void report_components(const report_source& source, report_sink& sink) {
         sink.entry(line,
                    heading(line, relation_text(d[c], source.limits.names)),
                    entry_state::holds);
-        const component_design found = source.design.component(c);
+        const component_design found = source.explained.component(c);
         const std::string names = count_text(d[c].size());
         // What the search could not decide, and the real reason.
         auto undecided = [&](const char* too_large, const char* past_budget) {

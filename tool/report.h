@@ -105,7 +105,6 @@ class report_sink {
 struct report_source {
   const annotated_input& input;
   explainer& explained;
-  design_checker& design;
   const std::vector<input_warning>& warnings;
   proofs with;  // whether the proofs part is wanted
   report_limits limits = kReadableReport;

@@ -133,7 +133,7 @@ void write_dependency(json_writer& w, const report_source& source,
 void write_component(json_writer& w, const report_source& source, std::size_t c,
                      json_detail detail) {
   const std::vector<std::string_view>& names = source.explained.attributes();
-  const component_design found = source.design.component(c);
+  const component_design found = source.explained.component(c);
   const bool evidence = detail == json_detail::full;
   w.raw("{\"keys\":");
   if (found.keys && evidence) {
@@ -280,7 +280,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   }
 
   w.raw("],\"input\":").string(utf8_text(file));
-  const join_evidence join = source.design.join(source.with);
+  const join_evidence join = source.explained.join(source.with);
   w.raw(",\"join\":");
   write_join(w, source, join, detail);
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");

@@ -28,7 +28,6 @@ namespace {
 struct last_run {
   pc::annotated_input input;
   std::unique_ptr<pc::explainer> why;
-  std::unique_ptr<pc::design_checker> design;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
   pc::language lang = pc::language::en;
@@ -74,11 +73,9 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   pc::write_verdict(out, r->why->preserving(), mode);
   output_file = out.str();
 
-  r->design = std::make_unique<pc::design_checker>(*r->why);
   r->warnings = pc::find_warnings(r->input);
   // The readable report: the page lays out at most what a person reads.
-  report =
-      pc::page_report({r->input, *r->why, *r->design, r->warnings, r->with});
+  report = pc::page_report({r->input, *r->why, r->warnings, r->with});
   run = std::move(r);
   return run->why->preserving() ? 0 : 1;
 }
@@ -95,8 +92,8 @@ EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
                                    pc::report_part::components};
   if (part < 0 || part > 2) return 1;
   pc::set_language(run->lang);
-  report = pc::page_report({run->input, *run->why, *run->design, run->warnings,
-                            run->with, limits, parts[part]});
+  report = pc::page_report(
+      {run->input, *run->why, run->warnings, run->with, limits, parts[part]});
   return 0;
 }
 

@@ -7,14 +7,6 @@
 namespace pc::internal {
 namespace {
 
-// Lookups cost |seed| x |targets|; past this a closure is as cheap.
-constexpr std::size_t kMaxLookups = 256;
-// A name entering Z is looked up against this many missing names of Y at
-// most, so that a wide Y does not make each entry cost |Y|.
-constexpr std::size_t kMaxJumpTargets = 16;
-// Seeds of more names than this are not reduced: reducing costs |seed|^2.
-constexpr std::size_t kMaxReducedSeed = 8;
-
 // Whether some name of from reaches a in the graph.
 bool reached_from(const proven_graph& graph, id_range from, attribute_id a) {
   for (attribute_id u : from)
@@ -26,18 +18,18 @@ bool reached_from(const proven_graph& graph, id_range from, attribute_id a) {
 // more that lies in L ∪ Y, among a few of the dependencies whose left side
 // holds a name of L ∪ Y: closure(L) holds L' whole, so a walk along a chain
 // of multi-name left sides, such as H,A1 -> A2 and H,A2 -> A3, or from C
-// through C -> K to C,K -> G, becomes a path. At most a few dependencies
+// through C -> K to C,K -> G, becomes a path. At most `tried` dependencies
 // are looked at per name, so that a name on thousands of left sides costs
 // no more. mark is scratch.
 void link_next_sides(const interned_model& m, const closure_index& index,
-                     dependency_id d, proven_graph& g, epoch_set& mark) {
-  constexpr std::size_t kMaxTried = 8;
+                     dependency_id d, std::size_t tried, proven_graph& g,
+                     epoch_set& mark) {
   mark.clear();
   for (attribute_id a : m.lhs(d)) mark.insert(a);
   for (attribute_id a : m.rhs(d)) mark.insert(a);
   auto try_sides_of = [&](attribute_id r) {
     const std::vector<dependency_id>& next = index.by_attribute[r];
-    for (std::size_t i = 0; i < next.size() && i < kMaxTried; ++i) {
+    for (std::size_t i = 0; i < next.size() && i < tried; ++i) {
       const id_range side = m.lhs(next[i]);
       if (next[i] == d || side.size() < 2) continue;
       if (std::all_of(side.begin(), side.end(),
@@ -76,38 +68,41 @@ id_lists holders_of_distinct(const interned_model& m) {
 
 }  // namespace
 
-preservation_engine::all_dependencies::all_dependencies(const interned_model& m)
-    : index(m.attribute_count),
-      ws(m.attribute_count, m.dependency_count()),
-      latest(m.attribute_count, m.dependency_count()),
-      largest(m.attribute_count, m.dependency_count()),
+preservation_engine::all_dependencies::all_dependencies(const model_index& f,
+                                                        const tuning& limits)
+    : ws(f.model().attribute_count, f.model().dependency_count()),
+      latest(f.model().attribute_count, f.model().dependency_count()),
+      largest(f.model().attribute_count, f.model().dependency_count()),
       // Room for a few times the model's own ids keeps memory linear.
-      memo(4 * (m.pool.size() + m.components.items.size()) + (1u << 16)),
-      graph(m.attribute_count, 8 * m.pool.size() + (1u << 16)),
-      on_some_rhs(m.attribute_count, false),
-      ranks(rank_derivations(m)) {
-  for (dependency_id e = 0; e < m.dependency_count(); ++e) {
-    index.add(m, e);
-    if (m.lhs(e).empty()) has_unconditional = true;
-    for (attribute_id a : m.rhs(e)) on_some_rhs[a] = true;
+      memo(limits.memo_ids_per_input *
+               (f.model().pool.size() + f.model().components.items.size()) +
+           limits.memory_floor),
+      graph(f.model().attribute_count,
+            limits.graph_ids_per_input * f.model().pool.size() +
+                limits.memory_floor,
+            limits.min_rebuild, limits.reach_search) {
+  const interned_model& m = f.model();
+  for (dependency_id e = 0; e < m.dependency_count(); ++e)
     if (!m.lhs(e).empty()) graph.learn(m.lhs(e), m.rhs(e));
-  }
   epoch_set mark(m.attribute_count);
   for (dependency_id e = 0; e < m.dependency_count(); ++e)
-    if (!m.lhs(e).empty()) link_next_sides(m, index, e, graph, mark);
+    if (!m.lhs(e).empty())
+      link_next_sides(m, f.closures(), e, limits.max_linked_sides, graph, mark);
   graph.refresh();
 }
 
-preservation_engine::preservation_engine(const interned_model& m,
-                                         bool eager_index)
-    : m_(m),
+preservation_engine::preservation_engine(const model_index& f,
+                                         const tuning& limits, bool eager_index)
+    : f_(f),
+      m_(f.model()),
+      limits_(limits),
       eager_index_(eager_index),
-      components_of_(invert(m.components, m.attribute_count)),
-      known_targets_(m.attribute_count),
-      z_(m.attribute_count),
-      y_(m.attribute_count),
-      queued_(m.components.size()),
-      cover_(m.attribute_count) {}
+      components_of_(invert(m_.components, m_.attribute_count)),
+      known_targets_(m_.attribute_count),
+      z_(m_.attribute_count),
+      y_(m_.attribute_count),
+      queued_(m_.components.size()),
+      cover_(m_.attribute_count) {}
 
 std::optional<component_id> preservation_engine::component_holding(
     dependency_id d) {
@@ -151,10 +146,11 @@ bool preservation_engine::decide_all(
   }
   if (spanning_.empty()) return true;
   // Room for a few times the model's own ids keeps memory linear.
-  proven_.emplace(
-      m_.attribute_count,
-      8 * (m_.pool.size() + m_.components.items.size()) + (1u << 16),
-      eager_index_);
+  proven_.emplace(m_.attribute_count,
+                  limits_.graph_ids_per_input *
+                          (m_.pool.size() + m_.components.items.size()) +
+                      limits_.memory_floor,
+                  limits_.min_rebuild, limits_.reach_search, eager_index_);
   for (dependency_id d : inside_) learn(m_.lhs(d), m_.rhs(d));
   known_.emplace(m_);
   for (dependency_id d : inside_) known_->index.add(m_, d);
@@ -162,7 +158,8 @@ bool preservation_engine::decide_all(
     epoch_set mark(m_.attribute_count);
     for (dependency_id d : inside_)
       if (!m_.lhs(d).empty())
-        link_next_sides(m_, known_->index, d, *proven_, mark);
+        link_next_sides(m_, known_->index, d, limits_.max_linked_sides,
+                        *proven_, mark);
   }
 
   // The dependency set is ordered by left side, so dependencies sharing X
@@ -204,7 +201,7 @@ bool preservation_engine::decide_all(
 bool preservation_engine::lookup_settles(dependency_id d) {
   const id_range lhs = m_.lhs(d);
   const id_range rhs = m_.rhs(d);
-  if (lhs.size() * rhs.size() > kMaxLookups) return false;
+  if (lhs.size() * rhs.size() > limits_.max_lookups) return false;
   const std::optional<std::uint32_t> x = proven_->find(lhs);
   for (attribute_id a : rhs) {
     if (std::find(lhs.begin(), lhs.end(), a) != lhs.end()) continue;
@@ -222,14 +219,14 @@ void preservation_engine::learn(id_range names, id_range gained) {
 }
 
 void preservation_engine::jump_from(std::uint32_t u) {
-  if (y_.remaining() > kMaxJumpTargets) return;
+  if (y_.remaining() > limits_.max_jump_targets) return;
   for (attribute_id b : targets_)
     if (!z_.contains(b) && proven_->reaches(u, b)) add_to_z(b);
 }
 
 void preservation_engine::reduce_seed() {
   reduced_.clear();
-  if (seed_.size() > kMaxReducedSeed) {
+  if (seed_.size() > limits_.max_reduced_seed) {
     reduced_ = seed_;
     return;
   }
@@ -287,7 +284,7 @@ void preservation_engine::queue_components_of(attribute_id a) {
   // queued. A wide component that Z enters one such name at a time is
   // evaluated once, not once per name, and a hub that every component
   // holds queues none of them.
-  if (all_->index.by_attribute[a].empty()) return;
+  if (f_.closures().by_attribute[a].empty()) return;
   for (component_id c : components_of_[a])
     if (queued_.insert(c)) work_.push_back(c);
 }
@@ -299,7 +296,7 @@ bool preservation_engine::evaluate_component(component_id c) {
   for (attribute_id a : component) {
     if (z_.contains(a)) {
       seed_.push_back(a);
-    } else if (all_->on_some_rhs[a]) {
+    } else if (f_.on_some_rhs(a)) {
       // A name on no right side (a key, typically) is never derived, so a
       // closure need not run, or run on, to look for it.
       cover_.insert(a);
@@ -317,7 +314,7 @@ bool preservation_engine::evaluate_component(component_id c) {
   drop_underivable(component);
   if (cover_.remaining() == 0) return true;
   const id_range from = whole(seed_);
-  if (seed_.size() * cover_.remaining() <= kMaxLookups) {
+  if (seed_.size() * cover_.remaining() <= limits_.max_lookups) {
     // A seed that is a set of the graph of F may reach names that none of
     // its names reaches alone.
     const std::optional<std::uint32_t> set =
@@ -345,9 +342,9 @@ bool preservation_engine::evaluate_component(component_id c) {
 void preservation_engine::drop_underivable(id_range component) {
   // A closure of the seed derives only names ranked at most as high as a
   // name of the seed, or as what fires from nothing.
-  const std::uint32_t highest = all_->ranks.highest(whole(seed_));
+  const std::uint32_t highest = f_.ranks().highest(whole(seed_));
   for (attribute_id a : component)
-    if (cover_.contains(a) && all_->ranks.rank[a] > highest) cover_.erase(a);
+    if (cover_.contains(a) && f_.ranks().rank[a] > highest) cover_.erase(a);
   if (cover_.remaining() == 0) return;
   auto holds_seed = [&](bool kept, const closure_workspace& ws) {
     if (!kept) return false;
@@ -370,7 +367,7 @@ void preservation_engine::drop_underivable(id_range component) {
 
 void preservation_engine::close_seed(id_range component) {
   const bool stopped_early =
-      run_closure(m_, all_->index, whole(seed_), all_->ws, &cover_);
+      run_closure(m_, f_.closures(), whole(seed_), all_->ws, &cover_);
   for (attribute_id a : component)
     if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
   if (stopped_early) return;
@@ -426,7 +423,7 @@ bool preservation_engine::grow_from(id_range seed, id_range target,
 
 bool preservation_engine::grow(id_range x, id_range y, bool resume,
                                std::vector<reach_step>* steps) {
-  if (!all_) all_.emplace(m_);
+  if (!all_) all_.emplace(f_, limits_);
   if (proven_) proven_->refresh();
   // Jumps skip the evaluations a proof shows.
   jumping_ = proven_.has_value() && steps == nullptr;
@@ -453,7 +450,7 @@ bool preservation_engine::grow(id_range x, id_range y, bool resume,
     for (attribute_id a : x) add_to_z(a);
     // A component sharing no name with Z still contributes when some
     // dependency fires from nothing.
-    if (all_->has_unconditional)
+    if (f_.has_unconditional())
       for (component_id c = 0; c < m_.components.size(); ++c)
         if (queued_.insert(c)) work_.push_back(c);
   }

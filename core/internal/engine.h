@@ -14,9 +14,11 @@
 #include "core/internal/evaluation_memo.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/model_index.h"
 #include "core/internal/proven_graph.h"
 #include "core/internal/reachability.h"
 #include "preservation/explanation.h"
+#include "preservation/tuning.h"
 
 namespace pc::internal {
 
@@ -70,10 +72,11 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 // the plain pass-by-pass algorithm.
 class preservation_engine {
  public:
-  // REQUIRES: m outlives the engine. eager_index rebuilds the index of what
-  // G is known to imply after every addition, which only tests want: it
-  // makes small inputs use every shortcut.
-  explicit preservation_engine(const interned_model& m,
+  // REQUIRES: f outlives the engine. limits caps the shortcuts (see
+  // tuning). eager_index rebuilds the index of what G is known to imply
+  // after every addition, which only tests want: it makes small inputs use
+  // every shortcut.
+  explicit preservation_engine(const model_index& f, const tuning& limits = {},
                                bool eager_index = false);
 
   // Decides the dependencies and calls on_decided(d, how) for each, until it
@@ -115,10 +118,9 @@ class preservation_engine {
         : index(m.attribute_count),
           ws(m.attribute_count, m.dependency_count()) {}
   };
-  // The whole of F indexed for the exact test, built on first use: many
+  // What the exact test keeps beside F's index, built on first use: many
   // inputs never need it.
   struct all_dependencies {
-    closure_index index;
     closure_workspace ws;
     // Closures under F that ran to their end: the latest, and the largest
     // (a closed set that holds more seeds), each once there is one.
@@ -127,11 +129,8 @@ class preservation_engine {
     bool has_latest = false;
     bool has_largest = false;
     evaluation_memo memo;
-    proven_graph graph;             // F's dependencies, for reachability
-    std::vector<bool> on_some_rhs;  // names a closure can derive at all
-    bool has_unconditional = false;
-    derivation_ranks ranks;
-    explicit all_dependencies(const interned_model& m);
+    proven_graph graph;  // F's dependencies, for reachability
+    all_dependencies(const model_index& f, const tuning& limits);
   };
 
   // Whether every name of d's Y is in X or reached in proven_ from X or
@@ -164,7 +163,9 @@ class preservation_engine {
   // found in component to gained_.
   void close_seed(id_range component);
 
+  const model_index& f_;
   const interned_model& m_;
+  tuning limits_;
   bool eager_index_;
   id_lists components_of_;
   // For each name, the components that hold it, one of each set of equal

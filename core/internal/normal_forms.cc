@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
+#include "core/internal/closure_index.h"
 #include "core/internal/reachability.h"
 
 namespace pc::internal {
@@ -19,7 +21,7 @@ struct local_model {
   std::size_t names = 0;
   std::vector<std::uint32_t> pool;
   std::vector<std::size_t> bounds{0};  // left side, right side, alternating
-  id_lists by_name;  // the dependencies whose left side holds each name
+  id_lists by_attribute;  // the dependencies whose left side holds each name
   std::vector<std::uint32_t> unconditional;
 
   std::size_t size() const { return (bounds.size() - 1) / 2; }
@@ -35,11 +37,8 @@ struct local_model {
 class local_closure {
  public:
   explicit local_closure(const local_model& l)
-      : l_(l),
-        derived_(l.names),
-        counting_(l.size()),
-        missing_(l.size()),
-        full_(l.r_size == 64 ? ~mask{0} : bit(l.r_size) - 1) {
+      : l_(l), ws_(l.names, l.size()), full_(bit(l.r_size) - 1) {
+    assert(l.r_size <= kMaxDecidedNames);
     if (l.names > 64) return;
     // Few enough names for one word: each dependency becomes two masks.
     small_ = true;
@@ -57,35 +56,30 @@ class local_closure {
   std::optional<mask> operator()(mask seed, bool stop_when_full,
                                  work_budget& budget) {
     if (small_) return in_one_word(seed, stop_when_full, budget);
-    std::uint64_t units = l_.r_size;
-    derived_.clear();
-    counting_.clear();
-    members_.clear();
-    mask out = 0;
-    auto derive = [&](std::uint32_t a) {
-      if (!derived_.insert(a)) return;
-      members_.push_back(a);
-      if (a < l_.r_size) out |= bit(a);
-    };
-    for (std::size_t i = 0; i < l_.r_size; ++i)
-      if (seed & bit(i)) derive(static_cast<std::uint32_t>(i));
-    auto fire = [&](std::uint32_t d) {
-      units += l_.rhs(d).size();
-      for (std::uint32_t a : l_.rhs(d)) derive(a);
-    };
-    for (std::uint32_t d : l_.unconditional) fire(d);
-    for (std::size_t next = 0; next < members_.size(); ++next) {
-      if (stop_when_full && out == full_) break;
-      if (units > budget.left) return std::nullopt;
-      for (std::uint32_t d : l_.by_name[members_[next]]) {
-        ++units;
-        if (counting_.insert(d))
-          missing_[d] = static_cast<std::uint32_t>(l_.lhs(d).size());
-        if (--missing_[d] == 0) fire(d);
+    // R's names are looked at to make the seed.
+    struct within_budget : closure_hooks {
+      std::size_t r_size;
+      mask full, out = 0;
+      bool stop_when_full;
+      std::uint64_t left;
+      void joined(std::uint32_t a) {
+        if (a < r_size) out |= bit(a);
       }
-    }
-    if (!budget.spend(units)) return std::nullopt;
-    return out;
+      bool done(std::uint64_t work) const {
+        return (stop_when_full && out == full) || r_size + work > left;
+      }
+    } hooks;
+    hooks.r_size = l_.r_size;
+    hooks.full = full_;
+    hooks.stop_when_full = stop_when_full;
+    hooks.left = budget.left;
+    closure_run run(l_, l_, ws_, hooks);
+    seed_.clear();
+    for (std::uint32_t i = 0; i < l_.r_size; ++i)
+      if (seed & bit(i)) seed_.push_back(i);
+    run.add(seed_);
+    if (!budget.spend(l_.r_size + run.work())) return std::nullopt;
+    return hooks.out;
   }
 
   mask full() const { return full_; }
@@ -114,10 +108,8 @@ class local_closure {
   bool small_ = false;
   std::vector<mask> lhs_, rhs_;
   const local_model& l_;
-  epoch_set derived_;
-  epoch_set counting_;
-  std::vector<std::uint32_t> missing_;
-  std::vector<std::uint32_t> members_;
+  closure_workspace ws_;
+  std::vector<std::uint32_t> seed_;
   mask full_;
 };
 
@@ -254,21 +246,24 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
 
 }  // namespace
 
-normal_form_finder::normal_form_finder(const interned_model& m,
-                                       const derivation_ranks& ranks,
-                                       sharing when)
-    : m_(m), when_(when), ranks_(ranks), local_of_(m.attribute_count) {}
+normal_form_finder::normal_form_finder(const model_index& f, sharing when)
+    : f_(f),
+      m_(f.model()),
+      when_(when),
+      ranks_(f.ranks()),
+      local_of_(m_.attribute_count) {}
 
 component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   const id_range r = m_.components[c];
   if (r.size() > kMaxDecidedNames) return {};
-  if (!closures_) closures_.emplace(m_, when_);
+  if (!closures_) closures_.emplace(f_, when_);
   // Names ranked below every name of R reach none of them.
   std::uint32_t floor = 0xFFFFFFFF;
   for (attribute_id a : r) floor = std::min(floor, ranks_.rank[a]);
   closures_->restrict_to(&ranks_.rank, floor);
   closures_->set_targets(r);
-  const mask full = r.size() == 64 ? ~mask{0} : bit(r.size()) - 1;
+  // A component has at most kMaxDecidedNames < 64 names: one word.
+  const mask full = bit(r.size()) - 1;
 
   // closure(R, F), jumping into closed sets where a cycle leads; once it
   // is known to be too large to renumber, the rest of it is not needed.
@@ -338,7 +333,7 @@ component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   // Renumbering costs about as much as the closure.
   if (!budget.spend(l.pool.size() + l.names)) return {};
 
-  l.by_name = group_by_key(l.names, [&](auto emit) {
+  l.by_attribute = group_by_key(l.names, [&](auto emit) {
     for (std::uint32_t d = 0; d < l.size(); ++d)
       for (std::uint32_t a : l.lhs(d)) emit(a, d);
   });

@@ -10,6 +10,7 @@
 
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/model_index.h"
 #include "core/internal/reachability.h"
 #include "core/internal/shared_closures.h"
 #include "preservation/design.h"
@@ -50,14 +51,14 @@ struct component_forms {
 // so the one shown is smallest.
 class normal_form_finder {
  public:
-  // REQUIRES: m and ranks, m's rank_derivations, outlive the finder.
-  normal_form_finder(const interned_model& m, const derivation_ranks& ranks,
-                     sharing when = {});
+  // REQUIRES: f outlives the finder.
+  explicit normal_form_finder(const model_index& f, sharing when = {});
   // Searches component c, spending from budget; a component of more than
   // kMaxDecidedNames names is not searched.
   component_forms find(component_id c, work_budget& budget);
 
  private:
+  const model_index& f_;
   const interned_model& m_;
   sharing when_;
   std::optional<shared_closures> closures_;

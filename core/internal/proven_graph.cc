@@ -4,15 +4,14 @@
 #include <cassert>
 
 namespace pc::internal {
-namespace {
-
-// The index is not rebuilt for fewer new edges than this.
-constexpr std::size_t kMinRebuild = 1024;
-
-}  // namespace
-
-proven_graph::proven_graph(std::size_t names, std::size_t budget, bool eager)
-    : names_(names), budget_(budget), eager_(eager) {}
+proven_graph::proven_graph(std::size_t names, std::size_t budget,
+                           std::size_t min_rebuild, std::size_t search_budget,
+                           bool eager)
+    : names_(names),
+      budget_(budget),
+      min_rebuild_(min_rebuild),
+      search_budget_(search_budget),
+      eager_(eager) {}
 
 std::optional<std::uint32_t> proven_graph::node(id_range sorted_names,
                                                 bool make) {
@@ -86,7 +85,7 @@ void proven_graph::refresh() {
   const std::size_t added = edges_.size() - indexed_edges_;
   if (added == 0 && nodes == indexed_nodes_) return;
   if (!eager_ && indexed_nodes_ != 0 &&
-      added < std::max(kMinRebuild, indexed_edges_ / 16))
+      added < std::max(min_rebuild_, indexed_edges_ / 16))
     return;
   // Tests that walked the same way learned the same edges again: drop the
   // repeats in linear time, grouping by source and stamping targets.

@@ -32,9 +32,13 @@ namespace pc::internal {
 class proven_graph {
  public:
   // names: the number of names, whose nodes are 0..names-1. budget: the
-  // ids that edges and sets may hold in all. eager: rebuild the index after
-  // every addition (for tests, which are too small to reach the threshold).
-  proven_graph(std::size_t names, std::size_t budget, bool eager = false);
+  // ids that edges and sets may hold in all. The index is rebuilt once
+  // min_rebuild edges (or a sixteenth of those indexed, if more) were added
+  // since the last build, and a query searches search_budget classes at
+  // most (tuning says why). eager: rebuild the index after every addition
+  // (for tests, which are too small to reach the threshold).
+  proven_graph(std::size_t names, std::size_t budget, std::size_t min_rebuild,
+               std::size_t search_budget, bool eager = false);
 
   // The node of a set of names: the name for one, nothing for none, and for
   // more a node made on first use when make is true (nothing past the
@@ -60,7 +64,7 @@ class proven_graph {
   // few components from u's (see reachability_index::search).
   bool reaches(std::uint32_t u, std::uint32_t v) const {
     return u < indexed_nodes_ && v < indexed_nodes_ &&
-           reach_.search(u, v, kSearchBudget);
+           reach_.search(u, v, search_budget_);
   }
   // The same by the interval test alone, in constant time.
   bool reaches_in_tree(std::uint32_t u, std::uint32_t v) const {
@@ -68,13 +72,14 @@ class proven_graph {
   }
 
  private:
-  static constexpr std::size_t kSearchBudget = 32;
   bool room_for(std::size_t ids) const { return used_ + ids <= budget_; }
   // node() of the names sorted into sorted_.
   std::optional<std::uint32_t> node_in_any_order(id_range names, bool make);
 
   std::size_t names_;
   std::size_t budget_;
+  std::size_t min_rebuild_;
+  std::size_t search_budget_;
   bool eager_;
   std::size_t used_ = 0;  // ids held by edges (two each) and sets
   name_edges edges_;

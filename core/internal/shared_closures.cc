@@ -25,13 +25,14 @@ shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
       next_waiting(dependencies),
       depth(depth) {}
 
-shared_closures::shared_closures(const interned_model& m, sharing when)
-    : m_(m),
+shared_closures::shared_closures(const model_index& f, sharing when)
+    : f_(f),
+      m_(f.model()),
       when_(when),
-      is_target_(m.attribute_count),
-      target_bit_(m.attribute_count) {
+      is_target_(m_.attribute_count),
+      target_bit_(m_.attribute_count) {
   walks_.push_back(
-      std::make_unique<walk>(m.attribute_count, m.dependency_count(), 0));
+      std::make_unique<walk>(m_.attribute_count, m_.dependency_count(), 0));
   build();
 }
 
@@ -39,11 +40,8 @@ void shared_closures::build() {
   const std::size_t names = m_.attribute_count;
   const std::size_t deps = m_.dependency_count();
   lhs_count_.assign(names, 0);
-  on_rhs_.assign(names, false);
   for (dependency_id d = 0; d < deps; ++d) {
     for (attribute_id a : m_.lhs(d)) ++lhs_count_[a];
-    for (attribute_id a : m_.rhs(d)) on_rhs_[a] = true;
-    if (m_.lhs(d).empty()) unconditional_.push_back(d);
   }
   // Each dependency under the name of its left side held by the fewest.
   listed_ = group_by_key(names, [&](auto emit) {
@@ -279,7 +277,7 @@ shared_closures::outcome shared_closures::walk_once(
   };
 
   for (attribute_id a : seed) derive(a);
-  for (dependency_id d : unconditional_) {
+  for (dependency_id d : f_.closures().unconditional) {
     w.seen.insert(d);
     w.scan[d] = kFired;
     const outcome o = fire(d);

@@ -13,7 +13,9 @@
 #include "core/internal/epoch_set.h"
 #include "core/internal/id_lists.h"
 #include "core/internal/interned_model.h"
+#include "core/internal/model_index.h"
 #include "core/internal/work_budget.h"
+#include "preservation/tuning.h"
 
 namespace pc::internal {
 
@@ -32,6 +34,12 @@ struct sharing {
   // sets; a larger one by shared closures under F.
   std::size_t local_names = 128;
 };
+
+// The sharing that limits asks for.
+inline sharing sharing_of(const tuning& limits) {
+  return {limits.shared_left_sides, limits.shared_wide_rhs,
+          limits.shared_few_beyond_base, limits.local_names};
+}
 
 // Computes closure(seed, F) for one seed after another.
 //
@@ -71,8 +79,8 @@ class shared_closures {
   // No limit, for run's larger_than.
   static constexpr std::size_t kAny = ~std::size_t{0};
 
-  // REQUIRES: m outlives this.
-  explicit shared_closures(const interned_model& m, sharing when = {});
+  // REQUIRES: f outlives this.
+  explicit shared_closures(const model_index& f, sharing when = {});
 
   // Limits the closures that follow to the names whose rank is floor or
   // more; names below are never derived, nor walked from. A closed set
@@ -115,7 +123,7 @@ class shared_closures {
   const std::vector<dependency_id>& fired() const { return walks_[0]->fired; }
   // Whether name a is on some dependency's left side, or on some right side.
   bool on_some_lhs(attribute_id a) const { return lhs_count_[a] != 0; }
-  bool on_some_rhs(attribute_id a) const { return on_rhs_[a]; }
+  bool on_some_rhs(attribute_id a) const { return f_.on_some_rhs(a); }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -189,12 +197,11 @@ class shared_closures {
   std::uint32_t make_closed_set(std::uint32_t k, std::size_t depth,
                                 work_budget& budget, bool& out_of_budget);
 
+  const model_index& f_;
   const interned_model& m_;
   sharing when_;
   std::vector<std::uint32_t> lhs_count_;  // by name
-  std::vector<bool> on_rhs_;              // by name
   id_lists listed_;  // by name: the dependencies listed under it
-  std::vector<dependency_id> unconditional_;
   std::vector<std::uint32_t> class_of_;         // by dependency
   std::vector<dependency_id> member_of_class_;  // one of each class
   std::vector<std::uint32_t> set_of_class_;     // kNone: none (yet)

@@ -1,19 +1,23 @@
-// The design's other questions beside preservation: whether the components
-// join losslessly, and each component's candidate keys and normal form,
-// with evidence a person can check. No I/O.
+// What the design's other questions beside preservation are answered with:
+// whether the components join losslessly, and each component's candidate
+// keys and normal form, with evidence a person can check. The explainer
+// (explanation.h) answers them. No I/O.
 #ifndef PRESERVATION_DESIGN_H_
 #define PRESERVATION_DESIGN_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "preservation/explanation.h"
-
 namespace pc {
+
+// A set of names as ascending indices into explainer::attributes().
+using attribute_indices = std::vector<std::uint32_t>;
+
+// Whether evidence includes proofs of what holds.
+enum class proofs : bool { omitted = false, included = true };
 
 // Let R be the union of the components. The tableau has a row per
 // component and a column per attribute (the names only dependencies
@@ -102,41 +106,6 @@ struct component_design {
 
 // Components with more names than this are never decided.
 constexpr std::size_t kMaxDecidedNames = 63;
-
-// Answers the design's other questions about an explained decomposition.
-// The keys and normal forms are exponential problems in general, so their
-// search is exact within a budget of work: a component the budget does not
-// cover is not decided, never guessed. Each component gets a budget of its
-// own that depends only on how many components there are, a share of a
-// total that keeps a run of any size short but never less than a floor
-// that small components fit, so that no component is left undecided by
-// the work of another and answers do not depend on the components' order;
-// components of up to about 20 names with a moderate number of
-// dependencies among them fit it.
-class design_checker {
- public:
-  // REQUIRES: why outlives the checker. The checker uses why's engine, as
-  // why's own calls do.
-  explicit design_checker(explainer& why);
-  ~design_checker();
-  design_checker(const design_checker&) = delete;
-  design_checker& operator=(const design_checker&) = delete;
-
-  // Decides the join. A component whose closure under G (grown as the
-  // preservation test grows Z) holds R makes the join lossless, its row
-  // completed by two-row chases with the components it reaches through;
-  // when every component misses an underivable name or has a closure under
-  // F that misses a name of R, it is lossy; otherwise the chase decides. With
-  // proofs, the steps of a lossless join.
-  join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
-  // The keys and normal form of the c-th component.
-  // REQUIRES: c < the number of components.
-  component_design component(std::size_t c);
-
- private:
-  struct state;
-  std::unique_ptr<state> state_;
-};
 
 }  // namespace pc
 

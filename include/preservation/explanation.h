@@ -1,7 +1,8 @@
 // Why a decomposition does or does not preserve its dependencies: for every
 // dependency, whether it is preserved and how that was settled; for a lost
 // one, what the test reached, what is missing, a counterexample and a
-// repair; on request, a proof for a preserved one. No I/O.
+// repair; on request, a proof for a preserved one. The same explainer
+// answers the design's other questions (design.h). No I/O.
 #ifndef PRESERVATION_EXPLANATION_H_
 #define PRESERVATION_EXPLANATION_H_
 
@@ -11,9 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/relation.h"
+#include "preservation/tuning.h"
 
 namespace pc {
+
+namespace internal {
+struct analysis;
+}  // namespace internal
 
 // Let G be the components' enforceable dependencies: for each component R,
 // the dependencies S->T with S, T ⊆ R that F implies.
@@ -25,9 +32,6 @@ enum class settlement {
   reached,        // the closure of X under G, grown step by step, holds Y
   lost,           // the closure of X under G misses a name of Y
 };
-
-// A set of names as ascending indices into explainer::attributes().
-using attribute_indices = std::vector<std::uint32_t>;
 
 // What makes a lost dependency X->Y lost: Z, the closure of X under G, and
 // Y ∖ Z. The counterexample is two rows that agree exactly on Z and differ
@@ -60,8 +64,12 @@ class explainer {
  public:
   // Decides every dependency of f against d; preserving() equals
   // is_dependency_preserving(d, f). Throws input_too_large past kMaxItems.
+  // The limits bound the work of the searches that are exponential or
+  // superlinear in general; they change how much is decided and how fast,
+  // never a decided answer.
   // REQUIRES: d and f outlive the explainer and do not change.
-  explainer(const decomposition& d, const dependency_set& f);
+  explainer(const decomposition& d, const dependency_set& f,
+            const tuning& limits = {});
   ~explainer();
   explainer(const explainer&) = delete;
   explainer& operator=(const explainer&) = delete;
@@ -89,11 +97,20 @@ class explainer {
   // REQUIRES: how(i) != settlement::lost.
   std::vector<indexed_proof_step> prove(std::size_t i);
 
+  // Decides the join. A component whose closure under G (grown as the
+  // preservation test grows Z) holds R makes the join lossless, its row
+  // completed by two-row chases with the components it reaches through;
+  // when every component misses an underivable name or has a closure under
+  // F that misses a name of R, it is lossy; otherwise the chase decides.
+  // With proofs, the steps of a lossless join.
+  join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
+  // The keys and normal form of the c-th component, searched within
+  // limits.component_budget(number of components) units of work.
+  // REQUIRES: c < the number of components.
+  component_design component(std::size_t c);
+
  private:
-  // The design checker works on the same interned input.
-  friend class design_checker;
-  struct state;
-  std::unique_ptr<state> state_;
+  std::unique_ptr<internal::analysis> state_;
 };
 
 // The same evidence with names, for every dependency at once: for tests and
@@ -123,9 +140,6 @@ struct explanation {
   // One per dependency of F, in F's order.
   std::vector<dependency_explanation> dependencies;
 };
-
-// Whether explain proves the preserved dependencies.
-enum class proofs : bool { omitted = false, included = true };
 
 // Returns the whole explanation of d against f, made by an explainer.
 explanation explain(const decomposition& d, const dependency_set& f,

@@ -1,0 +1,51 @@
+// Everything one explainer knows of its input, built once and shared by the
+// explanations (explanation.cc) and the design's questions (design.cc):
+// the interned input, F's index, the engine over it, how each dependency
+// was settled, and each name's index among the sorted attributes.
+// Internal to the core.
+#ifndef PRESERVATION_CORE_INTERNAL_ANALYSIS_H_
+#define PRESERVATION_CORE_INTERNAL_ANALYSIS_H_
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/internal/engine.h"
+#include "core/internal/interned_model.h"
+#include "core/internal/interner.h"
+#include "core/internal/model_index.h"
+#include "core/internal/normal_forms.h"
+#include "preservation/explanation.h"
+#include "preservation/tuning.h"
+
+namespace pc::internal {
+
+struct analysis {
+  interner ids;
+  interned_model m;
+  tuning limits;
+  model_index f{m};
+  // Over f; unset when F is empty.
+  std::optional<preservation_engine> engine;
+  std::optional<normal_form_finder> finder;  // made on the first component
+  std::vector<settlement> how;
+  std::vector<std::string_view> attributes;
+  std::vector<std::uint32_t> index_of;  // by interned id
+  bool preserving = true;
+  std::size_t lost = 0;
+
+  // The indices of ids, ascending.
+  template <typename Ids>
+  attribute_indices indices(const Ids& ids_in) const {
+    attribute_indices out;
+    out.reserve(ids_in.size());
+    for (attribute_id a : ids_in) out.push_back(index_of[a]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+}  // namespace pc::internal
+
+#endif  // PRESERVATION_CORE_INTERNAL_ANALYSIS_H_

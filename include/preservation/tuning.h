@@ -1,0 +1,93 @@
+// The caps and budgets of the explainer's searches, in one place. Each one
+// trades how much is settled by a shortcut, or decided at all, against
+// time and memory; none changes a decided answer. The defaults are the
+// values the benchmark shapes (bench/) and the arguments below set; tests
+// run with tiny ones so that every fallback runs. No I/O.
+#ifndef PRESERVATION_TUNING_H_
+#define PRESERVATION_TUNING_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+struct tuning {
+  // --- The preservation engine (one dependency at a time) ---
+
+  // Looking the names of Y up from the names of X costs |X| x |Y|
+  // reachability queries of a few dozen steps each; past this product one
+  // closure under F is as cheap (the wide-left-side shapes).
+  std::size_t max_lookups = 256;
+  // A name entering Z is looked up against at most this many missing names
+  // of Y, so that a wide Y does not make each entry cost |Y| (the wide
+  // right side shape).
+  std::size_t max_jump_targets = 16;
+  // Seeds of more names are not reduced to the names no other reaches:
+  // reducing costs |seed|^2 lookups, and a wide seed is rarely reducible.
+  std::size_t max_reduced_seed = 8;
+  // Multi-name left sides looked at per name when linking chains of them
+  // into the graph of F: a name on thousands of left sides costs no more.
+  std::size_t max_linked_sides = 8;
+  // Memory of the memo of evaluations and of the graph of what G implies,
+  // in ids per id of the input, beside a floor: linear in the input.
+  std::size_t memo_ids_per_input = 4;
+  std::size_t graph_ids_per_input = 8;
+  std::size_t memory_floor = std::size_t{1} << 16;
+  // The graph of what G implies is indexed again once this many edges (or a
+  // sixteenth of those indexed, if more) were added since: rebuilding is
+  // linear, so this keeps it amortised (the chain shapes).
+  std::size_t min_rebuild = 1024;
+  // A reachability query beyond the index's intervals searches this many
+  // strongly connected classes at most before it answers "not known".
+  std::size_t reach_search = 32;
+
+  // --- The design check (the join, keys and normal forms) ---
+
+  // Work units: one dependency or name looked at. On the bench's worst
+  // shapes a unit costs 2 to 20 ns (docs/performance.md).
+  //
+  // A component's keys and normal form get design_budget shared out
+  // equally among the components, at most component_max and at least
+  // component_floor, which a component of a few names fits whatever the
+  // others cost; so no component is left undecided by the work of another,
+  // and answers do not depend on the components' order. 2^28 units are
+  // a few seconds on the worst shapes.
+  std::uint64_t design_budget = std::uint64_t{1} << 28;
+  std::uint64_t component_max = std::uint64_t{1} << 28;
+  std::uint64_t component_floor = std::uint64_t{1} << 14;
+  // Shrinking the key of R that a lossy join's repair starts from.
+  std::uint64_t key_budget = std::uint64_t{1} << 27;
+  // The repair of a lossy join: each of its chases costs about the input's
+  // size, so its budget grows with the input (a few dozen chases at any
+  // size) from a floor.
+  std::uint64_t repair_floor = std::uint64_t{1} << 22;
+  std::uint64_t repair_per_unit = 32;
+  // How many components whose closure under F holds R the join tries to
+  // grow to R under G (each costs up to a preservation test) before it
+  // chases the tableau instead.
+  std::size_t max_grown_components = 16;
+
+  // The keys and normal form search's shared closures under F: classes of
+  // dependencies that derive each other get a closed set of their own when
+  // they have at least shared_left_sides left sides (1 or 2), or right
+  // sides of shared_wide_rhs names in all; a class adding at most
+  // shared_few_beyond_base names to a set it reaches walks the rest; a
+  // component whose closure has at most local_names names is searched over
+  // the dependencies inside that closure instead.
+  std::size_t shared_left_sides = 2;
+  std::size_t shared_wide_rhs = 16;
+  std::size_t shared_few_beyond_base = 8;
+  std::size_t local_names = 128;
+
+  // The budget of each of `components` components' keys and normal form.
+  std::uint64_t component_budget(std::size_t components) const {
+    return std::clamp<std::uint64_t>(
+        design_budget / std::max<std::size_t>(components, 1), component_floor,
+        std::max(component_floor, component_max));
+  }
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TUNING_H_
