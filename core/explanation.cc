@@ -106,8 +106,8 @@ std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
 }
 
 explanation explain(const decomposition& d, const dependency_set& f,
-                    proofs wanted) {
-  explainer why(d, f);
+                    proofs wanted, const tuning& limits) {
+  explainer why(d, f, limits);
   explanation result;
   result.preserving = why.preserving();
   result.lost = why.lost();

@@ -172,12 +172,17 @@ void check_repair(const explainer& why, const core_case& c,
 }
 
 // Keys and normal form against the references; the violation really is
-// one.
+// one. Past a budget (only tiny ones are, here) nothing is decided.
 void check_component(const explainer& why, const core_case& c, std::size_t i,
-                     const component_design& found) {
+                     const component_design& found, bool must_decide) {
   const relation& r = c.d[i];
+  if (!must_decide && !found.keys) {
+    ASSERT_FALSE(found.form.has_value());
+    return;
+  }
   ASSERT_TRUE(found.keys.has_value());
-  ASSERT_TRUE(found.form.has_value());
+  ASSERT_TRUE(found.form.has_value() || !must_decide);
+  if (!found.form) return;
   std::vector<relation> keys;
   for (const attribute_indices& key : *found.keys)
     keys.push_back(names_of(why, key));
@@ -226,9 +231,10 @@ void check_no_row_completes(const explainer& why, const core_case& c,
         << "row " << i << " might complete";
 }
 
-void check_case(const core_case& c) {
+void check_case(const core_case& c, const tuning& limits = {},
+                bool must_decide = true) {
   SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
-  explainer why(c.d, c.f);
+  explainer why(c.d, c.f, limits);
   const join_evidence plain = why.join(proofs::omitted);
   ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
   const join_evidence proved = why.join(proofs::included);
@@ -249,21 +255,24 @@ void check_case(const core_case& c) {
       check_no_row_completes(why, c, plain);
   }
   for (std::size_t i = 0; i < c.d.size(); ++i)
-    check_component(why, c, i, why.component(i));
+    check_component(why, c, i, why.component(i), must_decide);
 }
 
 TEST(Design, AgreesWithTheReferencesOnRandomModels) {
-  std::mt19937 rng(20261216);
-  int lossless = 0;
-  constexpr int kCases = 20000;
-  for (int i = 0; i < kCases; ++i) {
-    const core_case c = testing::random_core_case(rng);
-    check_case(c);
-    if (::testing::Test::HasFatalFailure()) return;
-    lossless += reference::is_lossless(c.d, c.f);
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(20261216);
+    int lossless = 0;
+    constexpr int kCases = 20000;
+    for (int i = 0; i < kCases; ++i) {
+      const core_case c = testing::random_core_case(rng);
+      check_case(c, limits, name == "default tuning");
+      if (::testing::Test::HasFatalFailure()) return;
+      lossless += reference::is_lossless(c.d, c.f);
+    }
+    EXPECT_GT(lossless, kCases / 10);
+    EXPECT_LT(lossless, kCases * 9 / 10);
   }
-  EXPECT_GT(lossless, kCases / 10);
-  EXPECT_LT(lossless, kCases * 9 / 10);
 }
 
 // More rows and dependencies than the general generator makes, so that the

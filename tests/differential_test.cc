@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "preservation/explanation.h"
 #include "preservation/preservation.h"
 #include "tests/generators.h"
 #include "tests/reference.h"
@@ -36,6 +37,9 @@ TEST(Differential, EngineAgreesWithTheReferenceOnRandomModels) {
     preserving += expected;
     ASSERT_EQ(is_dependency_preserving(c.d, c.f), expected)
         << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
+    ASSERT_EQ(explainer(c.d, c.f, testing::tiny_tuning()).preserving(),
+              expected)
+        << "tiny caps: D = " << to_text(c.d) << ", F = " << to_text(c.f);
     if (!c.f.empty() && !c.d.empty()) {
       ASSERT_EQ(to_text(closure(c.d[0], c.f)),
                 to_text(reference::closure(c.d[0], c.f)))

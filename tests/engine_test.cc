@@ -29,9 +29,10 @@ using model = testing::interned;
 
 // Every dependency's settlement, and the Z of every lost one, against the
 // reference's reach. Returns the number of preserved dependencies.
-int expect_agrees(const decomposition& d, const dependency_set& f) {
+int expect_agrees(const decomposition& d, const dependency_set& f,
+                  const tuning& limits) {
   model mm(d, f);
-  internal::preservation_engine engine(mm.f, {}, /*eager_index=*/true);
+  internal::preservation_engine engine(mm.f, limits, /*eager_index=*/true);
   std::vector<const dependency*> by_id;
   std::vector<relation> reach;
   for (const dependency& dep : f) {
@@ -58,6 +59,16 @@ int expect_agrees(const decomposition& d, const dependency_set& f) {
     EXPECT_EQ(to_text(mm.text(internal::whole(engine.reached()))), to_text(z))
         << "Z of " << to_text(dep) << " in D = " << to_text(d)
         << ", F = " << to_text(f);
+  }
+  return preserved;
+}
+
+// The same with the default tuning and with tiny caps.
+int expect_agrees(const decomposition& d, const dependency_set& f) {
+  int preserved = 0;
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    preserved = expect_agrees(d, f, limits);
   }
   return preserved;
 }

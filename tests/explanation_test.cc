@@ -82,20 +82,23 @@ std::string check(const decomposition& d, const dependency_set& f,
 }
 
 TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
-  std::mt19937 rng(1216);
-  std::size_t lost = 0, steps = 0;
-  for (int i = 0; i < 20000; ++i) {
-    const testing::core_case c = testing::random_core_case(rng);
-    const explanation e = explain(c.d, c.f, proofs::included);
-    ASSERT_EQ(check(c.d, c.f, e), "")
-        << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
-    ASSERT_EQ(e.preserving, is_dependency_preserving(c.d, c.f));
-    lost += e.lost;
-    for (const dependency_explanation& why : e.dependencies)
-      steps += why.proof.size();
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1216);
+    std::size_t lost = 0, steps = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      const explanation e = explain(c.d, c.f, proofs::included, limits);
+      ASSERT_EQ(check(c.d, c.f, e), "")
+          << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
+      ASSERT_EQ(e.preserving, is_dependency_preserving(c.d, c.f));
+      lost += e.lost;
+      for (const dependency_explanation& why : e.dependencies)
+        steps += why.proof.size();
+    }
+    EXPECT_GT(lost, 1000u);
+    EXPECT_GT(steps, 1000u);
   }
-  EXPECT_GT(lost, 1000u);
-  EXPECT_GT(steps, 1000u);
 }
 
 TEST(Explain, NamesEveryLostDependencyOfTheWorkedExample) {

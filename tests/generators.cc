@@ -38,4 +38,33 @@ core_case random_core_case(std::mt19937& rng) {
   return c;
 }
 
+tuning tiny_tuning() {
+  tuning t;
+  t.max_lookups = 2;
+  t.max_jump_targets = 1;
+  t.max_reduced_seed = 2;
+  t.max_linked_sides = 1;
+  t.memo_ids_per_input = 0;
+  t.graph_ids_per_input = 0;
+  t.memory_floor = 8;
+  t.min_rebuild = 1;
+  t.reach_search = 1;
+  t.design_budget = 64;
+  t.component_max = 64;
+  t.component_floor = 16;
+  t.key_budget = 8;
+  t.repair_floor = 16;
+  t.repair_per_unit = 0;
+  t.max_grown_components = 0;
+  t.shared_left_sides = 1;
+  t.shared_wide_rhs = 1;
+  t.shared_few_beyond_base = 0;
+  t.local_names = 0;
+  return t;
+}
+
+std::vector<std::pair<std::string, tuning>> both_tunings() {
+  return {{"default tuning", tuning{}}, {"tiny caps", tiny_tuning()}};
+}
+
 }  // namespace pc::testing

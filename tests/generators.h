@@ -4,8 +4,12 @@
 #define PRESERVATION_TESTS_GENERATORS_H_
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "preservation/relation.h"
+#include "preservation/tuning.h"
 
 namespace pc::testing {
 
@@ -25,6 +29,17 @@ struct core_case {
 // Returns up to 5 components and up to 7 dependencies; a left side is empty
 // now and then, as only the library (not the file format) allows.
 core_case random_core_case(std::mt19937& rng);
+
+// Every cap and budget at its smallest, so that on small models each
+// shortcut still runs but gives up at once and each fallback runs: lookups
+// of two pairs, jumps towards one name, one linked side per name, a memo
+// and a graph with room for almost nothing, a reachability search of one
+// class, the join chased at once, budgets a few closures long and closed
+// sets shared for every class.
+tuning tiny_tuning();
+
+// The default tuning and the tiny one, named, for tests that run twice.
+std::vector<std::pair<std::string, tuning>> both_tunings();
 
 }  // namespace pc::testing
 

@@ -143,7 +143,7 @@ struct explanation {
 
 // Returns the whole explanation of d against f, made by an explainer.
 explanation explain(const decomposition& d, const dependency_set& f,
-                    proofs wanted);
+                    proofs wanted, const tuning& limits = {});
 
 }  // namespace pc
 
