@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/internal/model_index.h"
 #include "preservation/explanation.h"
 #include "tests/generators.h"
 #include "tests/reference.h"
@@ -449,6 +450,27 @@ TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
   EXPECT_FALSE(found.keys.has_value());
   EXPECT_FALSE(found.form.has_value());
   EXPECT_TRUE(found.too_large);
+}
+
+// Every question of one run (each lost dependency, each proof, the join
+// with and without its tableau, the repair, each component) shares one
+// index of F and one ranking of its names.
+TEST(Design, OneRunBuildsTheIndexOfFOnce) {
+  const decomposition d{{"A", "B"}, {"B", "C"}, {"C", "D"}};
+  const dependency_set f{dep("A", "B"), dep("B", "C"), dep("C", "A"),
+                         dep("A", "D"), dep("D", "A")};
+  const std::size_t before = internal::model_index::builds();
+  explainer why(d, f);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (why.how(i) == settlement::lost)
+      why.explain_lost(i);
+    else
+      why.prove(i);
+  }
+  why.join(proofs::included);
+  why.join(proofs::omitted, tableau::always);
+  for (std::size_t c = 0; c < d.size(); ++c) why.component(c);
+  EXPECT_EQ(internal::model_index::builds() - before, 1u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 """Golden reports: what people read, compared byte for byte.
 
 Runs each case of cases.txt from the repository's root and compares its
-standard output with the file of the case's name; then checks that every
-example in README.md and docs/*.md that starts with "$ preservation_explain"
-shows exactly what the explainer writes.
+standard output with the file of the case's name, its standard error with
+NAME.stderr (empty when there is no such file) and its exit status with the
+case's line of exit_status.txt; then checks that every example in README.md
+and docs/*.md that starts with "$ preservation_explain" shows exactly what
+the explainer writes.
 
   golden_test.py --tool build/preservation_check \
       --explainer build/preservation_explain [--regenerate]
@@ -30,9 +32,10 @@ OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
                              platform="posix", regenerate=False)
 
 
-def run(args):
-    """The program's standard output, with POSIX line ends. Leading
-    NAME=VALUE arguments are the run's language variables."""
+def run(args, with_stderr=False):
+    """The program's exit status and standard output (and with with_stderr,
+    its standard error too), with POSIX line ends. Leading NAME=VALUE
+    arguments are the run's language variables."""
     variables = {}
     while args and re.match(r"\A(LANGUAGE|LC_ALL|LC_MESSAGES|LANG)=", args[0]):
         name, _, value = args[0].partition("=")
@@ -53,10 +56,28 @@ def run(args):
     result = subprocess.run(OPTIONS.wrapper + [program] + args, cwd=ROOT,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=env, timeout=120)
-    out = result.stdout
+    out, err = result.stdout, result.stderr
     if OPTIONS.platform == "windows":
         out = out.replace(b"\r\n", b"\n")
+        err = err.replace(b"\r\n", b"\n")
+    if with_stderr:
+        return result.returncode, out, err
     return result.returncode, out
+
+
+STATUS_FILE = os.path.join(HERE, "exit_status.txt")
+STATUS_HEADER = ("# The exit status of each golden case: NAME STATUS. Rewritten by\n"
+                 "# golden_test.py --regenerate.\n")
+
+
+def expected_statuses():
+    statuses = {}
+    with open(STATUS_FILE, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, status = line.split()
+                statuses[name] = int(status)
+    return statuses
 
 
 def cases():
@@ -82,19 +103,38 @@ def documented_examples():
 
 class GoldenTest(unittest.TestCase):
     def test_reports_equal_their_golden_files(self):
+        statuses = {} if OPTIONS.regenerate else expected_statuses()
         for name, args in cases():
             with self.subTest(case=name):
-                _, out = run(args)
+                status, out, err = run(args, with_stderr=True)
                 path = os.path.join(HERE, name)
                 if OPTIONS.regenerate:
                     with open(path, "wb") as f:
                         f.write(out)
+                    if err:
+                        with open(path + ".stderr", "wb") as f:
+                            f.write(err)
+                    elif os.path.exists(path + ".stderr"):
+                        os.remove(path + ".stderr")
+                    statuses[name] = status
                     continue
                 with open(path, "rb") as f:
                     expected = f.read()
                 self.assertEqual(out.decode("utf-8", "backslashreplace"),
                                  expected.decode("utf-8", "backslashreplace"))
                 self.assertEqual(out, expected)
+                expected_err = b""
+                if os.path.exists(path + ".stderr"):
+                    with open(path + ".stderr", "rb") as f:
+                        expected_err = f.read()
+                self.assertEqual(err.decode("utf-8", "backslashreplace"),
+                                 expected_err.decode("utf-8", "backslashreplace"))
+                self.assertEqual(status, statuses.get(name), "exit status")
+        if OPTIONS.regenerate:
+            with open(STATUS_FILE, "w", encoding="utf-8") as f:
+                f.write(STATUS_HEADER)
+                for name, status in statuses.items():
+                    f.write(f"{name} {status}\n")
 
     def test_hungarian_reports_hold_no_english(self):
         # An English text in a Hungarian report is one that was never
