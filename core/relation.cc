@@ -45,10 +45,6 @@ void append_key(const relation& r, std::string& key) {
 
 }  // namespace internal
 
-dependency_set make_dependency_set(std::vector<dependency> dependencies) {
-  return make_indexed_dependency_set(std::move(dependencies)).set;
-}
-
 indexed_dependency_set make_indexed_dependency_set(
     std::vector<dependency> dependencies) {
   // All keys live in one buffer. Entries carry the key's first sixteen

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one kind of work needs, skipping those
-# already installed. Each kind includes the ones before it.
+# already installed. Every kind includes build's; test and web add their own
+# beside it, and ci has them all.
 #
 #   scripts/install_dependencies.sh build   # compiler, CMake, the JSON
 #                                           #   library and Python (which

@@ -80,8 +80,8 @@ std::string key_of(const dependency& d) {
   return key;
 }
 
-// The sort in make_dependency_set is only as good as the keys: their byte
-// order must be the dependency order, not merely tell equal ones apart.
+// The sort in make_indexed_dependency_set is only as good as the keys: their
+// byte order must be the dependency order, not merely tell equal ones apart.
 TEST(DependencyKey, OrdersAsDependenciesDo) {
   std::mt19937 rng(5);
   for (int i = 0; i < 20000; ++i) {

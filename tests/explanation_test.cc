@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "preservation/preservation.h"
+#include "tests/explain_all.h"
 #include "tests/generators.h"
 #include "tests/reference.h"
 #include "tests/text.h"
@@ -16,7 +17,11 @@ namespace pc {
 namespace {
 
 using testing::dep;
+using testing::dependency_explanation;
+using testing::explain;
+using testing::explanation;
 using testing::includes;
+using testing::proof_step;
 using testing::to_text;
 
 relation intersection(const relation& a, const relation& b) {

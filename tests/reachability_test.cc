@@ -32,10 +32,10 @@ struct graph_case {
     for (const auto& [a, b] : edges)
       f.insert(dep("N" + std::to_string(a), "N" + std::to_string(b)));
     add_dependencies(f, names, m);
-    std::vector<internal::dependency_id> all(m.dependency_count());
-    for (std::size_t d = 0; d < all.size(); ++d)
-      all[d] = static_cast<internal::dependency_id>(d);
-    index = build_reachability(m, all);
+    internal::name_edges all;
+    for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
+      all.emplace_back(*m.lhs(d).begin(), *m.rhs(d).begin());
+    index = internal::build_reachability(m.attribute_count, all);
   }
 
   // Whether a path of dependencies leads from name u to name v.

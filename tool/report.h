@@ -74,7 +74,8 @@ class report_sink {
  public:
   virtual ~report_sink() = default;
   // Called once, first: the verdict word ("függőségőrző" or
-  // "nem függőségőrző"), its English gloss, and the summary's sentences
+  // "nem függőségőrző"), its gloss in the report's language, and the
+  // summary's sentences
   // (what was read, then the verdict with the count of lost dependencies).
   virtual void summary(bool preserving, const std::string& verdict,
                        const std::string& gloss,

@@ -94,19 +94,6 @@ void number_forest(const id_lists& dag, reachability_index& index) {
   }
 }
 
-// Appends the edges a -> b (b != a) of the single-name dependencies listed
-// in deps.
-void add_single_name_edges(const interned_model& m,
-                           const std::vector<dependency_id>& deps,
-                           name_edges& edges) {
-  for (dependency_id d : deps) {
-    const id_range lhs = m.lhs(d);
-    if (lhs.size() != 1) continue;
-    for (attribute_id b : m.rhs(d))
-      if (b != *lhs.begin()) edges.emplace_back(*lhs.begin(), b);
-  }
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> strong_components(const id_lists& g,
@@ -183,13 +170,6 @@ bool reachability_index::search(attribute_id u, attribute_id v,
     }
   }
   return false;
-}
-
-reachability_index build_reachability(const interned_model& m,
-                                      const std::vector<dependency_id>& deps) {
-  name_edges edges;
-  add_single_name_edges(m, deps, edges);
-  return build_reachability(m.attribute_count, edges);
 }
 
 derivation_ranks rank_derivations(const interned_model& m) {

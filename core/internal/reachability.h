@@ -88,10 +88,6 @@ using name_edges = std::vector<std::pair<attribute_id, attribute_id>>;
 // REQUIRES: every name in edges < name_count.
 reachability_index build_reachability(std::size_t name_count,
                                       const name_edges& edges);
-// Builds the index over the dependencies of m listed in deps.
-// REQUIRES: every id in deps < m.dependency_count().
-reachability_index build_reachability(const interned_model& m,
-                                      const std::vector<dependency_id>& deps);
 
 }  // namespace pc::internal
 

@@ -2,8 +2,9 @@
 // attribute lists. Everything here is a plain value: copied, compared and
 // combined with ordinary set operations. No I/O.
 //
-// What a user of the library may include: this header, preservation.h and
-// explanation.h. Everything under core/internal/ is the library's own.
+// What a user of the library may include: this header, preservation.h,
+// explanation.h, design.h and tuning.h. Everything under core/internal/ is
+// the library's own.
 #ifndef PRESERVATION_RELATION_H_
 #define PRESERVATION_RELATION_H_
 
@@ -73,15 +74,13 @@ struct input_model {
   dependency_set dependencies;
 };
 
-// Returns the set of the given dependencies, as inserting them one by one
-// would. Throws input_too_large past kMaxItems dependencies. Sorts once by a
-// byte key whose memcmp order is the dependency order, which is several times
-// faster than tree insertion for large inputs.
-dependency_set make_dependency_set(std::vector<dependency> dependencies);
-
 // The set of the given dependencies; for each of its elements, in the set's
 // order, the position in the input of its first occurrence; and for each
 // given dependency, the index in the set's order of the element it became.
+// The set is what inserting the dependencies one by one would make.
+// make_indexed_dependency_set throws input_too_large past kMaxItems
+// dependencies; it sorts once by a byte key whose memcmp order is the
+// dependency order, several times faster than tree insertion at scale.
 struct indexed_dependency_set {
   dependency_set set;
   std::vector<std::size_t> first_index;
