@@ -35,20 +35,6 @@ class growing_closure {
   closure_run<interned_model, internal::closure_index> run_;
 };
 
-// R, the names of the components, ascending by id.
-std::vector<attribute_id> union_of(const internal::interned_model& m) {
-  std::vector<bool> in_r(m.attribute_count, false);
-  std::vector<attribute_id> r;
-  for (std::size_t c = 0; c < m.components.size(); ++c)
-    for (attribute_id a : m.components[c])
-      if (!in_r[a]) {
-        in_r[a] = true;
-        r.push_back(a);
-      }
-  std::sort(r.begin(), r.end());
-  return r;
-}
-
 // A key of R: the names no dependency derives, then each name of R that
 // is not yet derived, in order; then each of those added names is left
 // out again when the rest still derives R, while the budget lasts. The
@@ -133,7 +119,7 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
   const internal::interned_model& m = s.m;
   const internal::closure_index& index = s.f.closures();
   const internal::derivation_ranks& ranks = s.f.ranks();
-  const std::vector<attribute_id> r = union_of(m);
+  const std::vector<attribute_id>& r = s.r;
   // Two rows agree only on names of closure(R, F), so a dependency whose
   // left side leaves it never fires: names only such dependencies derive
   // are as underivable as those on no right side.

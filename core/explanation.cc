@@ -32,6 +32,14 @@ explainer::explainer(const decomposition& d, const dependency_set& f,
         std::lower_bound(s.attributes.begin(), s.attributes.end(), name) -
         s.attributes.begin());
   }
+  std::vector<bool> in_r(s.m.attribute_count, false);
+  for (attribute_id a : s.m.components.items)
+    if (!in_r[a]) {
+      in_r[a] = true;
+      s.r.push_back(a);
+    }
+  std::sort(s.r.begin(), s.r.end());
+  s.r_indices = s.indices(s.r);
   s.how.resize(f.size(), settlement::one_component);
   if (f.empty()) return;
   s.engine.emplace(s.f, s.limits);
@@ -48,6 +56,19 @@ bool explainer::preserving() const { return state_->preserving; }
 std::size_t explainer::lost() const { return state_->lost; }
 const std::vector<std::string_view>& explainer::attributes() const {
   return state_->attributes;
+}
+
+std::size_t explainer::component_count() const {
+  return state_->m.components.size();
+}
+
+attribute_indices explainer::component_names(std::size_t c) const {
+  assert(c < component_count());
+  return state_->indices(state_->m.components[c]);
+}
+
+const attribute_indices& explainer::joined_names() const {
+  return state_->r_indices;
 }
 
 settlement explainer::how(std::size_t i) const {

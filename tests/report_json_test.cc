@@ -81,15 +81,24 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_TRUE(r["warnings"].empty());
 }
 
-// A lossy join carries its final tableau, sparse, or the underivable names
-// no component holds together, and a key as repair; a component that is
-// not in 3NF carries the violating dependency.
+// A lossy join carries its final tableau, sparse, and the underivable
+// names no component holds together, and a key as repair; a component
+// that is not in 3NF carries the violating dependency. The tableau is
+// drawn, as the text report draws it, while it is small.
 TEST(JsonReport, DescribesALossyJoinAndAViolation) {
   const json r = report_of("A,B,C\nC,D\n\nA->B\nB->C\n", false);
   EXPECT_FALSE(r["lossless"]);
   EXPECT_EQ(r["join"]["underivable"], json::array({0, 3}));
-  EXPECT_EQ(r["join"]["tableau"], nullptr);
+  EXPECT_EQ(r["join"]["tableau"],
+            json::parse(R"([{"common":[0,1,2],"shared":[]},)"
+                        R"({"common":[2,3],"shared":[]}])"));
   EXPECT_EQ(r["join"]["repair"], json::array({0, 3}));
+  // Past 12 names the underivable ones say enough, and nothing is drawn.
+  std::string wide = "A,B,C\nC,D";
+  for (int i = 0; i < 12; ++i) wide += ",N" + std::to_string(i);
+  const json large = report_of(wide + "\n\nA->B\nB->C\n", false);
+  EXPECT_FALSE(large["join"]["underivable"].is_null());
+  EXPECT_EQ(large["join"]["tableau"], nullptr);
   // Here every name but C is derivable, and no row gets D.
   const json chased = report_of("A,B,C\nC,D\n\nA->B,D\nB->C\nD->A\n", false);
   EXPECT_FALSE(chased["lossless"]);

@@ -61,20 +61,16 @@ template <typename Visit>
 void for_each_dependency(const report_source& source, bool lost,
                          std::size_t total, omitted_text rest_text,
                          report_sink& sink, Visit visit) {
-  // In the order of their lines, as a person reads the input; a
-  // dependency listed twice stands at its first line.
-  const std::vector<std::size_t>& lines = source.input.dependency_lines;
-  std::vector<std::size_t> order(source.input.model.dependencies.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
+  const std::vector<std::size_t> order = dependencies_by_line(source);
   for_each_entry(
       source.limits, order.size(),
       [&](std::size_t k) {
         return (source.explained.how(order[k]) == settlement::lost) == lost;
       },
       total, rest_text, sink,
-      [&](std::size_t k) { visit(order[k], lines[order[k]] + 1); });
+      [&](std::size_t k) {
+        visit(dependency_entry_of(source, order[k], entry_detail::evidence));
+      });
 }
 
 std::string heading(std::size_t line, const std::string& dependency) {
@@ -142,11 +138,11 @@ void report_lost(const report_source& source, report_sink& sink) {
                        n);
       },
       sink,
-      [&](std::size_t i, std::size_t line) {
-        const attribute_indices x = why.lhs(i);
-        const std::string dependency = set.dependency(x, why.rhs(i));
-        const lost_dependency lost = why.explain_lost(i);
-        sink.entry(line, heading(line, dependency), entry_state::fails);
+      [&](const dependency_entry& e) {
+        const attribute_indices& x = e.lhs;
+        const std::string dependency = set.dependency(x, e.rhs);
+        const lost_dependency& lost = *e.lost;
+        sink.entry(e.line, heading(e.line, dependency), entry_state::fails);
         sink.paragraph(
             format_message(tr("Reached from %1$s through the components: %2$s"),
                            {set(x), set(lost.reached)}));
@@ -176,10 +172,10 @@ void report_proofs(const report_source& source, report_sink& sink) {
                        n);
       },
       sink,
-      [&](std::size_t i, std::size_t line) {
-        sink.entry(line, heading(line, set.dependency(why.lhs(i), why.rhs(i))),
+      [&](const dependency_entry& e) {
+        sink.entry(e.line, heading(e.line, set.dependency(e.lhs, e.rhs)),
                    entry_state::holds);
-        const std::vector<indexed_proof_step> proof = why.prove(i);
+        const std::vector<indexed_proof_step>& proof = *e.proof;
         if (proof.empty())
           sink.step(tr("trivial: the right side lies inside the left side"));
         const std::size_t shown = std::min(proof.size(), source.limits.steps);
@@ -196,17 +192,6 @@ void report_proofs(const report_source& source, report_sink& sink) {
       });
 }
 
-// The ascending indices of a component's names among the attributes.
-attribute_indices indices_of(const explainer& why, const relation& r) {
-  const std::vector<std::string_view>& names = why.attributes();
-  attribute_indices out;
-  out.reserve(r.size());
-  for (const attribute_name& name : r)
-    out.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(names.begin(), names.end(), name) - names.begin()));
-  return out;
-}
-
 // "row 2 (component {A, B}, line 2)", or as a sentence begins, "Row 2 ...".
 std::string row_text(const report_source& source, std::size_t row,
                      bool sentence_start = false) {
@@ -216,16 +201,6 @@ std::string row_text(const report_source& source, std::size_t row,
       {count_text(row + 1),
        relation_text(source.input.model.components[row], source.limits.names),
        count_text(source.input.component_lines[row] + 1)});
-}
-
-// The join's evidence; the tableau is chased for a table even when the
-// underivable names say enough.
-join_evidence join_of(const report_source& source) {
-  const bool drawable =
-      source.explained.attributes().size() <= kMaxTableAttributes &&
-      source.input.model.components.size() <= kMaxTableRows;
-  return source.explained.join(
-      source.with, drawable ? tableau::always : tableau::when_needed);
 }
 
 void report_tableau(const report_source& source, const join_evidence& join,
@@ -321,14 +296,12 @@ void report_tableau(const report_source& source, const join_evidence& join,
   sink.table(t);
 }
 
-void report_join(const report_source& source, const join_evidence& join,
+void report_join(const report_source& source, const join_entry& entry,
                  report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  const decomposition& d = source.input.model.components;
-  relation all;
-  for (const relation& c : d) all.insert(c.begin(), c.end());
-  const attribute_indices r = indices_of(why, all);
+  const join_evidence& join = entry.evidence;
+  const attribute_indices& r = entry.r;
   sink.section(report_part::join, tr("Join"));
   if (join.lossless) {
     sink.entry(0, tr("The join is lossless."), entry_state::holds);
@@ -361,7 +334,7 @@ void report_join(const report_source& source, const join_evidence& join,
     }
     return;
   }
-  if (d.empty()) {
+  if (why.component_count() == 0) {
     sink.entry(0, tr("There is nothing to join: the input has no components."),
                entry_state::holds);
     return;
@@ -412,11 +385,9 @@ void report_components(const report_source& source, report_sink& sink) {
       },
       sink,
       [&](std::size_t c) {
-        const std::size_t line = source.input.component_lines[c] + 1;
-        sink.entry(line,
-                   heading(line, relation_text(d[c], source.limits.names)),
-                   entry_state::holds);
-        const component_design found = source.explained.component(c);
+        const component_entry e = component_entry_of(source, c);
+        sink.entry(e.line, heading(e.line, set(e.names)), entry_state::holds);
+        const component_design& found = e.design;
         const std::string names = count_text(d[c].size());
         // What the search could not decide, and the real reason.
         auto undecided = [&](const char* too_large, const char* past_budget) {
@@ -520,7 +491,7 @@ void make_report(const report_source& source, report_sink& sink) {
     if (*source.only == report_part::lost) report_lost(source, sink);
     if (*source.only == report_part::proofs) report_proofs(source, sink);
     if (*source.only == report_part::join)
-      report_join(source, join_of(source), sink);
+      report_join(source, join_entry_of(source), sink);
     if (*source.only == report_part::components)
       report_components(source, sink);
     if (*source.only == report_part::warnings) report_warnings(source, sink);
@@ -548,8 +519,8 @@ void make_report(const report_source& source, report_sink& sink) {
                     "lost.",
                     why.lost()),
                 {count_text(why.lost()), dependencies}));
-  const join_evidence join = join_of(source);
-  sentences.push_back(join.lossless ? tr("Join: lossless.")
+  const join_entry join = join_entry_of(source);
+  sentences.push_back(join.evidence.lossless ? tr("Join: lossless.")
                       : input.model.components.empty()
                           ? tr("Join: nothing to join.")
                           : tr("Join: lossy: the components' "

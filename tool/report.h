@@ -14,35 +14,12 @@
 #include "preservation/explanation.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
+#include "tool/report_model.h"
 
 namespace pc {
 
-// A counterexample is drawn as a table up to this many attributes (and a
-// tableau up to this many rows too), and said in words beyond.
-constexpr std::size_t kMaxTableAttributes = 12;
-constexpr std::size_t kMaxTableRows = 12;
-
 // Warnings of one kind past this many are counted, not listed.
 constexpr std::size_t kMaxWarningsPerKind = 50;
-
-// How much of a large report is shown; the rest is counted. The summary is
-// always complete.
-struct report_limits {
-  std::size_t names;            // names in one list
-  std::size_t entries;          // lost dependencies, proofs or components
-                                // in a part; keys of a component
-  std::size_t steps;            // steps of one proof
-  std::size_t first_entry = 0;  // entries of a part before this are skipped
-};
-
-// What a person can read at any size, and everything.
-constexpr report_limits kReadableReport{12, 100, 50};
-constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
-                                     static_cast<std::size_t>(-1),
-                                     static_cast<std::size_t>(-1)};
-
-// The parts of a report, each begun by report_sink::section.
-enum class report_part { lost, proofs, join, components, warnings };
 
 // Whether an entry shows a property that fails.
 enum class entry_state { holds, fails };
@@ -98,20 +75,6 @@ class report_sink {
   // Says how much of the current part is not shown: entries past the
   // limit, or warnings of a kind past kMaxWarningsPerKind.
   virtual void omitted(const std::string& text) = 0;
-};
-
-// What a report is made of. The explainer makes each entry's evidence when
-// the entry is written, so memory stays linear in the input.
-// REQUIRES: explained explains input.model.
-struct report_source {
-  const annotated_input& input;
-  explainer& explained;
-  const std::vector<input_warning>& warnings;
-  proofs with;  // whether the proofs part is wanted
-  report_limits limits = kReadableReport;
-  // When set, only this part, without the summary: for showing more of a
-  // part, from limits.first_entry on.
-  std::optional<report_part> only = std::nullopt;
 };
 
 // Hands the report of source to sink, piece by piece: the summary; the

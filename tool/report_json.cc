@@ -77,20 +77,18 @@ class json_writer {
 // Writes dependency i as an object with its keys in ascending order, as
 // the rest of the report has them.
 void write_dependency(json_writer& w, const report_source& source,
-                      std::size_t i, json_detail detail) {
-  explainer& why = source.explained;
+                      const dependency_entry& e, json_detail detail) {
   const bool with_proofs = source.with == proofs::included;
-  const bool lost = why.how(i) == settlement::lost;
+  const bool lost = e.lost.has_value();
   const bool evidence = detail == json_detail::full;
-  lost_dependency reasons;
-  if (lost) reasons = why.explain_lost(i);
+  const lost_dependency reasons = lost ? *e.lost : lost_dependency{};
   w.raw("{\"counterexample\":");
   if (lost && evidence)
     w.raw("{\"agree\":").numbers(reasons.reached).raw("}");
   else
     w.raw("null");
-  w.raw(",\"lhs\":").numbers(why.lhs(i));
-  w.raw(",\"line\":").number(source.input.dependency_lines[i] + 1);
+  w.raw(",\"lhs\":").numbers(e.lhs);
+  w.raw(",\"line\":").number(e.line);
   w.raw(",\"missing\":");
   if (lost)
     w.numbers(reasons.missing);
@@ -104,7 +102,7 @@ void write_dependency(json_writer& w, const report_source& source,
     } else {
       w.raw("[");
       bool first = true;
-      for (const indexed_proof_step& step : why.prove(i)) {
+      for (const indexed_proof_step& step : *e.proof) {
         w.raw(first ? "{\"component\":" : ",{\"component\":");
         first = false;
         w.number(step.component).raw(",\"follows\":").numbers(step.follows);
@@ -123,17 +121,16 @@ void write_dependency(json_writer& w, const report_source& source,
     w.numbers(reasons.repair);
   else
     w.raw("null");
-  w.raw(",\"rhs\":").numbers(why.rhs(i));
-  w.raw(",\"settled_by\":\"").raw(settlement_name(why.how(i))).raw("\"}");
+  w.raw(",\"rhs\":").numbers(e.rhs);
+  w.raw(",\"settled_by\":\"").raw(settlement_name(e.how)).raw("\"}");
 }
 
 // Component c: its keys, its normal form and the dependency that keeps it
 // from a higher one, each null when not decided (the keys and the
 // violation also with json_detail::verdicts).
-void write_component(json_writer& w, const report_source& source, std::size_t c,
+void write_component(json_writer& w, const component_entry& e,
                      json_detail detail) {
-  const std::vector<std::string_view>& names = source.explained.attributes();
-  const component_design found = source.explained.component(c);
+  const component_design& found = e.design;
   const bool evidence = detail == json_detail::full;
   w.raw("{\"keys\":");
   if (found.keys && evidence) {
@@ -144,16 +141,9 @@ void write_component(json_writer& w, const report_source& source, std::size_t c,
   } else {
     w.raw("null");
   }
-  w.raw(",\"line\":").number(source.input.component_lines[c] + 1);
-  w.raw(",\"names\":[");
-  bool first = true;
-  for (const attribute_name& name : source.input.model.components[c]) {
-    if (!first) w.raw(",");
-    first = false;
-    w.number(static_cast<std::size_t>(
-        std::lower_bound(names.begin(), names.end(), name) - names.begin()));
-  }
-  w.raw("],\"normal_form\":");
+  w.raw(",\"line\":").number(e.line);
+  w.raw(",\"names\":").numbers(e.names);
+  w.raw(",\"normal_form\":");
   if (!found.form) {
     w.raw("null");
   } else if (*found.form == normal_form::bcnf) {
@@ -270,17 +260,23 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw("],\"components\":[");
   for (std::size_t c = 0; c < input.model.components.size(); ++c) {
     if (c > 0) w.raw(",");
-    write_component(w, source, c, detail);
+    write_component(w, component_entry_of(source, c), detail);
   }
 
   w.raw("],\"dependencies\":[");
   for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
     if (i > 0) w.raw(",");
-    write_dependency(w, source, i, detail);
+    write_dependency(w, source,
+                     dependency_entry_of(source, i,
+                                         detail == json_detail::full
+                                             ? entry_detail::evidence
+                                             : entry_detail::verdict),
+                     detail);
   }
 
   w.raw("],\"input\":").string(utf8_text(file));
-  const join_evidence join = source.explained.join(source.with);
+  const join_entry entry = join_entry_of(source);
+  const join_evidence& join = entry.evidence;
   w.raw(",\"join\":");
   write_join(w, source, join, detail);
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");

@@ -32,6 +32,9 @@ struct analysis {
   std::vector<settlement> how;
   std::vector<std::string_view> attributes;
   std::vector<std::uint32_t> index_of;  // by interned id
+  // R, the names of the components, ascending by id and as indices.
+  std::vector<attribute_id> r;
+  attribute_indices r_indices;
   bool preserving = true;
   std::size_t lost = 0;
 

@@ -80,6 +80,12 @@ class explainer {
   // Every name of the decomposition and of the dependencies, ascending;
   // the views point into d and f.
   const std::vector<std::string_view>& attributes() const;
+  // The number of components, the c-th one's names, and R, the union of
+  // all of them, as indices.
+  // REQUIRES: c < component_count().
+  std::size_t component_count() const;
+  attribute_indices component_names(std::size_t c) const;
+  const attribute_indices& joined_names() const;
   // How the i-th dependency of f (in f's order) was settled.
   // REQUIRES: i < f.size().
   settlement how(std::size_t i) const;

@@ -88,9 +88,30 @@ def cases():
                 yield name, args
 
 
+def pretty_json(data, indent=""):
+    """JSON as the documents show it: whatever fits a line of 76 on one
+    line, else an object's keys, or a list's items, one per line, in the
+    report's order."""
+    inner = indent + "  "
+    flat = json.dumps(data, ensure_ascii=False, separators=(", ", ": "))
+    if len(indent) + len(flat) <= 76:
+        return flat
+    if isinstance(data, dict):
+        if not data:
+            return "{}"
+        items = [f"{inner}{json.dumps(k, ensure_ascii=False)}: {pretty_json(v, inner)}"
+                 for k, v in data.items()]
+        return "{\n" + ",\n".join(items) + "\n" + indent + "}"
+    if isinstance(data, list) and any(isinstance(v, (dict, list)) for v in data):
+        items = [inner + pretty_json(v, inner) for v in data]
+        return "[\n" + ",\n".join(items) + "\n" + indent + "]"
+    return json.dumps(data, ensure_ascii=False, separators=(", ", ": "))
+
+
 def documented_examples():
     """(file, command, shown output) for each "$ preservation_explain"
-    block of the README and the documents."""
+    block of the README and the documents. A --json example shows the
+    report pretty-printed (pretty_json) and is compared as JSON."""
     for path in [os.path.join(ROOT, "README.md")] + sorted(
             glob.glob(os.path.join(ROOT, "docs", "*.md"))):
         with open(path, encoding="utf-8") as f:
@@ -158,6 +179,9 @@ class GoldenTest(unittest.TestCase):
         for path, command, shown in examples:
             with self.subTest(document=path, command=command):
                 _, out = run(shlex.split(command))
+                as_json = "--json" in shlex.split(command)
+                if as_json:
+                    out = (pretty_json(json.loads(out)) + "\n").encode("utf-8")
                 if OPTIONS.regenerate:
                     # The block's command line stays; its output is replaced.
                     full = os.path.join(ROOT, path)
@@ -167,6 +191,9 @@ class GoldenTest(unittest.TestCase):
                     new = "```\n$ " + command + "\n" + out.decode("utf-8") + "```"
                     with open(full, "w", encoding="utf-8") as f:
                         f.write(text.replace(old, new, 1))
+                    continue
+                if as_json:
+                    self.assertEqual(json.loads(out), json.loads(shown))
                     continue
                 self.assertEqual(out.decode("utf-8", "backslashreplace"),
                                  shown.decode("utf-8"))
