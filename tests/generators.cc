@@ -60,6 +60,9 @@ tuning tiny_tuning() {
   t.shared_wide_rhs = 1;
   t.shared_few_beyond_base = 0;
   t.local_names = 0;
+  t.shared_max_rebases = 0;
+  t.shared_max_depth = 1;
+  t.shared_links_per_name = 1;
   return t;
 }
 

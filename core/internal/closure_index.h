@@ -104,7 +104,9 @@ class closure_run {
     }
     return hooks_.done(work_);
   }
-  bool add(attribute_id a) { return add(std::initializer_list{a}); }
+  bool add(attribute_id a) {
+    return add(std::initializer_list<attribute_id>{a});
+  }
 
   std::uint64_t work() const { return work_; }
 

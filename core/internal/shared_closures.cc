@@ -6,14 +6,6 @@
 #include "core/internal/reachability.h"
 
 namespace pc::internal {
-namespace {
-
-// How many of the dependencies listed under one name a dependency is
-// checked against for leading to them: enough for chains and cycles, and
-// linear however many dependencies a name heads.
-constexpr std::size_t kLinksPerName = 8;
-
-}  // namespace
 
 shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
                             std::size_t depth)
@@ -65,7 +57,7 @@ void shared_closures::build() {
     for (attribute_id a : m_.rhs(d)) sides.insert(a);
     auto link_from = [&](attribute_id a) {
       const id_range under = listed_[a];
-      const std::size_t n = std::min(under.size(), kLinksPerName);
+      const std::size_t n = std::min(under.size(), when_.links_per_name);
       for (std::size_t i = 0; i < n; ++i) {
         const dependency_id to = under.begin()[i];
         const id_range lhs = m_.lhs(to);
@@ -246,7 +238,7 @@ shared_closures::outcome shared_closures::walk_once(
       return outcome::done;
     if (s != kNone && s != w.base &&
         (w.base == kNone ||
-         (w.rebases < kMaxRebases && sets_[s].size > sets_[w.base].size))) {
+         (w.rebases < when_.max_rebases && sets_[s].size > sets_[w.base].size))) {
       rebase_to = s;
       return outcome::rebase;
     }
@@ -326,7 +318,7 @@ std::uint32_t shared_closures::closed_set_of(std::uint32_t k, bool make,
                                              work_budget& budget,
                                              bool& out_of_budget) {
   if (set_of_class_[k] != kNone || !make || !worth_a_set_[k] ||
-      being_made_[k] || set_ids_left_ == 0 || depth >= kMaxDepth)
+      being_made_[k] || set_ids_left_ == 0 || depth >= when_.max_depth)
     return set_of_class_[k];
   being_made_[k] = true;
   const std::uint32_t s = make_closed_set(k, depth + 1, budget, out_of_budget);

@@ -33,12 +33,22 @@ struct sharing {
   // the dependencies that fire inside that closure, walked without closed
   // sets; a larger one by shared closures under F.
   std::size_t local_names = 128;
+  // How many times one walk moves to a larger closed set it reaches, and
+  // how deep closed sets are made while making another.
+  std::uint32_t max_rebases = 3;
+  std::size_t max_depth = 3;
+  // How many of the dependencies listed under one name a dependency is
+  // checked against for leading to them: enough for chains and cycles, and
+  // linear however many dependencies a name heads.
+  std::size_t links_per_name = 8;
 };
 
 // The sharing that limits asks for.
 inline sharing sharing_of(const tuning& limits) {
-  return {limits.shared_left_sides, limits.shared_wide_rhs,
-          limits.shared_few_beyond_base, limits.local_names};
+  return {limits.shared_left_sides,      limits.shared_wide_rhs,
+          limits.shared_few_beyond_base, limits.local_names,
+          limits.shared_max_rebases,     limits.shared_max_depth,
+          limits.shared_links_per_name};
 }
 
 // Computes closure(seed, F) for one seed after another.
@@ -128,8 +138,6 @@ class shared_closures {
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   static constexpr std::uint32_t kFired = 0xFFFFFFFF;  // in scan
-  static constexpr std::uint32_t kMaxRebases = 3;
-  static constexpr std::size_t kMaxDepth = 3;
 
   // A closed set: the names it adds to the closed set below it (its
   // parent), which it holds whole. Its names are found through their
@@ -220,7 +228,7 @@ class shared_closures {
   std::vector<std::uint8_t> target_bit_;  // by name, for the targets
   std::vector<attribute_id> targets_;
   // walks_[0] serves run(); walks_[i + 1] makes the closed sets that a walk
-  // of walks_[i] asks for, kMaxDepth deep at most.
+  // of walks_[i] asks for, when_.max_depth deep at most.
   std::vector<std::unique_ptr<walk>> walks_;
 };
 

@@ -79,6 +79,16 @@ struct tuning {
   std::size_t shared_wide_rhs = 16;
   std::size_t shared_few_beyond_base = 8;
   std::size_t local_names = 128;
+  // A walk moves to a larger closed set it reaches at most
+  // shared_max_rebases times, and closed sets are made at most
+  // shared_max_depth deep while another is made: each move and level costs
+  // a walk again, and three were enough on every bench shape. A dependency
+  // is checked for leading to at most shared_links_per_name of those
+  // listed under one name: enough for chains and cycles, and linear
+  // however many dependencies a name heads.
+  std::uint32_t shared_max_rebases = 3;
+  std::size_t shared_max_depth = 3;
+  std::size_t shared_links_per_name = 8;
 
   // The budget of each of `components` components' keys and normal form.
   std::uint64_t component_budget(std::size_t components) const {
