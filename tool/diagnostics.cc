@@ -87,9 +87,12 @@ void print_too_large(std::string_view program,
 }
 
 void print_out_of_memory(std::string_view program,
-                         const std::filesystem::path& path) {
-  print_error(program, format_message(tr("out of memory reading '%s'"),
-                                      {display(path)}));
+                         const std::filesystem::path& path, run_stage stage) {
+  const char* pattern = tr("out of memory reading '%s'");
+  if (stage == run_stage::checking) pattern = tr("out of memory checking '%s'");
+  if (stage == run_stage::reporting)
+    pattern = tr("out of memory writing the report on '%s'");
+  print_error(program, format_message(pattern, {display(path)}));
 }
 
 void print_file_error(std::string_view program, const char* pattern,

@@ -30,9 +30,14 @@ void print_error(std::string_view program, std::string_view message);
 void print_too_large(std::string_view program,
                      const std::filesystem::path& path, std::string_view what);
 
-// Writes "PROGRAM: out of memory reading 'PATH'" on stderr.
+// What a run was doing with its input.
+enum class run_stage { reading, checking, reporting };
+
+// Writes "PROGRAM: out of memory reading 'PATH'" on stderr, or with the
+// stage, "checking 'PATH'" or "writing the report on 'PATH'".
 void print_out_of_memory(std::string_view program,
-                         const std::filesystem::path& path);
+                         const std::filesystem::path& path,
+                         run_stage stage = run_stage::reading);
 
 // Writes "PROGRAM: " and pattern on stderr, pattern's %1$s being PATH and
 // %2$s REASON, the system's text for error (errno), or for EIO when error is

@@ -139,9 +139,9 @@ int usage_error(const std::string& message) {
 }
 
 // Reads in, explains it and writes the report; shown is the input as the
-// report and the messages call it.
+// report and the messages call it. stage says how far the run got.
 int explain(std::istream& in, bool from_stdin, const fs::path& shown,
-            const options& o) {
+            const options& o, pc::run_stage& stage) {
   const std::string name = pc::display(shown);
   errno = 0;
   const pc::annotated_input input = pc::read_annotated_input(in);
@@ -154,11 +154,16 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   }
 
   const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
+  stage = pc::run_stage::checking;
   pc::explainer why(input.model.components, input.model.dependencies);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
   const pc::report_source source{
       input, why, warnings, with,
       o.all ? pc::kWholeReport : pc::kReadableReport};
+  // The join, the keys and each entry's evidence are made as the report is
+  // written. A report cut short ends without its closing brace, so a JSON
+  // reader rejects it, and the status says trouble.
+  stage = pc::run_stage::reporting;
   if (o.json) {
     pc::write_json_report(
         std::cout, name, source,
@@ -224,12 +229,14 @@ int run(const std::vector<fs::path>& args) {
 #endif
   }
   std::istream& in = from_stdin ? std::cin : file;
+  pc::run_stage stage = pc::run_stage::reading;
   try {
-    return explain(in, from_stdin, shown, o);
+    return explain(in, from_stdin, shown, o, stage);
   } catch (const pc::input_too_large& e) {
     pc::print_too_large(kProgram, shown, e.what());
   } catch (const std::bad_alloc&) {
-    pc::print_out_of_memory(kProgram, shown);
+    std::cout.flush();
+    pc::print_out_of_memory(kProgram, shown, stage);
   }
   return kExitTrouble;
 }

@@ -237,8 +237,8 @@ shared_closures::outcome shared_closures::walk_once(
         within(s, w.base))
       return outcome::done;
     if (s != kNone && s != w.base &&
-        (w.base == kNone ||
-         (w.rebases < when_.max_rebases && sets_[s].size > sets_[w.base].size))) {
+        (w.base == kNone || (w.rebases < when_.max_rebases &&
+                             sets_[s].size > sets_[w.base].size))) {
       rebase_to = s;
       return outcome::rebase;
     }

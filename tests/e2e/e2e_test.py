@@ -581,6 +581,27 @@ class MemoryTest(ToolTestCase):
         # The output file keeps the echo of the lines read, and no verdict.
         self.assertTrue(data.startswith(read(self.path("out.txt"))))
 
+    def test_memory_running_out_while_reporting_says_so(self):
+        if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
+            self.skipTest("the process measured is not the explainer alone")
+        # Components {K, Ai} and {Z, Y}, K -> every Ai, Z -> K: reading and
+        # checking the 26 KB input fit in 120 MiB, but the join's chase
+        # fills rows x names cells. (Should the chase stop needing them,
+        # this test needs another report that outgrows its input.)
+        n = 2000
+        lines = [b"K,A%d" % i for i in range(n)] + [b"Z,Y", b""]
+        lines += [b"K->" + b",".join(b"A%d" % i for i in range(n)), b"Z->K"]
+        write(self.path("in.txt"), b"\n".join(lines) + b"\n")
+        status, out, err = self.run_limited(["--json", "in.txt"], 120 * 2 ** 20)
+        self.assertEqual(status, 2)
+        self.assertEqual(err, b"preservation_explain: out of memory writing "
+                              b"the report on 'in.txt'\n")
+        # What was written is a JSON document's start, which no JSON reader
+        # takes for a whole one.
+        self.assertTrue(out.startswith(b'{"attributes":['))
+        with self.assertRaises(ValueError):
+            json.loads(out)
+
     def test_peak_memory_is_linear_whatever_the_report(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
