@@ -81,8 +81,8 @@ void write_dependency(json_writer& w, const report_source& source,
   const bool with_proofs = source.with == proofs::included;
   const bool lost = e.lost.has_value();
   const bool evidence = detail == json_detail::full;
-  static const lost_dependency kNone;
-  const lost_dependency& reasons = lost ? *e.lost : kNone;
+  static const lost_dependency none;
+  const lost_dependency& reasons = lost ? *e.lost : none;
   w.raw("{\"counterexample\":");
   if (lost && evidence)
     w.raw("{\"agree\":").numbers(reasons.reached).raw("}");
