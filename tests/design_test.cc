@@ -418,6 +418,32 @@ TEST(Design, DecidesATwentyNameComponent) {
 // A component whose search outruns its budget (24 names in two-way pairs:
 // 4,096 keys) leaves the next one, of two names, decided, in either order,
 // and says that the budget, not the size, was the reason.
+// A component of 20 names, each on a cycle of F of its own that leads to
+// no other name of it: nothing holds inside it but the trivial, so its one
+// key is all of it and it is in BCNF, settled without searching its 2^20
+// subsets (which would run past the budget).
+TEST(Design, NamesThatNothingConnectsAreSettledWithoutASearch) {
+  relation r;
+  dependency_set f;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    r.insert(name);
+    std::string prev = name;
+    for (int k = 1; k < 10; ++k) {
+      const std::string next = "C" + std::to_string(i) + "_" + std::to_string(k);
+      f.insert(dep(prev, next));
+      prev = next;
+    }
+    f.insert(dep(prev, name));
+  }
+  explainer why(decomposition{r}, f);
+  const component_design found = why.component(0);
+  ASSERT_TRUE(found.keys && found.form);
+  EXPECT_EQ(*found.form, normal_form::bcnf);
+  ASSERT_EQ(found.keys->size(), 1u);
+  EXPECT_EQ(names_of(why, found.keys->front()), r);
+}
+
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {
   relation big;
   std::vector<dependency> f{dep("X", "Y")};

@@ -211,6 +211,15 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
     prime |= k;
   }
 
+  // A core name is outside the closure of every set of R's other names, so
+  // no left side gains one: with only core names (as when nothing in F
+  // leads from one name of R to another), no dependency that is not
+  // trivial holds in R, and R is in BCNF without a search.
+  if ((full & ~core) == 0) {
+    out.form = form_found::bcnf;
+    return out;
+  }
+
   // The violations: a left side that is not a superkey and derives a name
   // outside itself.
   std::optional<std::pair<mask, std::size_t>> not_bcnf, not_third;
