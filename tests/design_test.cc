@@ -444,6 +444,31 @@ TEST(Design, NamesThatNothingConnectsAreSettledWithoutASearch) {
   EXPECT_EQ(names_of(why, found.keys->front()), r);
 }
 
+// The closed set of a long cycle serves every component whose closure
+// walks it, so it is made from a pool of its own: with a share of the
+// budget far below what making it costs, every component is still
+// decided, the first one included.
+TEST(Design, SharedSetsAreNotPaidForByTheFirstComponent) {
+  constexpr int kNames = 400;
+  decomposition d;
+  dependency_set f;
+  for (int i = 0; i < kNames; ++i) {
+    const std::string a = "A" + std::to_string(i);
+    f.insert(dep(a, "A" + std::to_string((i + 1) % kNames)));
+    f.insert(dep(a, "B" + std::to_string(i)));
+    d.push_back({a, "B" + std::to_string(i)});
+  }
+  tuning limits;
+  limits.design_budget = limits.component_max = limits.component_floor =
+      1024;
+  explainer why(d, f, limits);
+  for (std::size_t c = 0; c < d.size(); ++c) {
+    const component_design found = why.component(c);
+    ASSERT_TRUE(found.form.has_value()) << "component " << c;
+    EXPECT_EQ(*found.form, normal_form::bcnf);
+  }
+}
+
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {
   relation big;
   std::vector<dependency> f{dep("X", "Y")};

@@ -63,6 +63,7 @@ tuning tiny_tuning() {
   t.shared_max_rebases = 0;
   t.shared_max_depth = 1;
   t.shared_links_per_name = 1;
+  t.shared_set_budget = 32;
   return t;
 }
 

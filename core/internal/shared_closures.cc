@@ -127,6 +127,7 @@ void shared_closures::build() {
   being_made_.assign(classes, false);
   own_set_.assign(classes, false);
   set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
+  set_work_.left = when_.set_budget;
   first_owner_.assign(names, kNone);
   first_boundary_.assign(names, kNone);
 }
@@ -155,18 +156,23 @@ bool shared_closures::within(std::uint32_t inner, std::uint32_t s) const {
   return s == inner;
 }
 
-bool shared_closures::in_set(std::uint32_t s, attribute_id a) const {
-  for (std::uint32_t e = first_owner_[a]; e != kNone; e = owners_[e].next)
+bool shared_closures::in_set(std::uint32_t s, attribute_id a,
+                             std::uint64_t& units) const {
+  for (std::uint32_t e = first_owner_[a]; e != kNone; e = owners_[e].next) {
+    ++units;
     if (within(owners_[e].set, s)) return true;
+  }
   return false;
 }
 
-bool shared_closures::in_base(const walk& w, attribute_id a) const {
-  return w.base != kNone && in_set(w.base, a);
+bool shared_closures::in_base(const walk& w, attribute_id a,
+                              std::uint64_t& units) const {
+  return w.base != kNone && in_set(w.base, a, units);
 }
 
 bool shared_closures::holds(attribute_id a) const {
-  return held(*walks_[0], a);
+  std::uint64_t uncounted = 0;  // asked after the walk, outside its budget
+  return held(*walks_[0], a, uncounted);
 }
 
 bool shared_closures::run(id_range seed, bool stop_at_targets, bool with_sets,
@@ -214,12 +220,13 @@ shared_closures::outcome shared_closures::walk_once(
   if (tracked && w.base != kNone) {
     units += targets_.size();
     for (std::size_t i = 0; i < targets_.size(); ++i)
-      if (in_base(w, targets_[i])) w.targets_held |= std::uint64_t{1} << i;
+      if (in_base(w, targets_[i], units))
+        w.targets_held |= std::uint64_t{1} << i;
   }
 
   auto derive = [&](attribute_id a) {
     if (filtered && (*rank_)[a] < floor_) return;
-    if (in_base(w, a) || !w.derived.insert(a)) return;
+    if (in_base(w, a, units) || !w.derived.insert(a)) return;
     w.members.push_back(a);
     if (tracked && is_target_.contains(a))
       w.targets_held |= std::uint64_t{1} << target_bit_[a];
@@ -254,7 +261,7 @@ shared_closures::outcome shared_closures::walk_once(
     std::uint32_t known = w.seen.insert(d) ? 0 : w.scan[d];
     if (known == kFired) return outcome::done;
     const id_range lhs = m_.lhs(d);
-    while (known < lhs.size() && held(w, lhs.begin()[known])) ++known;
+    while (known < lhs.size() && held(w, lhs.begin()[known], units)) ++known;
     units += known;
     if (known < lhs.size()) {
       w.scan[d] = known;
@@ -321,8 +328,18 @@ std::uint32_t shared_closures::closed_set_of(std::uint32_t k, bool make,
       being_made_[k] || set_ids_left_ == 0 || depth >= when_.max_depth)
     return set_of_class_[k];
   being_made_[k] = true;
-  const std::uint32_t s = make_closed_set(k, depth + 1, budget, out_of_budget);
+  // Made with the pool's work, not the closure's: running out of it leaves
+  // the class without a set, and the closure walks on.
+  (void)budget;
+  (void)out_of_budget;
+  bool pool_spent = false;
+  const std::uint32_t s = make_closed_set(k, depth + 1, set_work_, pool_spent);
   being_made_[k] = false;
+  if (pool_spent) {
+    set_ids_left_ = 0;
+    set_work_.left = 0;
+    return kNone;
+  }
   return s;
 }
 
@@ -357,14 +374,14 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
     c.depth = sets_[c.parent].depth + 1;
     c.size += sets_[c.parent].size;
   }
+  std::uint64_t units = c.own.size();
   auto inside = [&](attribute_id a) {
     return std::binary_search(c.own.begin(), c.own.end(), a) ||
-           (c.parent != kNone && in_set(c.parent, a));
+           (c.parent != kNone && in_set(c.parent, a, units));
   };
   // The dependencies that need a name outside: those listed under the
   // names it adds, and those a lower layer lists under them.
   std::vector<std::pair<attribute_id, dependency_id>> boundary;
-  std::uint64_t units = c.own.size();
   auto list_outside = [&](dependency_id e) {
     const id_range lhs = m_.lhs(e);
     units += lhs.size();

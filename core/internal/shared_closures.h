@@ -41,6 +41,12 @@ struct sharing {
   // checked against for leading to them: enough for chains and cycles, and
   // linear however many dependencies a name heads.
   std::size_t links_per_name = 8;
+  // The work of making closed sets, spent from a pool of its own rather
+  // than from the budget of the closure that first needs a set: the sets
+  // serve every later closure, and making them all costs about what they
+  // hold, which their memory bound keeps linear in the input. Once the
+  // pool is spent no more sets are made, and closures walk without them.
+  std::uint64_t set_budget = std::uint64_t{1} << 28;
 };
 
 // The sharing that limits asks for.
@@ -48,7 +54,7 @@ inline sharing sharing_of(const tuning& limits) {
   return {limits.shared_left_sides,      limits.shared_wide_rhs,
           limits.shared_few_beyond_base, limits.local_names,
           limits.shared_max_rebases,     limits.shared_max_depth,
-          limits.shared_links_per_name};
+          limits.shared_links_per_name,  limits.shared_set_budget};
 }
 
 // Computes closure(seed, F) for one seed after another.
@@ -188,10 +194,13 @@ class shared_closures {
   void build();
   // Whether set inner is set s or lies below it.
   bool within(std::uint32_t inner, std::uint32_t s) const;
-  bool in_set(std::uint32_t s, attribute_id a) const;
-  bool in_base(const walk& w, attribute_id a) const;
-  bool held(const walk& w, attribute_id a) const {
-    return w.derived.contains(a) || in_base(w, a);
+  // Whether set s holds a, looking at each set that owns a: adds to units
+  // one for each, so that a name owned by thousands of sets costs its
+  // walks what it costs in time.
+  bool in_set(std::uint32_t s, attribute_id a, std::uint64_t& units) const;
+  bool in_base(const walk& w, attribute_id a, std::uint64_t& units) const;
+  bool held(const walk& w, attribute_id a, std::uint64_t& units) const {
+    return w.derived.contains(a) || in_base(w, a, units);
   }
   outcome walk_once(walk& w, id_range seed, bool filtered, bool stop, jumps j,
                     std::uint64_t& units, work_budget& budget,
@@ -222,6 +231,7 @@ class shared_closures {
   std::vector<boundary_entry> boundary_;
   std::vector<std::uint32_t> first_boundary_;  // by name
   std::size_t set_ids_left_ = 0;               // none are made once it ran out
+  work_budget set_work_;                       // when.set_budget, then less
   const std::vector<std::uint32_t>* rank_ = nullptr;
   std::uint32_t floor_ = 0;
   epoch_set is_target_;

@@ -86,6 +86,13 @@ struct tuning {
   // is checked for leading to at most shared_links_per_name of those
   // listed under one name: enough for chains and cycles, and linear
   // however many dependencies a name heads.
+  // Making the closed sets spends from a pool of its own, not from the
+  // budget of the component that first needs one, since the sets serve
+  // every later component (with a component's own share the first of
+  // 8,000 components on `hub_held` could never pay for them, and 6,000
+  // were left undecided); making them costs about what they hold, which
+  // their memory bound keeps linear in the input.
+  std::uint64_t shared_set_budget = std::uint64_t{1} << 28;
   std::uint32_t shared_max_rebases = 3;
   std::size_t shared_max_depth = 3;
   std::size_t shared_links_per_name = 8;
