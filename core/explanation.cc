@@ -84,10 +84,24 @@ attribute_indices explainer::rhs(std::size_t i) const {
   return state_->indices(state_->m.rhs(static_cast<dependency_id>(i)));
 }
 
-lost_dependency explainer::explain_lost(std::size_t i) {
+lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
   assert(how(i) == settlement::lost);
   internal::analysis& s = *state_;
   const auto id = static_cast<dependency_id>(i);
+  if (wanted == reached_set::omitted) {
+    const std::vector<attribute_id> unheld = s.engine->unheld_rhs(id);
+    const attribute_indices x = lhs(i), y = rhs(i);
+    attribute_indices y_beyond_x;
+    std::set_difference(y.begin(), y.end(), x.begin(), x.end(),
+                        std::back_inserter(y_beyond_x));
+    if (unheld.size() == y_beyond_x.size()) {
+      lost_dependency out;
+      out.missing = std::move(y_beyond_x);
+      std::set_union(x.begin(), x.end(), out.missing.begin(), out.missing.end(),
+                     std::back_inserter(out.repair));
+      return out;
+    }
+  }
   const bool reached = s.engine->exact_test(id);
   assert(!reached);
   (void)reached;

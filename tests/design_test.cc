@@ -430,7 +430,8 @@ TEST(Design, NamesThatNothingConnectsAreSettledWithoutASearch) {
     r.insert(name);
     std::string prev = name;
     for (int k = 1; k < 10; ++k) {
-      const std::string next = "C" + std::to_string(i) + "_" + std::to_string(k);
+      const std::string next =
+          "C" + std::to_string(i) + "_" + std::to_string(k);
       f.insert(dep(prev, next));
       prev = next;
     }
@@ -459,8 +460,7 @@ TEST(Design, SharedSetsAreNotPaidForByTheFirstComponent) {
     d.push_back({a, "B" + std::to_string(i)});
   }
   tuning limits;
-  limits.design_budget = limits.component_max = limits.component_floor =
-      1024;
+  limits.design_budget = limits.component_max = limits.component_floor = 1024;
   explainer why(d, f, limits);
   for (std::size_t c = 0; c < d.size(); ++c) {
     const component_design found = why.component(c);

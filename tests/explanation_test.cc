@@ -106,6 +106,31 @@ TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
   }
 }
 
+// Without the reached set, a lost dependency's missing names and repair
+// are the same, whether or not the shortcut (no component holds any
+// missing name) skipped the test; random models and ones with names that
+// only dependencies mention.
+TEST(Explain, MissingNamesWithoutTheReachedSetAreTheSame) {
+  std::mt19937 rng(1217);
+  std::size_t skipped = 0;
+  for (int i = 0; i < 20000; ++i) {
+    testing::core_case c = testing::random_core_case(rng);
+    if (i % 2 == 0) c.f.insert({{"A"}, {"Q", "B"}});
+    explainer why(c.d, c.f);
+    for (std::size_t k = 0; k < c.f.size(); ++k) {
+      if (why.how(k) != settlement::lost) continue;
+      const lost_dependency brief =
+          why.explain_lost(k, explainer::reached_set::omitted);
+      const lost_dependency whole = why.explain_lost(k);
+      ASSERT_EQ(brief.missing, whole.missing)
+          << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
+      ASSERT_EQ(brief.repair, whole.repair);
+      skipped += brief.reached.empty() && !whole.reached.empty();
+    }
+  }
+  EXPECT_GT(skipped, 1000u);
+}
+
 TEST(Explain, NamesEveryLostDependencyOfTheWorkedExample) {
   const decomposition d = {get_relation("A,B"), get_relation("A,C")};
   const dependency_set f = {dep("A", "B"), dep("B", "C")};

@@ -15,7 +15,9 @@ dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
   e.rhs = why.rhs(i);
   e.how = why.how(i);
   if (e.how == settlement::lost)
-    e.lost = why.explain_lost(i);
+    e.lost = why.explain_lost(i, detail == entry_detail::evidence
+                                     ? explainer::reached_set::included
+                                     : explainer::reached_set::omitted);
   else if (source.with == proofs::included && detail == entry_detail::evidence)
     e.proof = why.prove(i);
   return e;

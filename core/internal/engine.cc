@@ -175,7 +175,10 @@ bool preservation_engine::decide_all(
       const dependency_id d = spanning_[k];
       settlement how = settlement::implied;
       proven_->refresh();
-      if (!lookup_settles(d)) {
+      if (!unheld_rhs(d).empty()) {
+        how = settlement::lost;
+        all_preserved = false;
+      } else if (!lookup_settles(d)) {
         if (!closed) {
           close_under_known(i, group_end);
           closed = true;
@@ -196,6 +199,26 @@ bool preservation_engine::decide_all(
     i = group_end;
   }
   return all_preserved;
+}
+
+std::vector<attribute_id> preservation_engine::unheld_rhs(
+    dependency_id d) const {
+  std::vector<attribute_id> out;
+  for (attribute_id a : m_.rhs(d))
+    if (components_of_[a].size() == 0) out.push_back(a);
+  if (out.empty()) return out;
+  // Sides are not sorted: X's names are looked up in the few found.
+  std::sort(out.begin(), out.end());
+  std::vector<bool> in_x(out.size(), false);
+  for (attribute_id a : m_.lhs(d)) {
+    const auto at = std::lower_bound(out.begin(), out.end(), a);
+    if (at != out.end() && *at == a) in_x[at - out.begin()] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < out.size(); ++k)
+    if (!in_x[k]) out[kept++] = out[k];
+  out.resize(kept);
+  return out;
 }
 
 bool preservation_engine::lookup_settles(dependency_id d) {

@@ -101,6 +101,11 @@ class preservation_engine {
   // they entered.
   const std::vector<attribute_id>& reached() const { return z_members_; }
 
+  // The names of d's Y outside X that no component holds, ascending. Z only
+  // ever gains names of components, so any such name makes d lost without
+  // a test; when they are all of Y ∖ X, they are what is missing.
+  std::vector<attribute_id> unheld_rhs(dependency_id d) const;
+
   // Returns the first component that holds every name of d's X and Y.
   std::optional<component_id> component_holding(dependency_id d);
   // Whether d lies inside one component; ∅->∅ holds even with none.

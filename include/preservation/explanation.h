@@ -94,9 +94,14 @@ class explainer {
   attribute_indices lhs(std::size_t i) const;
   attribute_indices rhs(std::size_t i) const;
 
-  // Returns why the i-th dependency is lost.
+  // Returns why the i-th dependency is lost. Without the reached set,
+  // reached is left empty, and the test that grows it runs only when the
+  // missing names need it: not when every name of Y outside X lies in no
+  // component, since Z never holds such a name.
   // REQUIRES: how(i) == settlement::lost.
-  lost_dependency explain_lost(std::size_t i);
+  enum class reached_set { included, omitted };
+  lost_dependency explain_lost(std::size_t i,
+                               reached_set wanted = reached_set::included);
   // Returns steps that reach every name of Y not in X, each from names of
   // X or of earlier steps, only those needed: none for a trivial dependency
   // (Y ⊆ X), one for any other inside a component.
