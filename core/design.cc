@@ -288,7 +288,7 @@ component_design explainer::component(std::size_t c) {
   assert(c < s.m.components.size());
   const std::uint64_t share = s.limits.component_budget(s.m.components.size());
   internal::work_budget budget{share};
-  if (!s.finder) s.finder.emplace(s.f, internal::sharing_of(s.limits));
+  if (!s.finder) s.finder.emplace(s.f, s.limits);
   const internal::component_forms found =
       s.finder->find(static_cast<internal::component_id>(c), budget);
   component_design out;

@@ -28,7 +28,14 @@ using testing::to_text;
 
 // Every class gets a set of its own, and every component with one the
 // shared search.
-constexpr internal::sharing kEager{1, 1, 0, 0};
+tuning eager_sharing() {
+  tuning t;
+  t.shared_left_sides = 1;
+  t.shared_wide_rhs = 1;
+  t.shared_few_beyond_base = 0;
+  t.local_names = 0;
+  return t;
+}
 
 using model = testing::interned;
 
@@ -114,8 +121,8 @@ TEST(SharedClosures, AgreeWithTheReferenceSeedAfterSeed) {
     model mm(c.d, c.f);
     // One instance for every seed, so that later seeds jump into the sets
     // that earlier ones made.
-    internal::shared_closures closures(
-        mm.f, i % 3 == 0 ? internal::sharing{} : kEager);
+    internal::shared_closures closures(mm.f,
+                                       i % 3 == 0 ? tuning{} : eager_sharing());
     std::vector<std::vector<attribute_id>> seeds;
     for (internal::component_id k = 0; k < mm.m.components.size(); ++k) {
       const internal::id_range r = mm.m.components[k];
@@ -141,7 +148,7 @@ TEST(SharedClosures, TrackTheirTargets) {
   for (int i = 0; i < 2000; ++i) {
     const testing::core_case c = any_case(rng, i);
     model mm(c.d, c.f);
-    internal::shared_closures closures(mm.f, kEager);
+    internal::shared_closures closures(mm.f, eager_sharing());
     const std::vector<attribute_id> targets = some_names(mm, rng, 4);
     closures.set_targets(internal::whole(targets));
     for (int s = 0; s < 3; ++s) {
@@ -173,7 +180,7 @@ TEST(SharedClosures, KeysAndNormalFormsAgreeWithTheReference) {
     const testing::core_case c = any_case(rng, i);
     SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
     model mm(c.d, c.f);
-    internal::normal_form_finder finder(mm.f, kEager);
+    internal::normal_form_finder finder(mm.f, eager_sharing());
     for (internal::component_id k = 0; k < mm.m.components.size(); ++k) {
       const relation r = c.d[k];
       internal::work_budget budget{1u << 24};

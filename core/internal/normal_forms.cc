@@ -255,7 +255,7 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
 
 }  // namespace
 
-normal_form_finder::normal_form_finder(const model_index& f, sharing when)
+normal_form_finder::normal_form_finder(const model_index& f, const tuning& when)
     : f_(f),
       m_(f.model()),
       when_(when),

@@ -52,7 +52,7 @@ struct component_forms {
 class normal_form_finder {
  public:
   // REQUIRES: f outlives the finder.
-  explicit normal_form_finder(const model_index& f, sharing when = {});
+  explicit normal_form_finder(const model_index& f, const tuning& when = {});
   // Searches component c, spending from budget; a component of more than
   // kMaxDecidedNames names is not searched.
   component_forms find(component_id c, work_budget& budget);
@@ -60,7 +60,7 @@ class normal_form_finder {
  private:
   const model_index& f_;
   const interned_model& m_;
-  sharing when_;
+  tuning when_;
   std::optional<shared_closures> closures_;
   const derivation_ranks& ranks_;
   std::vector<std::uint32_t> local_of_;  // by name, for the names derived

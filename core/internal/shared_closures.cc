@@ -17,7 +17,7 @@ shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
       next_waiting(dependencies),
       depth(depth) {}
 
-shared_closures::shared_closures(const model_index& f, sharing when)
+shared_closures::shared_closures(const model_index& f, const tuning& when)
     : f_(f),
       m_(f.model()),
       when_(when),
@@ -57,7 +57,7 @@ void shared_closures::build() {
     for (attribute_id a : m_.rhs(d)) sides.insert(a);
     auto link_from = [&](attribute_id a) {
       const id_range under = listed_[a];
-      const std::size_t n = std::min(under.size(), when_.links_per_name);
+      const std::size_t n = std::min(under.size(), when_.shared_links_per_name);
       for (std::size_t i = 0; i < n; ++i) {
         const dependency_id to = under.begin()[i];
         const id_range lhs = m_.lhs(to);
@@ -121,13 +121,13 @@ void shared_closures::build() {
   }
   worth_a_set_.assign(classes, false);
   for (std::uint32_t k = 0; k < classes; ++k)
-    worth_a_set_[k] =
-        left_sides[k] >= when_.left_sides || derives[k] >= when_.wide_rhs;
+    worth_a_set_[k] = left_sides[k] >= when_.shared_left_sides ||
+                      derives[k] >= when_.shared_wide_rhs;
   set_of_class_.assign(classes, kNone);
   being_made_.assign(classes, false);
   own_set_.assign(classes, false);
   set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
-  set_work_.left = when_.set_budget;
+  set_work_.left = when_.shared_set_budget;
   first_owner_.assign(names, kNone);
   first_boundary_.assign(names, kNone);
 }
@@ -244,7 +244,7 @@ shared_closures::outcome shared_closures::walk_once(
         within(s, w.base))
       return outcome::done;
     if (s != kNone && s != w.base &&
-        (w.base == kNone || (w.rebases < when_.max_rebases &&
+        (w.base == kNone || (w.rebases < when_.shared_max_rebases &&
                              sets_[s].size > sets_[w.base].size))) {
       rebase_to = s;
       return outcome::rebase;
@@ -325,7 +325,7 @@ std::uint32_t shared_closures::closed_set_of(std::uint32_t k, bool make,
                                              work_budget& budget,
                                              bool& out_of_budget) {
   if (set_of_class_[k] != kNone || !make || !worth_a_set_[k] ||
-      being_made_[k] || set_ids_left_ == 0 || depth >= when_.max_depth)
+      being_made_[k] || set_ids_left_ == 0 || depth >= when_.shared_max_depth)
     return set_of_class_[k];
   being_made_[k] = true;
   // Made with the pool's work, not the closure's: running out of it leaves
@@ -357,7 +357,8 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
     out_of_budget = true;
     return kNone;
   }
-  if (making.base != kNone && making.members.size() <= when_.few_beyond_base) {
+  if (making.base != kNone &&
+      making.members.size() <= when_.shared_few_beyond_base) {
     // Little beyond the set it jumped into: the class jumps into that set
     // and walks the rest, which costs less than a copy of the set.
     set_of_class_[k] = making.base;

@@ -19,44 +19,6 @@
 
 namespace pc::internal {
 
-// Which classes of dependencies get a closed set of their own.
-struct sharing {
-  // A class with at least this many different left sides (a cycle): 1 or 2.
-  std::size_t left_sides = 2;
-  // A class whose right sides hold at least this many names in all.
-  std::size_t wide_rhs = 16;
-  // A class whose closure adds at most this many names to a closed set it
-  // reaches jumps into that set and walks the rest, rather than keeping a
-  // set of its own above it.
-  std::size_t few_beyond_base = 8;
-  // A component whose closure has at most this many names is searched over
-  // the dependencies that fire inside that closure, walked without closed
-  // sets; a larger one by shared closures under F.
-  std::size_t local_names = 128;
-  // How many times one walk moves to a larger closed set it reaches, and
-  // how deep closed sets are made while making another.
-  std::uint32_t max_rebases = 3;
-  std::size_t max_depth = 3;
-  // How many of the dependencies listed under one name a dependency is
-  // checked against for leading to them: enough for chains and cycles, and
-  // linear however many dependencies a name heads.
-  std::size_t links_per_name = 8;
-  // The work of making closed sets, spent from a pool of its own rather
-  // than from the budget of the closure that first needs a set: the sets
-  // serve every later closure, and making them all costs about what they
-  // hold, which their memory bound keeps linear in the input. Once the
-  // pool is spent no more sets are made, and closures walk without them.
-  std::uint64_t set_budget = std::uint64_t{1} << 28;
-};
-
-// The sharing that limits asks for.
-inline sharing sharing_of(const tuning& limits) {
-  return {limits.shared_left_sides,      limits.shared_wide_rhs,
-          limits.shared_few_beyond_base, limits.local_names,
-          limits.shared_max_rebases,     limits.shared_max_depth,
-          limits.shared_links_per_name,  limits.shared_set_budget};
-}
-
 // Computes closure(seed, F) for one seed after another.
 //
 // Dependencies fall into classes that derive each other: d leads to d'
@@ -96,7 +58,9 @@ class shared_closures {
   static constexpr std::size_t kAny = ~std::size_t{0};
 
   // REQUIRES: f outlives this.
-  explicit shared_closures(const model_index& f, sharing when = {});
+  // limits' shared_* fields and local_names say which classes get a
+  // closed set of their own and how far walks use them (see tuning).
+  explicit shared_closures(const model_index& f, const tuning& limits = {});
 
   // Limits the closures that follow to the names whose rank is floor or
   // more; names below are never derived, nor walked from. A closed set
@@ -216,7 +180,7 @@ class shared_closures {
 
   const model_index& f_;
   const interned_model& m_;
-  sharing when_;
+  tuning when_;
   std::vector<std::uint32_t> lhs_count_;  // by name
   id_lists listed_;  // by name: the dependencies listed under it
   std::vector<std::uint32_t> class_of_;         // by dependency

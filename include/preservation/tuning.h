@@ -79,13 +79,6 @@ struct tuning {
   std::size_t shared_wide_rhs = 16;
   std::size_t shared_few_beyond_base = 8;
   std::size_t local_names = 128;
-  // A walk moves to a larger closed set it reaches at most
-  // shared_max_rebases times, and closed sets are made at most
-  // shared_max_depth deep while another is made: each move and level costs
-  // a walk again, and three were enough on every bench shape. A dependency
-  // is checked for leading to at most shared_links_per_name of those
-  // listed under one name: enough for chains and cycles, and linear
-  // however many dependencies a name heads.
   // Making the closed sets spends from a pool of its own, not from the
   // budget of the component that first needs one, since the sets serve
   // every later component (with a component's own share the first of
@@ -93,6 +86,13 @@ struct tuning {
   // were left undecided); making them costs about what they hold, which
   // their memory bound keeps linear in the input.
   std::uint64_t shared_set_budget = std::uint64_t{1} << 28;
+  // A walk moves to a larger closed set it reaches at most
+  // shared_max_rebases times, and closed sets are made at most
+  // shared_max_depth deep while another is made: each move and level costs
+  // a walk again, and three were enough on every bench shape. A dependency
+  // is checked for leading to at most shared_links_per_name of those
+  // listed under one name: enough for chains and cycles, and linear
+  // however many dependencies a name heads.
   std::uint32_t shared_max_rebases = 3;
   std::size_t shared_max_depth = 3;
   std::size_t shared_links_per_name = 8;
