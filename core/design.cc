@@ -259,8 +259,18 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
     out.underivable.clear();
     out.unreachable.clear();
   }
+  internal::work_budget chase_budget{s.limits.chase_budget(
+      m.pool.size() + m.components.items.size() + m.attribute_count)};
+  const std::uint64_t given = chase_budget.left;
   const internal::chase_result chased =
-      internal::run_chase(m, index, m.components, with_proof);
+      internal::run_chase(m, index, m.components, with_proof, &chase_budget);
+  if (!chased.finished) {
+    // Known lossy, the tableau is not drawn; else the join is not decided.
+    if (!undecided) return lossy();
+    out.decided = false;
+    out.budget = given;
+    return out;
+  }
   out.lossless = chased.lossless;
   if (chased.lossless) {
     out.underivable.clear();

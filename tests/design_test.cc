@@ -237,14 +237,29 @@ void check_case(const core_case& c, const tuning& limits = {},
   SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
   explainer why(c.d, c.f, limits);
   const join_evidence plain = why.join(proofs::omitted);
-  ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
+  // Past a budget (only tiny ones are, here) the join is not decided.
+  ASSERT_TRUE(plain.decided || !must_decide);
+  if (!plain.decided) {
+    ASSERT_FALSE(plain.lossless);
+    ASSERT_FALSE(plain.repair.has_value());
+  } else {
+    ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
+  }
   const join_evidence proved = why.join(proofs::included);
   ASSERT_EQ(proved.lossless, plain.lossless);
+  ASSERT_EQ(proved.decided, plain.decided);
+  if (!plain.decided) {
+    for (std::size_t i = 0; i < c.d.size(); ++i)
+      check_component(why, c, i, why.component(i), must_decide);
+    return;
+  }
   if (proved.lossless) {
     check_proof(why, c, proved);
   } else {
     const join_evidence drawn = why.join(proofs::omitted, tableau::always);
-    check_counterexample(why, c, drawn);
+    // A chase past its budget draws nothing; the join is known lossy.
+    if (must_decide || !drawn.tableau.empty())
+      check_counterexample(why, c, drawn);
     check_repair(why, c, drawn);
     check_repair(why, c, plain);
     if (::testing::Test::HasFatalFailure()) return;
@@ -467,6 +482,34 @@ TEST(Design, SharedSetsAreNotPaidForByTheFirstComponent) {
     ASSERT_TRUE(found.form.has_value()) << "component " << c;
     EXPECT_EQ(*found.form, normal_form::bcnf);
   }
+}
+
+// A chain of two-name components with a gap every 100 links: no closure
+// decides the join, and the chase would give every row a shared symbol on
+// every later name, rows times names cells. It stops at its budget, and
+// the join is not decided rather than the run quadratic.
+TEST(Design, AChaseThatWouldFillRowsTimesNamesStopsAtItsBudget) {
+  auto join_of_chain = [](int links) {
+    decomposition d;
+    dependency_set f;
+    for (int i = 0; i < links; ++i) {
+      const std::string a = "A" + std::to_string(i);
+      const std::string b = "A" + std::to_string(i + 1);
+      if (i % 100 != 99) d.push_back({a, b});
+      f.insert(dep(a, b));
+    }
+    return explainer(d, f).join(proofs::omitted);
+  };
+  const join_evidence join = join_of_chain(2000);
+  EXPECT_FALSE(join.decided);
+  EXPECT_FALSE(join.lossless);
+  EXPECT_FALSE(join.repair.has_value());
+  EXPECT_EQ(join.budget, tuning{}.chase_budget(0));
+  // A short one is decided: lossy, with a repair.
+  const join_evidence short_chain = join_of_chain(150);
+  EXPECT_TRUE(short_chain.decided);
+  EXPECT_FALSE(short_chain.lossless);
+  EXPECT_TRUE(short_chain.repair.has_value());
 }
 
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {

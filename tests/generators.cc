@@ -56,6 +56,8 @@ tuning tiny_tuning() {
   t.repair_floor = 16;
   t.repair_per_unit = 0;
   t.max_grown_components = 0;
+  t.chase_floor = 64;
+  t.chase_per_unit = 0;
   t.shared_left_sides = 1;
   t.shared_wide_rhs = 1;
   t.shared_few_beyond_base = 0;

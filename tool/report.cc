@@ -339,6 +339,16 @@ void report_join(const report_source& source, const join_entry& entry,
                entry_state::holds);
     return;
   }
+  if (!join.decided) {
+    sink.entry(0, tr("Whether the join is lossless is not decided."),
+               entry_state::holds);
+    sink.paragraph(format_message(
+        tr("The chase of the tableau ran past its budget of %s steps before "
+           "a row became complete or the chase ended: a tableau can grow to "
+           "rows times attributes, so the chase stops there."),
+        {count_text(join.budget)}));
+    return;
+  }
   sink.entry(0, tr("The join is lossy."), entry_state::fails);
   sink.paragraph(format_message(
       tr("The chase of the tableau (a row per component, holding a on the "
@@ -520,12 +530,15 @@ void make_report(const report_source& source, report_sink& sink) {
                     why.lost()),
                 {count_text(why.lost()), dependencies}));
   const join_entry join = join_entry_of(source);
-  sentences.push_back(join.evidence.lossless ? tr("Join: lossless.")
-                      : input.model.components.empty()
-                          ? tr("Join: nothing to join.")
-                          : tr("Join: lossy: the components' "
-                               "projections can join to rows "
-                               "the relation does not hold."));
+  sentences.push_back(
+      join.evidence.lossless           ? tr("Join: lossless.")
+      : input.model.components.empty() ? tr("Join: nothing to join.")
+      : !join.evidence.decided
+          ? format_message(tr("Join: not decided: the chase ran past its "
+                              "budget of %s steps."),
+                           {count_text(join.evidence.budget)})
+          : tr("Join: lossy: the components' projections can join to rows "
+               "the relation does not hold."));
   sink.summary(why.preserving(), verdict_text(why.preserving()),
                why.preserving() ? tr("(dependency-preserving)")
                                 : tr("(not dependency-preserving)"),

@@ -281,7 +281,10 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"join\":");
   write_join(w, source, join, detail);
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
-  w.raw(",\"lossless\":").raw(join.lossless ? "true" : "false");
+  w.raw(",\"lossless\":")
+      .raw(!join.decided   ? "null"
+           : join.lossless ? "true"
+                           : "false");
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
   w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());

@@ -49,6 +49,10 @@ using tableau_row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 struct join_evidence {
   bool lossless = false;
+  // False when the chase ran past its budget of `budget` units before it
+  // could tell: then lossless is false and nothing else is set.
+  bool decided = true;
+  std::uint64_t budget = 0;
   // When lossy: the names of R that no dependency derives (none whose left
   // side lies in closure(R, F), where alone rows can agree). A row holds
   // the common symbol on such a name only when its component does.

@@ -63,6 +63,14 @@ struct tuning {
   // size) from a floor.
   std::uint64_t repair_floor = std::uint64_t{1} << 22;
   std::uint64_t repair_per_unit = 32;
+  // The join's chase, when the closures cannot decide it: each dependency
+  // looked up and each cell that changes spends a unit, so the cells it
+  // holds stay within its budget, chase_per_unit per id of the input from
+  // a floor: linear memory, where a chase run to its end can hold rows
+  // times names cells (a chain of pairs with a gap, or components {K, Ai}
+  // with K -> every Ai). Past it the join is not decided.
+  std::uint64_t chase_floor = std::uint64_t{1} << 18;
+  std::uint64_t chase_per_unit = 4;
   // How many components whose closure under F holds R the join tries to
   // grow to R under G (each costs up to a preservation test) before it
   // chases the tableau instead.
@@ -96,6 +104,11 @@ struct tuning {
   std::uint32_t shared_max_rebases = 3;
   std::size_t shared_max_depth = 3;
   std::size_t shared_links_per_name = 8;
+
+  // The budget of the join's chase on an input of `units` ids.
+  std::uint64_t chase_budget(std::uint64_t units) const {
+    return std::max(chase_floor, chase_per_unit * units);
+  }
 
   // The budget of each of `components` components' keys and normal form.
   std::uint64_t component_budget(std::size_t components) const {

@@ -585,14 +585,14 @@ class MemoryTest(ToolTestCase):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
         # Components {K, Ai} and {Z, Y}, K -> every Ai, Z -> K: reading and
-        # checking the 26 KB input fit in 120 MiB, but the join's chase
-        # fills rows x names cells. (Should the chase stop needing them,
-        # this test needs another report that outgrows its input.)
+        # checking the 26 KB input fit in 20 MiB (8 do), but the join's
+        # chase fills its budget of cells (rows x names, were it not for
+        # the budget), which needs about 32.
         n = 2000
         lines = [b"K,A%d" % i for i in range(n)] + [b"Z,Y", b""]
         lines += [b"K->" + b",".join(b"A%d" % i for i in range(n)), b"Z->K"]
         write(self.path("in.txt"), b"\n".join(lines) + b"\n")
-        status, out, err = self.run_limited(["--json", "in.txt"], 120 * 2 ** 20)
+        status, out, err = self.run_limited(["--json", "in.txt"], 20 * 2 ** 20)
         self.assertEqual(status, 2)
         self.assertEqual(err, b"preservation_explain: out of memory writing "
                               b"the report on 'in.txt'\n")
