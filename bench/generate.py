@@ -82,6 +82,15 @@ length of the chain, cycle or hub:
                  component's keys need a closure of its own; Ai->Ai+1 are
                  all lost, and Z, held by every component, is on no left
                  side.
+  gap_chain      SIZE components {Ai, Ai+1} with Ai->Ai+1 and a gap (no
+                 component) every 100 links: no closure decides the join,
+                 and its chase would give every row a symbol on every
+                 later name; lossy and not preserving.
+  key_star       SIZE components {K, Ai} and one {Z, Y}, with K->A0...
+                 and Z->K: a lossy join whose chase would hold SIZE x SIZE
+                 cells.
+  lonely_cycles  one component of SIZE names (at most 63), each on a
+                 10-cycle of its own: nothing holds inside it, BCNF.
 """
 
 import argparse
@@ -383,6 +392,26 @@ def cycle_chain(size, rng):
     dependencies.append("A%d->Z" % size)
     rng.shuffle(components)
     return components, dependencies
+def gap_chain(size, rng):
+    components = ["A%d,A%d" % (i, i + 1) for i in range(size) if i % 100 != 99]
+    dependencies = ["A%d->A%d" % (i, i + 1) for i in range(size)]
+    return components, dependencies
+
+
+def key_star(size, rng):
+    components = ["K,A%d" % i for i in range(size)] + ["Z,Y"]
+    dependencies = ["K->" + ",".join("A%d" % i for i in range(size)), "Z->K"]
+    return components, dependencies
+
+
+def lonely_cycles(size, rng):
+    names = ["N%d" % i for i in range(min(size, 63))]
+    dependencies = []
+    for i, name in enumerate(names):
+        ring = [name] + ["C%d_%d" % (i, k) for k in range(1, 10)]
+        dependencies += ["%s->%s" % (ring[k], ring[(k + 1) % 10])
+                         for k in range(10)]
+    return [",".join(names)], dependencies
 
 
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
@@ -399,7 +428,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "hub_held": hub_held, "wide_entry": wide_entry, "hub_lhs": hub_lhs,
           "ladder": ladder, "ladder_lost": lambda n, rng: ladder(n, rng, True),
           "huge_rhs": huge_rhs, "wide_copies": wide_copies,
-          "cycle_chain": cycle_chain}
+          "cycle_chain": cycle_chain, "gap_chain": gap_chain,
+          "key_star": key_star, "lonely_cycles": lonely_cycles}
 
 
 def main():
