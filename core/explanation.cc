@@ -88,30 +88,26 @@ lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
   assert(how(i) == settlement::lost);
   internal::analysis& s = *state_;
   const auto id = static_cast<dependency_id>(i);
-  if (wanted == reached_set::omitted) {
-    const std::vector<attribute_id> unheld = s.engine->unheld_rhs(id);
-    const attribute_indices x = lhs(i), y = rhs(i);
-    attribute_indices y_beyond_x;
-    std::set_difference(y.begin(), y.end(), x.begin(), x.end(),
-                        std::back_inserter(y_beyond_x));
-    if (unheld.size() == y_beyond_x.size()) {
-      lost_dependency out;
-      out.missing = std::move(y_beyond_x);
-      std::set_union(x.begin(), x.end(), out.missing.begin(), out.missing.end(),
-                     std::back_inserter(out.repair));
-      return out;
-    }
-  }
-  const bool reached = s.engine->exact_test(id);
-  assert(!reached);
-  (void)reached;
-  // A lost dependency's test runs to its end: Z is the whole closure.
+  const attribute_indices x = lhs(i), y = rhs(i);
   lost_dependency out;
-  out.reached = s.indices(s.engine->reached());
-  const attribute_indices y = rhs(i);
-  std::set_difference(y.begin(), y.end(), out.reached.begin(),
-                      out.reached.end(), std::back_inserter(out.missing));
-  const attribute_indices x = lhs(i);
+  // Without the reached set, when no component holds any name of Y outside
+  // X, Z misses them all and no test is needed.
+  bool tested = true;
+  if (wanted == reached_set::omitted) {
+    std::set_difference(y.begin(), y.end(), x.begin(), x.end(),
+                        std::back_inserter(out.missing));
+    tested = s.engine->unheld_rhs(id).size() != out.missing.size();
+  }
+  if (tested) {
+    const bool reached = s.engine->exact_test(id);
+    assert(!reached);
+    (void)reached;
+    // A lost dependency's test runs to its end: Z is the whole closure.
+    out.reached = s.indices(s.engine->reached());
+    out.missing.clear();
+    std::set_difference(y.begin(), y.end(), out.reached.begin(),
+                        out.reached.end(), std::back_inserter(out.missing));
+  }
   std::set_union(x.begin(), x.end(), out.missing.begin(), out.missing.end(),
                  std::back_inserter(out.repair));
   return out;

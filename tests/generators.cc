@@ -38,8 +38,17 @@ core_case random_core_case(std::mt19937& rng) {
   return c;
 }
 
-tuning tiny_tuning() {
+tuning eager_sharing() {
   tuning t;
+  t.shared_left_sides = 1;
+  t.shared_wide_rhs = 1;
+  t.shared_few_beyond_base = 0;
+  t.local_names = 0;
+  return t;
+}
+
+tuning tiny_tuning() {
+  tuning t = eager_sharing();
   t.max_lookups = 2;
   t.max_jump_targets = 1;
   t.max_reduced_seed = 2;
@@ -58,10 +67,6 @@ tuning tiny_tuning() {
   t.max_grown_components = 0;
   t.chase_floor = 64;
   t.chase_per_unit = 0;
-  t.shared_left_sides = 1;
-  t.shared_wide_rhs = 1;
-  t.shared_few_beyond_base = 0;
-  t.local_names = 0;
   t.shared_max_rebases = 0;
   t.shared_max_depth = 1;
   t.shared_links_per_name = 1;

@@ -30,6 +30,10 @@ struct core_case {
 // now and then, as only the library (not the file format) allows.
 core_case random_core_case(std::mt19937& rng);
 
+// Every class of dependencies gets a closed set of its own, and every
+// component with one the shared search.
+tuning eager_sharing();
+
 // Every cap and budget at its smallest, so that on small models each
 // shortcut still runs but gives up at once and each fallback runs: lookups
 // of two pairs, jumps towards one name, one linked side per name, a memo

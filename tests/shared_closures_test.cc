@@ -26,16 +26,7 @@ namespace {
 using internal::attribute_id;
 using testing::to_text;
 
-// Every class gets a set of its own, and every component with one the
-// shared search.
-tuning eager_sharing() {
-  tuning t;
-  t.shared_left_sides = 1;
-  t.shared_wide_rhs = 1;
-  t.shared_few_beyond_base = 0;
-  t.local_names = 0;
-  return t;
-}
+using testing::eager_sharing;
 
 using model = testing::interned;
 
