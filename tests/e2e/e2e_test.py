@@ -25,6 +25,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import wrapped_run  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
 
@@ -85,32 +88,11 @@ def environment(language=None):
     return env
 
 
-def run_once(args, cwd, timeout, program=None, stdin=None, language=None):
-    # stdout and stderr go to files, not pipes: under Wine a helper process
-    # can hold a pipe open after the program has ended.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
-            tempfile.TemporaryFile() as inp:
-        inp.write(stdin or b"")
-        inp.seek(0)
-        status = subprocess.call(command(args, program), cwd=cwd, stdin=inp,
-                                 stdout=out, stderr=err, timeout=timeout,
-                                 env=environment(language))
-        out.seek(0)
-        err.seek(0)
-        return Run(status, out.read(), err.read())
-
-
 def run_tool(args, cwd, timeout=120, program=None, stdin=None, language=None):
-    run = run_once(args, cwd, timeout, program, stdin, language)
-    # Under load, Wine very rarely fails to start a process: status 1 with
-    # nothing on stdout or stderr, which the tool itself never does (every
-    # failure of its own prints a line). Such a run, and only such a run, is
-    # tried once more.
-    if OPTIONS.wrapper and run.status == 1 and not run.stdout and not run.stderr:
-        sys.stderr.write("\n  [silent status 1 under %s: running %s once more]\n"
-                         % (" ".join(OPTIONS.wrapper), " ".join(map(str, args))))
-        run = run_once(args, cwd, timeout, program, stdin, language)
-    return run
+    status, out, err = wrapped_run.run([program or OPTIONS.tool] + list(args),
+                                       OPTIONS.wrapper, stdin, cwd,
+                                       environment(language), timeout)
+    return Run(status, out, err)
 
 
 def read(path):

@@ -22,9 +22,11 @@ import json
 import os
 import re
 import shlex
-import subprocess
 import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import wrapped_run  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -53,16 +55,14 @@ def run(args, with_stderr=False):
     if variables:
         del env["LC_ALL"]
         env.update(variables)
-    result = subprocess.run(OPTIONS.wrapper + [program] + args, cwd=ROOT,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=env, timeout=120)
-    out, err = result.stdout, result.stderr
+    status, out, err = wrapped_run.run([program] + args, OPTIONS.wrapper,
+                                       cwd=ROOT, env=env)
     if OPTIONS.platform == "windows":
         out = out.replace(b"\r\n", b"\n")
         err = err.replace(b"\r\n", b"\n")
     if with_stderr:
-        return result.returncode, out, err
-    return result.returncode, out
+        return status, out, err
+    return status, out
 
 
 STATUS_FILE = os.path.join(HERE, "exit_status.txt")

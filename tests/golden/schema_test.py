@@ -15,9 +15,11 @@ import json
 import os
 import random
 import shlex
-import subprocess
 import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import wrapped_run  # noqa: E402
 
 import jsonschema
 
@@ -113,11 +115,12 @@ class SchemaTest(unittest.TestCase):
             data = random_input(rng)
             args = details[case % len(details)]
             with self.subTest(input=data, args=args):
-                run = subprocess.run(OPTIONS.wrapper + [OPTIONS.explainer] + args + ["-"],
-                                     input=data, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, timeout=60)
-                self.assertIn(run.returncode, (0, 1), run.stderr)
-                self.check(json.loads(run.stdout.decode("utf-8")))
+                status, out, err = wrapped_run.run(
+                    [OPTIONS.explainer] + args + ["-"], OPTIONS.wrapper,
+                    stdin=data, timeout=60)
+                self.assertIn(status, (0, 1), err)
+                self.assertTrue(out, "status %d and no report; stderr: %r" % (status, err))
+                self.check(json.loads(out.decode("utf-8")))
 
 
 def main():
