@@ -380,6 +380,7 @@ def wide_copies(size, rng):
         dependencies.append(",".join(lhs) + "->" + a[missing[0]])
     return components, dependencies
 
+
 def cycle_chain(size, rng):
     """A chain of two-name cycles Ai<->Bi, Ai->Ai+1, whose far end derives
     Z, held by every component {Ai, Bi, Z}: each cycle's closure holds all
@@ -392,19 +393,27 @@ def cycle_chain(size, rng):
     dependencies.append("A%d->Z" % size)
     rng.shuffle(components)
     return components, dependencies
+
+
 def gap_chain(size, rng):
+    """A chain Ai->Ai+1 whose components leave out every hundredth link, so
+    that no component's closure decides the join and the chase must."""
     components = ["A%d,A%d" % (i, i + 1) for i in range(size) if i % 100 != 99]
     dependencies = ["A%d->A%d" % (i, i + 1) for i in range(size)]
     return components, dependencies
 
 
 def key_star(size, rng):
+    """Components {K, Ai} and {Z, Y}, with K->A0...A(SIZE-1) and Z->K: a
+    lossy join whose chase would fill rows x names."""
     components = ["K,A%d" % i for i in range(size)] + ["Z,Y"]
     dependencies = ["K->" + ",".join("A%d" % i for i in range(size)), "Z->K"]
     return components, dependencies
 
 
 def lonely_cycles(size, rng):
+    """One component of up to 63 names, each on a 10-cycle of F of its own:
+    nothing connects them, so the component is in BCNF with one key."""
     names = ["N%d" % i for i in range(min(size, 63))]
     dependencies = []
     for i, name in enumerate(names):
@@ -412,6 +421,23 @@ def lonely_cycles(size, rng):
         dependencies += ["%s->%s" % (ring[k], ring[(k + 1) % 10])
                          for k in range(10)]
     return [",".join(names)], dependencies
+
+
+def hub_cycles(size, rng):
+    """SIZE two-name cycles Ai<->Bi that each derive the 15 hubs H0..H14; a
+    17-name component {X, Y, H0..H14} whose X reaches the cycles, so that
+    the walks for its keys meet the hubs in every cycle's closed set; and
+    H0..H14->Y, which keeps the hubs on a left side."""
+    hubs = ["H%d" % k for k in range(15)]
+    components = ["A%d,B%d" % (i, i) for i in range(size)]
+    components.append(",".join(["X", "Y"] + hubs))
+    dependencies = []
+    for i in range(size):
+        dependencies += ["A%d->B%d" % (i, i), "B%d->A%d" % (i, i),
+                         "A%d->%s" % (i, ",".join(hubs))]
+    dependencies += ["X->" + ",".join("A%d" % i for i in range(size)),
+                     ",".join(hubs) + "->Y"]
+    return components, dependencies
 
 
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
@@ -429,7 +455,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "ladder": ladder, "ladder_lost": lambda n, rng: ladder(n, rng, True),
           "huge_rhs": huge_rhs, "wide_copies": wide_copies,
           "cycle_chain": cycle_chain, "gap_chain": gap_chain,
-          "key_star": key_star, "lonely_cycles": lonely_cycles}
+          "key_star": key_star, "lonely_cycles": lonely_cycles,
+          "hub_cycles": hub_cycles}
 
 
 def main():

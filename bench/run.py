@@ -50,7 +50,10 @@ ADVERSARIAL = {"cycle": CYCLE_SIZES, "cycle_tests": CYCLE_SIZES,
                "ladder_lost": [8000, 16000, 32000, 64000],
                "huge_rhs": [1000, 2000, 4000, 8000],
                "wide_copies": [1000, 2000, 4000, 8000],
-               "cycle_chain": [4000, 8000, 16000, 32000]}
+               "cycle_chain": [4000, 8000, 16000, 32000],
+               "gap_chain": [2500, 5000, 10000, 20000],
+               "key_star": [1000, 2000, 4000, 8000],
+               "hub_cycles": [2500, 5000, 10000, 20000]}
 BASELINE_RUNS = 2
 GROWTH = {"synthesis": [12500, 25000, 50000, 100000, 200000],
           "derived": [12500, 25000, 50000, 100000, 200000],
@@ -158,13 +161,14 @@ def explainer_shapes(args, tool, work):
     print("== the explainer on the adversarial shapes", flush=True)
     explain = os.path.join(args.build, "preservation_explain")
     lines = ["", "## The explainer on the adversarial shapes", "",
-             "The default report and `--json`, which decides every component's "
-             "keys and normal form, beside the tool at each shape's largest "
+             "The default report, `--json --brief` and `--json`, which decides every "
+             "component's keys and normal form, beside the tool at each shape's largest "
              "size. The aim: each within 3x the tool. Undecided: the components "
              "`--json` leaves without a normal form (those of more than 63 names "
              "are never searched).", ""]
-    head = "| shape | size | tool (ms) | explain (ms) | ratio | explain --json (ms) | ratio | undecided |"
-    rule = "|---|---|---|---|---|---|---|---|"
+    head = ("| shape | size | tool (ms) | explain (ms) | ratio | --json --brief (ms) | ratio "
+            "| explain --json (ms) | ratio | undecided |")
+    rule = "|---|---|---|---|---|---|---|---|---|---|"
     if args.baseline:
         head += " baseline --json (ms) | baseline / new |"
         rule += "---|---|"
@@ -176,7 +180,8 @@ def explainer_shapes(args, tool, work):
             continue
         path = workload(work, shape, size)
         commands = ["%s %s %s/tool.out" % (tool, path, work),
-                    "%s %s" % (explain, path), "%s --json %s" % (explain, path)]
+                    "%s %s" % (explain, path), "%s --json --brief %s" % (explain, path),
+                    "%s --json %s" % (explain, path)]
         if args.baseline:
             commands.append("%s --json %s" % (base_explain, path))
         times = hyperfine(commands, 3, os.path.join(work, "hyperfine.json"),
@@ -185,11 +190,12 @@ def explainer_shapes(args, tool, work):
                                 check=False).stdout
         undecided = report.count(b'"normal_form":null')
         components = report.count(b'"normal_form":')
-        row = "| %s | %d | %.1f | %.1f | %.2f | %.1f | %.2f | %d of %d |" % (
+        row = "| %s | %d | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f | %d of %d |" % (
             shape, size, times[0] * 1e3, times[1] * 1e3, times[1] / times[0],
-            times[2] * 1e3, times[2] / times[0], undecided, components)
+            times[2] * 1e3, times[2] / times[0], times[3] * 1e3, times[3] / times[0],
+            undecided, components)
         if args.baseline:
-            row += " %.1f | %.1f |" % (times[3] * 1e3, times[3] / times[2])
+            row += " %.1f | %.1f |" % (times[4] * 1e3, times[4] / times[3])
         print(row, flush=True)
         lines.append(row)
     return lines
@@ -242,7 +248,10 @@ def reports(args, tool, work):
 DESIGN_WORKLOADS = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
                     ("failing", 100000), ("cycle_tests", 4000), ("pair_cycle", 4000),
                     ("lost_chain", 5000), ("pair_keys", 20), ("pair_keys", 24),
-                    ("adjacent_keys", 20), ("adjacent_keys", 30)]
+                    ("adjacent_keys", 20), ("adjacent_keys", 30),
+                    ("lonely_cycles", 20), ("lonely_cycles", 63),
+                    ("key_star", 8000), ("gap_chain", 20000),
+                    ("hub_cycles", 1000), ("hub_cycles", 20000)]
 
 
 def design(args, work):

@@ -296,7 +296,18 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
 component_design explainer::component(std::size_t c) {
   internal::analysis& s = *state_;
   assert(c < s.m.components.size());
-  const std::uint64_t share = s.limits.component_budget(s.m.components.size());
+  auto weight = [&](internal::id_range r) -> std::uint64_t {
+    return r.size() > kMaxDecidedNames ? 0
+                                       : s.limits.component_weight(r.size());
+  };
+  if (!s.component_weights) {
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < s.m.components.size(); ++k)
+      total += weight(s.m.components[k]);
+    s.component_weights = total;
+  }
+  const std::uint64_t share = s.limits.component_budget(
+      weight(s.m.components[c]), *s.component_weights);
   internal::work_budget budget{share};
   if (!s.finder) s.finder.emplace(s.f, s.limits);
   const internal::component_forms found =

@@ -460,6 +460,45 @@ TEST(Design, NamesThatNothingConnectsAreSettledWithoutASearch) {
   EXPECT_EQ(names_of(why, found.keys->front()), r);
 }
 
+// A thousand two-name cycles that each derive the 15 hubs, and one
+// component {X, Y, H0..H14} whose X reaches every cycle: its search visits
+// the 2^15 sets of hubs before the one that derives Y. With the budget
+// shared out equally it got a thousandth and was not decided; shared by
+// weight, it is, and the small components still fit theirs.
+TEST(Design, AWideComponentAmongManySmallOnesGetsTheBudgetTheyLeave) {
+  constexpr int kCycles = 1000;
+  relation wide{"X", "Y"};
+  std::string hubs;
+  for (int k = 0; k < 15; ++k) {
+    const std::string h = "H" + std::to_string(k);
+    wide.insert(h);
+    hubs += (k ? "," : "") + h;
+  }
+  decomposition d;
+  dependency_set f;
+  std::string every_a;
+  for (int i = 0; i < kCycles; ++i) {
+    const std::string a = "A" + std::to_string(i);
+    const std::string b = "B" + std::to_string(i);
+    d.push_back({a, b});
+    f.insert(dep(a, b));
+    f.insert(dep(b, a));
+    f.insert(dep(a, hubs));
+    every_a += (i ? "," : "") + a;
+  }
+  d.push_back(wide);
+  f.insert(dep("X", every_a));
+  f.insert(dep(hubs, "Y"));
+  explainer why(d, f);
+  const component_design found = why.component(kCycles);
+  ASSERT_TRUE(found.keys && found.form);
+  ASSERT_EQ(found.keys->size(), 1u);
+  EXPECT_EQ(names_of(why, found.keys->front()), relation{"X"});
+  EXPECT_EQ(*found.form, normal_form::none);
+  EXPECT_EQ(names_of(why, found.violation_lhs).size(), 15u);
+  EXPECT_TRUE(why.component(0).form.has_value());
+}
+
 // The closed set of a long cycle serves every component whose closure
 // walks it, so it is made from a pool of its own: with a share of the
 // budget far below what making it costs, every component is still

@@ -29,6 +29,9 @@ struct analysis {
   // Over f; unset when F is empty.
   std::optional<preservation_engine> engine;
   std::optional<normal_form_finder> finder;  // made on the first component
+  // The sum of the components' weights in the design budget (see tuning),
+  // of those small enough to be searched; set on the first component.
+  std::optional<std::uint64_t> component_weights;
   std::vector<settlement> how;
   std::vector<std::string_view> attributes;
   std::vector<std::uint32_t> index_of;  // by interned id

@@ -205,10 +205,11 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
     return ids;
   };
   out.keys.emplace();
-  mask prime = 0;
+  mask prime = 0, one_name_keys = 0;
   for (mask k : keys) {
     out.keys->push_back(ids_of(k));
     prime |= k;
+    if ((k & (k - 1)) == 0) one_name_keys |= k;
   }
 
   // A core name is outside the closure of every set of R's other names, so
@@ -229,6 +230,9 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
     return i;
   };
   const bool searched = for_each_subset(full & in_lhs, [&](mask s) {
+    // A set that holds a one-name key is a superkey without a closure;
+    // half the sets hold any given name, and a key's closure can be long.
+    if (s & one_name_keys) return visited::superkey;
     const auto reach = cl(s, false, budget);
     if (!reach) return in_budget = false, visited::stop;
     if (*reach == full) return visited::superkey;

@@ -15,6 +15,8 @@ shared_closures::walk::walk(std::size_t names, std::size_t dependencies,
       waiting(names),
       first_waiting(names),
       next_waiting(dependencies),
+      base_asked(names),
+      base_holds(names),
       depth(depth) {}
 
 shared_closures::shared_closures(const model_index& f, const tuning& when)
@@ -129,6 +131,7 @@ void shared_closures::build() {
   set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
   set_work_.left = when_.shared_set_budget;
   first_owner_.assign(names, kNone);
+  owner_count_.assign(names, 0);
   first_boundary_.assign(names, kNone);
 }
 
@@ -158,6 +161,16 @@ bool shared_closures::within(std::uint32_t inner, std::uint32_t s) const {
 
 bool shared_closures::in_set(std::uint32_t s, attribute_id a,
                              std::uint64_t& units) const {
+  // A hub that every cycle's closure derives has thousands of owners, and
+  // a set a few layers: each layer's names are sorted.
+  if (sets_[s].depth < owner_count_[a]) {
+    for (std::uint32_t t = s; t != kNone; t = sets_[t].parent) {
+      ++units;
+      const std::vector<attribute_id>& own = sets_[t].own;
+      if (std::binary_search(own.begin(), own.end(), a)) return true;
+    }
+    return false;
+  }
   for (std::uint32_t e = first_owner_[a]; e != kNone; e = owners_[e].next) {
     ++units;
     if (within(owners_[e].set, s)) return true;
@@ -165,9 +178,13 @@ bool shared_closures::in_set(std::uint32_t s, attribute_id a,
   return false;
 }
 
-bool shared_closures::in_base(const walk& w, attribute_id a,
+bool shared_closures::in_base(walk& w, attribute_id a,
                               std::uint64_t& units) const {
-  return w.base != kNone && in_set(w.base, a, units);
+  if (w.base == kNone) return false;
+  if (!w.base_asked.insert(a)) return w.base_holds.contains(a);
+  if (!in_set(w.base, a, units)) return false;
+  w.base_holds.insert(a);
+  return true;
 }
 
 bool shared_closures::holds(attribute_id a) const {
@@ -213,6 +230,8 @@ shared_closures::outcome shared_closures::walk_once(
   w.derived.clear();
   w.seen.clear();
   w.waiting.clear();
+  w.base_asked.clear();
+  w.base_holds.clear();
   w.members.clear();
   w.fired.clear();
   w.targets_held = 0;
@@ -417,6 +436,7 @@ std::uint32_t shared_closures::make_closed_set(std::uint32_t k,
   const auto id = static_cast<std::uint32_t>(sets_.size());
   for (attribute_id a : c.own) {
     owners_.push_back({id, first_owner_[a]});
+    ++owner_count_[a];
     first_owner_[a] = static_cast<std::uint32_t>(owners_.size() - 1);
   }
   for (const auto& [a, e] : boundary) {

@@ -142,6 +142,12 @@ class shared_closures {
     std::vector<std::uint32_t> next_waiting;   // by dependency
     std::vector<attribute_id> members;
     std::vector<dependency_id> fired;
+    // The names whose membership in the base this walk has looked up, and
+    // those found in it: a name that every fired dependency derives (a hub
+    // in thousands of closed sets) is looked up once per walk, not once
+    // per dependency.
+    epoch_set base_asked;
+    epoch_set base_holds;
     std::uint32_t base = kNone;
     std::uint32_t rebases = 0;
     std::size_t larger_than = kAny;
@@ -158,12 +164,16 @@ class shared_closures {
   void build();
   // Whether set inner is set s or lies below it.
   bool within(std::uint32_t inner, std::uint32_t s) const;
-  // Whether set s holds a, looking at each set that owns a: adds to units
-  // one for each, so that a name owned by thousands of sets costs its
-  // walks what it costs in time.
+  // Whether set s holds a, looking either at each set that owns a or at
+  // each layer of s, whichever are fewer: adds to units one for each, so
+  // that a name owned by thousands of sets, in a set of many layers, costs
+  // its walks what it costs in time.
   bool in_set(std::uint32_t s, attribute_id a, std::uint64_t& units) const;
-  bool in_base(const walk& w, attribute_id a, std::uint64_t& units) const;
-  bool held(const walk& w, attribute_id a, std::uint64_t& units) const {
+  // Whether the base of w holds a, remembered for the rest of the walk: the
+  // base stays the same within one, and sets made meanwhile never lie
+  // below it.
+  bool in_base(walk& w, attribute_id a, std::uint64_t& units) const;
+  bool held(walk& w, attribute_id a, std::uint64_t& units) const {
     return w.derived.contains(a) || in_base(w, a, units);
   }
   outcome walk_once(walk& w, id_range seed, bool filtered, bool stop, jumps j,
@@ -192,6 +202,7 @@ class shared_closures {
   std::vector<closed_set> sets_;
   std::vector<owner> owners_;
   std::vector<std::uint32_t> first_owner_;  // by name
+  std::vector<std::uint32_t> owner_count_;  // by name
   std::vector<boundary_entry> boundary_;
   std::vector<std::uint32_t> first_boundary_;  // by name
   std::size_t set_ids_left_ = 0;               // none are made once it ran out

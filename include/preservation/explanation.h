@@ -115,8 +115,9 @@ class explainer {
   // F that misses a name of R, it is lossy; otherwise the chase decides.
   // With proofs, the steps of a lossless join.
   join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
-  // The keys and normal form of the c-th component, searched within
-  // limits.component_budget(number of components) units of work.
+  // The keys and normal form of the c-th component, searched within its
+  // share of limits.design_budget (tuning::component_budget, by the
+  // component's weight among those of every component) units of work.
   // REQUIRES: c < the number of components.
   component_design component(std::size_t c);
 

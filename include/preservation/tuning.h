@@ -47,15 +47,20 @@ struct tuning {
   // Work units: one dependency or name looked at. On the bench's worst
   // shapes a unit costs 2 to 20 ns (docs/performance.md).
   //
-  // A component's keys and normal form get design_budget shared out
-  // equally among the components, at most component_max and at least
-  // component_floor, which a component of a few names fits whatever the
-  // others cost; so no component is left undecided by the work of another,
-  // and answers do not depend on the components' order. 2^28 units are
-  // a few seconds on the worst shapes.
+  // A component's keys and normal form get a share of design_budget by
+  // weight, at most component_max and at least component_floor, which a
+  // component of a few names fits whatever the others cost; so no
+  // component is left undecided by the work of another, and answers do not
+  // depend on the components' order. A search can visit every subset of a
+  // component's names, so a component weighs 2^names, counting at most
+  // weight_names of them: one 17-name component among a thousand of two
+  // names gets nearly all of the budget, not a thousandth of it (the
+  // `hub_cycles` shape), and components of the same size share equally.
+  // 2^28 units are a few seconds on the worst shapes.
   std::uint64_t design_budget = std::uint64_t{1} << 28;
   std::uint64_t component_max = std::uint64_t{1} << 28;
   std::uint64_t component_floor = std::uint64_t{1} << 14;
+  std::size_t weight_names = 20;
   // Shrinking the key of R that a lossy join's repair starts from.
   std::uint64_t key_budget = std::uint64_t{1} << 27;
   // The repair of a lossy join: each of its chases costs about the input's
@@ -110,11 +115,23 @@ struct tuning {
     return std::max(chase_floor, chase_per_unit * units);
   }
 
-  // The budget of each of `components` components' keys and normal form.
-  std::uint64_t component_budget(std::size_t components) const {
-    return std::clamp<std::uint64_t>(
-        design_budget / std::max<std::size_t>(components, 1), component_floor,
-        std::max(component_floor, component_max));
+  // The weight of a component of `names` names.
+  std::uint64_t component_weight(std::size_t names) const {
+    return std::uint64_t{1} << std::min<std::size_t>(
+               names, std::min<std::size_t>(weight_names, 32));
+  }
+  // The budget of a component's keys and normal form, of weight `weight`
+  // among components whose weights sum to `total_weight`.
+  std::uint64_t component_budget(std::uint64_t weight,
+                                 std::uint64_t total_weight) const {
+    const long double share =
+        static_cast<long double>(design_budget) *
+        static_cast<long double>(weight) /
+        static_cast<long double>(std::max<std::uint64_t>(total_weight, 1));
+    const std::uint64_t top = std::max(component_floor, component_max);
+    return share >= static_cast<long double>(top)
+               ? top
+               : std::max(component_floor, static_cast<std::uint64_t>(share));
   }
 };
 
