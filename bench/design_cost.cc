@@ -6,8 +6,10 @@
 //   design_cost FILE...
 //
 // Prints a line per file: the three times in milliseconds, whether the join
-// is lossless, and how many components were left undecided by the budget.
+// is lossless, how many components were left undecided by the budget, the
+// units of work the keys and forms spent, and the nanoseconds a unit cost.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,8 +30,9 @@ double ms_since(clock_type::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("%-40s %14s %10s %16s %9s %10s\n", "workload", "preservation",
-              "join", "keys and forms", "lossless", "undecided");
+  std::printf("%-40s %14s %10s %16s %9s %10s %12s %8s\n", "workload",
+              "preservation", "join", "keys and forms", "lossless", "undecided",
+              "units", "ns/unit");
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
@@ -41,17 +44,25 @@ int main(int argc, char** argv) {
     auto start = clock_type::now();
     pc::explainer why(model.components, model.dependencies);
     const double preservation = ms_since(start);
-    pc::design_checker design(why);
     start = clock_type::now();
-    const pc::join_evidence join = design.join(pc::proofs::omitted);
+    const pc::join_evidence join = why.join(pc::proofs::omitted);
     const double joined = ms_since(start);
     start = clock_type::now();
     std::size_t undecided = 0;
-    for (std::size_t c = 0; c < model.components.size(); ++c)
-      undecided += design.component(c).form ? 0 : 1;
+    std::uint64_t units = 0;
+    for (std::size_t c = 0; c < model.components.size(); ++c) {
+      const pc::component_design found = why.component(c);
+      undecided += found.form ? 0 : 1;
+      units += found.spent;
+    }
     const double forms = ms_since(start);
-    std::printf("%-40s %14.1f %10.1f %16.1f %9s %10zu\n", argv[i], preservation,
-                joined, forms, join.lossless ? "yes" : "no", undecided);
+    std::printf("%-40s %14.1f %10.1f %16.1f %9s %10zu %12llu %8.1f\n", argv[i],
+                preservation, joined, forms,
+                !join.decided   ? "undecided"
+                : join.lossless ? "yes"
+                                : "no",
+                undecided, static_cast<unsigned long long>(units),
+                units ? forms * 1e6 / static_cast<double>(units) : 0.0);
   }
   return 0;
 }

@@ -266,14 +266,17 @@ def design(args, work):
              "lossless-join test, and the keys and normal forms of every "
              "component (as `--json` makes them; the text report makes only "
              "the 100 it shows). Components the work budget does not cover are "
-             "undecided. One run each.", "",
-             "| workload | preservation (ms) | join (ms) | keys and forms (ms) | lossless | undecided |",
-             "|---|---|---|---|---|---|"]
+             "undecided. Units: the work the keys and forms spent, in the units "
+             "their budget counts; ns per unit: their time over their units. "
+             "One run each.", "",
+             "| workload | preservation (ms) | join (ms) | keys and forms (ms) | lossless | undecided "
+             "| units | ns per unit |",
+             "|---|---|---|---|---|---|---|---|"]
     files = [workload(work, shape, size) for shape, size in DESIGN_WORKLOADS]
     out = subprocess.check_output([cost] + files).decode()
     for (shape, size), row in zip(DESIGN_WORKLOADS, out.strip().splitlines()[1:]):
         cells = row.split()
-        line = "| %s %d | %s | %s | %s | %s | %s |" % (shape, size, *cells[1:6])
+        line = "| %s %d | %s | %s | %s | %s | %s | %s | %s |" % (shape, size, *cells[1:8])
         print(line, flush=True)
         lines.append(line)
     return lines

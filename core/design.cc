@@ -133,11 +133,31 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
                     [&](attribute_id a) { return all.has(a); }))
       for (attribute_id a : m.rhs(d)) on_rhs[a] = true;
   }
-  std::vector<attribute_id> fixed;  // names of R no dependency derives
+  // The column of a name on no right side never changes, so two rows
+  // agree on it only where both components hold it: a dependency with such
+  // a name on its left that one component alone holds never applies, and
+  // names only such dependencies derive are underivable too (Z -> K, with
+  // Z in one component, gives K to no row). on_rhs stays as it is: it
+  // tells which names every key of R holds.
+  std::vector<std::uint8_t> holders(m.attribute_count, 0);
+  for (internal::component_id c = 0; c < m.components.size(); ++c)
+    for (attribute_id a : m.components[c])
+      if (holders[a] < 2) ++holders[a];
+  std::vector<bool> applies_to(m.attribute_count, false);
+  for (internal::dependency_id d = 0; d < m.dependency_count(); ++d) {
+    const internal::id_range x = m.lhs(d);
+    if (std::all_of(x.begin(), x.end(), [&](attribute_id a) {
+          return all.has(a) && (on_rhs[a] || holders[a] > 1);
+        }))
+      for (attribute_id a : m.rhs(d)) applies_to[a] = true;
+  }
+  std::vector<attribute_id> fixed;  // names of R no chase step gives a row
+  std::size_t on_no_rhs = 0;        // of them, those on no right side
   for (attribute_id a : r)
-    if (!on_rhs[a]) {
+    if (!applies_to[a]) {
       fixed.push_back(a);
       underivable[a] = true;
+      on_no_rhs += on_rhs[a] ? 0 : 1;
     }
 
   join_evidence out;
@@ -145,6 +165,10 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
   // one holds every underivable name and has a closure under F that holds
   // R.
   bool undecided = false;
+  // Whether some row was ruled out only by a name that one component alone
+  // holds: a repair adds a row, which may hold it too, so for the repair
+  // that row may still complete.
+  bool lone_rows = false;
   auto lossy = [&]() -> join_evidence& {
     out.lossless = false;
     if (m.components.size() == 0) return out;  // nothing to join
@@ -155,7 +179,8 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
         s.limits.repair_per_unit *
             (m.pool.size() + m.components.items.size() + m.attribute_count))};
     const internal::repair_found found = internal::find_repair(
-        {m, index, r, key, minimal, s.engine ? &*s.engine : nullptr, undecided},
+        {m, index, r, key, minimal, s.engine ? &*s.engine : nullptr,
+         undecided || lone_rows},
         budget);
     out.repair = s.indices(found.names);
     out.repair_minimal = found.minimal;
@@ -167,7 +192,14 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
   for (internal::component_id c = 0; c < m.components.size(); ++c) {
     std::size_t held = 0;
     for (attribute_id a : m.components[c]) held += underivable[a] ? 1 : 0;
-    if (held == fixed.size()) candidates.push_back(c);
+    if (held == fixed.size()) {
+      candidates.push_back(c);
+      continue;
+    }
+    std::size_t held_on_no_rhs = 0;
+    for (attribute_id a : m.components[c])
+      held_on_no_rhs += underivable[a] && !on_rhs[a] ? 1 : 0;
+    if (held_on_no_rhs == on_no_rhs) lone_rows = true;
   }
   if (m.components.size() > 0) out.underivable = s.indices(fixed);
   if (candidates.empty() && m.components.size() > 0 &&
@@ -315,6 +347,7 @@ component_design explainer::component(std::size_t c) {
   component_design out;
   out.too_large = s.m.components[c].size() > kMaxDecidedNames;
   out.budget = share;
+  out.spent = share - budget.left;
   if (found.keys) {
     out.keys.emplace();
     for (const auto& key : *found.keys) out.keys->push_back(s.indices(key));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/internal/model_index.h"
@@ -207,16 +208,30 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
 }
 
 // A lossy join shown without its tableau: every component either lacks an
-// underivable name (one on the right side of no dependency whose left side
-// lies in closure(R, F)) or has a closure under F that misses a name of R.
+// underivable name or has a closure under F that misses a name of R. A name
+// is underivable when no dependency that can apply derives it: one applies
+// when its left side lies in closure(R, F), and each name of its left side
+// is on the right of such a dependency or held by two components at least.
 void check_no_row_completes(const explainer& why, const core_case& c,
                             const join_evidence& e) {
   const relation names = names_of(why, e.underivable);
   const relation all = union_of(c.d);
   const relation reachable = reference::closure(all, c.f);
   ASSERT_TRUE(includes(all, names));
+  relation derived;
+  for (const dependency& d : c.f)
+    if (includes(reachable, d.first))
+      derived.insert(d.second.begin(), d.second.end());
+  auto rows_agree_on = [&](const attribute_name& name) {
+    return derived.count(name) == 1 ||
+           std::count_if(c.d.begin(), c.d.end(), [&](const relation& r) {
+             return r.count(name) == 1;
+           }) > 1;
+  };
   for (const dependency& d : c.f) {
-    if (!includes(reachable, d.first)) continue;
+    if (!includes(reachable, d.first) ||
+        !std::all_of(d.first.begin(), d.first.end(), rows_agree_on))
+      continue;
     for (const attribute_name& name : d.second)
       ASSERT_EQ(names.count(name), 0U) << "derivable: " << name;
   }
@@ -549,6 +564,42 @@ TEST(Design, AChaseThatWouldFillRowsTimesNamesStopsAtItsBudget) {
   EXPECT_TRUE(short_chain.decided);
   EXPECT_FALSE(short_chain.lossless);
   EXPECT_TRUE(short_chain.repair.has_value());
+}
+
+// Components {K, Ai} and {Z, Y}, with K -> every Ai and Z -> K: Z's column
+// never changes and only {Z, Y} holds Z, so no two rows agree on it and
+// Z -> K gives no row K. No component holds K, Y and Z, and the join is
+// lossy without the chase, which would fill rows times names cells. A
+// repair adds a row, which may hold Z too: {K, Z} is the smallest.
+TEST(Design, ADependencyOnANameOneComponentHoldsGivesNoRowAnything) {
+  auto join_of_star = [](int arms, proofs wanted) {
+    decomposition d;
+    std::string every_a;
+    for (int i = 0; i < arms; ++i) {
+      const std::string a = "A" + std::to_string(i);
+      d.push_back({"K", a});
+      every_a += (i ? "," : "") + a;
+    }
+    d.push_back({"Z", "Y"});
+    const dependency_set f{dep("K", every_a), dep("Z", "K")};
+    explainer why(d, f);
+    const join_evidence join = why.join(wanted);
+    return std::make_tuple(
+        join, names_of(why, join.underivable),
+        join.repair ? names_of(why, *join.repair) : relation{});
+  };
+  const auto [small, small_underivable, repair] =
+      join_of_star(50, proofs::omitted);
+  EXPECT_TRUE(small.decided);
+  EXPECT_FALSE(small.lossless);
+  EXPECT_EQ(small_underivable, (relation{"K", "Y", "Z"}));
+  EXPECT_TRUE(small.unreachable.empty());
+  EXPECT_TRUE(small.repair_minimal);
+  EXPECT_EQ(repair, (relation{"K", "Z"}));
+  const auto large = join_of_star(2000, proofs::omitted);
+  EXPECT_TRUE(std::get<0>(large).decided);
+  EXPECT_FALSE(std::get<0>(large).lossless);
+  EXPECT_EQ(std::get<1>(large), (relation{"K", "Y", "Z"}));
 }
 
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {

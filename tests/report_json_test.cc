@@ -88,7 +88,9 @@ TEST(JsonReport, DescribesTheWorkedExample) {
 TEST(JsonReport, DescribesALossyJoinAndAViolation) {
   const json r = report_of("A,B,C\nC,D\n\nA->B\nB->C\n", false);
   EXPECT_FALSE(r["lossless"]);
-  EXPECT_EQ(r["join"]["underivable"], json::array({0, 3}));
+  // A and D lie on no right side; A -> B never applies, as one component
+  // alone holds A, so B is given to no row either.
+  EXPECT_EQ(r["join"]["underivable"], json::array({0, 1, 3}));
   EXPECT_EQ(r["join"]["tableau"],
             json::parse(R"([{"common":[0,1,2],"shared":[]},)"
                         R"({"common":[2,3],"shared":[]}])"));

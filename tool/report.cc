@@ -212,9 +212,12 @@ void report_tableau(const report_source& source, const join_evidence& join,
   if (!join.underivable.empty() && join.unreachable.empty())
     sink.paragraph(format_message(
         tr("No row can become complete: no component holds all of %s, the "
-           "attributes of the components that no dependency derives, and a "
-           "row holds a on such an attribute only where its component has "
-           "it."),
+           "attributes of the components that no dependency gives a row (two "
+           "rows agree only on attributes in the closure of the components' "
+           "attributes, "
+           "and on an attribute no dependency derives only where both "
+           "components hold it), and a row holds a on such an attribute only "
+           "where its component has it."),
         {set(join.underivable)}));
   if (!join.unreachable.empty()) {
     std::string misses;
@@ -241,7 +244,8 @@ void report_tableau(const report_source& source, const join_evidence& join,
                   tr("No row can become complete: a row holds a only on "
                      "attributes in the closure of its component under the "
                      "dependencies, a row whose component lacks one of %1$s "
-                     "(attributes no dependency derives) never gets it, and "
+                     "(attributes no dependency gives a row) never gets it, "
+                     "and "
                      "the closure of each other component misses an "
                      "attribute: %2$s."),
                   {set(join.underivable), misses}));

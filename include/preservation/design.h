@@ -53,9 +53,11 @@ struct join_evidence {
   // could tell: then lossless is false and nothing else is set.
   bool decided = true;
   std::uint64_t budget = 0;
-  // When lossy: the names of R that no dependency derives (none whose left
-  // side lies in closure(R, F), where alone rows can agree). A row holds
-  // the common symbol on such a name only when its component does.
+  // When lossy: the names of R that no dependency gives a row: none that
+  // derives one can apply, as rows agree only on names of closure(R, F),
+  // and on a name that no dependency derives only where both components
+  // hold it. A row holds the common symbol on such a name only when its
+  // component does.
   attribute_indices underivable;
   // When lossy without a chase: for each component that holds every
   // underivable name, (component, a name of R outside the component's
@@ -102,6 +104,8 @@ struct component_design {
   // names, or else the search ran past its budget of this many units.
   bool too_large = false;
   std::uint64_t budget = 0;
+  // The units of work the search spent: all of budget when it ran out.
+  std::uint64_t spent = 0;
   // When form is third or none: X -> A holds in the component and X is not
   // a superkey of it; when none, A lies in no key either.
   attribute_indices violation_lhs;
