@@ -57,6 +57,10 @@ struct graph_case {
     return index.reaches(names.id_of(u), names.id_of(v));
   }
 
+  bool search(const std::string& u, const std::string& v, std::size_t budget) {
+    return index.search(names.id_of(u), names.id_of(v), budget);
+  }
+
   std::vector<std::string> all_names() const {
     return {names.names().begin(), names.names().end()};
   }
@@ -108,6 +112,27 @@ TEST(Reachability, NeverClaimsAPathThatIsNotThere) {
   // Most paths follow tree edges; an index that said "no" to everything
   // would be sound and useless.
   EXPECT_GT(answered, paths * 3 / 4);
+}
+
+// A search that may visit every component finds every path, and answers
+// "no" at once only where no path can be: to a component that no edge
+// enters, or to one numbered above the start, since every edge leads to a
+// lower number.
+TEST(Reachability, SearchWithRoomForEveryComponentIsExact) {
+  std::mt19937 rng(10);
+  for (int round = 0; round < 300; ++round) {
+    const int n = std::uniform_int_distribution<int>(2, 12)(rng);
+    std::vector<std::pair<int, int>> edges;
+    const int count = std::uniform_int_distribution<int>(1, 2 * n)(rng);
+    for (int k = 0; k < count; ++k)
+      edges.emplace_back(std::uniform_int_distribution<int>(0, n - 1)(rng),
+                         std::uniform_int_distribution<int>(0, n - 1)(rng));
+    graph_case g(edges);
+    for (const std::string& u : g.all_names())
+      for (const std::string& v : g.all_names())
+        ASSERT_EQ(g.search(u, v, 64), g.path(u, v))
+            << u << " to " << v << " in " << to_text(g.f);
+  }
 }
 
 }  // namespace

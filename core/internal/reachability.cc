@@ -136,6 +136,8 @@ reachability_index build_reachability(std::size_t name_count,
   std::uint32_t count = 0;
   index.component = strong_components(make_graph(name_count, edges), count);
   index.condensation = condense(edges, index.component, count);
+  index.entered.assign(count, false);
+  for (std::uint32_t w : index.condensation.items) index.entered[w] = true;
   number_forest(index.condensation, index);
   return index;
 }
@@ -144,6 +146,11 @@ bool reachability_index::search(attribute_id u, attribute_id v,
                                 std::size_t budget) const {
   assert(u < component.size() && v < component.size());
   const std::uint32_t target = component[v];
+  // Certain answers first: every edge leads to a lower component number,
+  // and no path ends in a component that no edge enters (a name that no
+  // learned dependency derives, such as one that no component holds).
+  if (target != component[u] && (target > component[u] || !entered[target]))
+    return false;
   // A few components at most: a list on the stack is the cheapest visited
   // set. Edges are counted too, so that a component with thousands costs
   // no more.

@@ -36,6 +36,7 @@ struct reachability_index {
   std::vector<std::uint32_t> first;      // preorder number, per component
   std::vector<std::uint32_t> last;       // largest preorder below it
   id_lists condensation;                 // edges between components
+  std::vector<bool> entered;             // whether an edge leads into it
 
   // REQUIRES: u and v below the attribute count the index was built for.
   bool reaches(attribute_id u, attribute_id v) const {
