@@ -367,6 +367,9 @@ def wide_copies(size, rng):
     components or more, and only the last holds them all. Each dependency
     leaves out its own two or three names of the first component."""
     width = 64
+    # Each dependency leaves out its own 2 or 3 of the first 63 names.
+    if size > 63 * 62 // 2 + 63 * 62 * 61 // 6:
+        raise SystemExit("wide_copies: at most 41,664 dependencies")
     a = ["A%d" % i for i in range(width)]
     components = [",".join(a)] * size + [",".join(a[:-1] + ["B"])] * size
     components.append(",".join(a + ["B"]))
