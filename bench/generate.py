@@ -443,6 +443,27 @@ def hub_cycles(size, rng):
     return components, dependencies
 
 
+def pairs_then_pair(size, rng):
+    """A component of SIZE names in two-way pairs Pi<->Qi, then {X, Y} with
+    X->Y: the small component is decided whatever the large one spent."""
+    pairs = size // 2
+    names = ["P%d" % i for i in range(pairs)] + ["Q%d" % i for i in range(pairs)]
+    dependencies = []
+    for i in range(pairs):
+        dependencies += ["P%d->Q%d" % (i, i), "Q%d->P%d" % (i, i)]
+    return [",".join(names), "X,Y"], dependencies + ["X->Y"]
+
+
+def random_wide(size, rng):
+    """SIZE random components of 20 of 100 names, and 200 random
+    dependencies of one or two names on the left over the same names."""
+    names = ["N%d" % i for i in range(100)]
+    components = [",".join(rng.sample(names, 20)) for _ in range(size)]
+    dependencies = ["%s->%s" % (",".join(rng.sample(names, rng.randint(1, 2))),
+                                rng.choice(names)) for _ in range(200)]
+    return components, dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -459,7 +480,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "huge_rhs": huge_rhs, "wide_copies": wide_copies,
           "cycle_chain": cycle_chain, "gap_chain": gap_chain,
           "key_star": key_star, "lonely_cycles": lonely_cycles,
-          "hub_cycles": hub_cycles}
+          "hub_cycles": hub_cycles, "pairs_then_pair": pairs_then_pair,
+          "random_wide": random_wide}
 
 
 def main():

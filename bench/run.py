@@ -251,7 +251,8 @@ DESIGN_WORKLOADS = [("synthesis", 100000), ("derived", 100000), ("chain", 5000),
                     ("adjacent_keys", 20), ("adjacent_keys", 30),
                     ("lonely_cycles", 20), ("lonely_cycles", 63),
                     ("key_star", 8000), ("gap_chain", 20000),
-                    ("hub_cycles", 1000), ("hub_cycles", 20000)]
+                    ("hub_cycles", 1000), ("hub_cycles", 20000),
+                    ("pairs_then_pair", 24), ("random_wide", 5000)]
 
 
 def design(args, work):
