@@ -66,6 +66,17 @@ struct graph_case {
   }
 };
 
+// Up to 2n random edges among n names, 2 <= n <= 12.
+std::vector<std::pair<int, int>> random_edges(std::mt19937& rng) {
+  const int n = std::uniform_int_distribution<int>(2, 12)(rng);
+  std::vector<std::pair<int, int>> edges;
+  const int count = std::uniform_int_distribution<int>(1, 2 * n)(rng);
+  for (int k = 0; k < count; ++k)
+    edges.emplace_back(std::uniform_int_distribution<int>(0, n - 1)(rng),
+                       std::uniform_int_distribution<int>(0, n - 1)(rng));
+  return edges;
+}
+
 // On a chain or a cycle every path follows tree edges, so the index must
 // answer exactly: a wrong "no" here would send long walks to the closure.
 TEST(Reachability, IsExactOnChainsAndCycles) {
@@ -93,13 +104,7 @@ TEST(Reachability, NeverClaimsAPathThatIsNotThere) {
   std::mt19937 rng(9);
   std::size_t answered = 0, paths = 0;
   for (int round = 0; round < 300; ++round) {
-    const int n = std::uniform_int_distribution<int>(2, 12)(rng);
-    std::vector<std::pair<int, int>> edges;
-    const int count = std::uniform_int_distribution<int>(1, 2 * n)(rng);
-    for (int k = 0; k < count; ++k)
-      edges.emplace_back(std::uniform_int_distribution<int>(0, n - 1)(rng),
-                         std::uniform_int_distribution<int>(0, n - 1)(rng));
-    graph_case g(edges);
+    graph_case g(random_edges(rng));
     for (const std::string& u : g.all_names())
       for (const std::string& v : g.all_names()) {
         const bool path = g.path(u, v);
@@ -121,13 +126,7 @@ TEST(Reachability, NeverClaimsAPathThatIsNotThere) {
 TEST(Reachability, SearchWithRoomForEveryComponentIsExact) {
   std::mt19937 rng(10);
   for (int round = 0; round < 300; ++round) {
-    const int n = std::uniform_int_distribution<int>(2, 12)(rng);
-    std::vector<std::pair<int, int>> edges;
-    const int count = std::uniform_int_distribution<int>(1, 2 * n)(rng);
-    for (int k = 0; k < count; ++k)
-      edges.emplace_back(std::uniform_int_distribution<int>(0, n - 1)(rng),
-                         std::uniform_int_distribution<int>(0, n - 1)(rng));
-    graph_case g(edges);
+    graph_case g(random_edges(rng));
     for (const std::string& u : g.all_names())
       for (const std::string& v : g.all_names())
         ASSERT_EQ(g.search(u, v, 64), g.path(u, v))

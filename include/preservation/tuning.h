@@ -44,8 +44,9 @@ struct tuning {
 
   // --- The design check (the join, keys and normal forms) ---
 
-  // Work units: one dependency or name looked at. On the bench's worst
-  // shapes a unit costs 2 to 20 ns (docs/performance.md).
+  // Work units: one dependency or name looked at. Where the budget runs
+  // out on the bench's shapes a unit costs 0.5 to 5 ns, so 2^28 units take
+  // at most about 1.5 s (docs/performance.md, bench/design_cost).
   //
   // A component's keys and normal form get a share of design_budget by
   // weight, at most component_max and at least component_floor, which a
@@ -56,7 +57,6 @@ struct tuning {
   // weight_names of them: one 17-name component among a thousand of two
   // names gets nearly all of the budget, not a thousandth of it (the
   // `hub_cycles` shape), and components of the same size share equally.
-  // 2^28 units are a few seconds on the worst shapes.
   std::uint64_t design_budget = std::uint64_t{1} << 28;
   std::uint64_t component_max = std::uint64_t{1} << 28;
   std::uint64_t component_floor = std::uint64_t{1} << 14;
