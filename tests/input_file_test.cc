@@ -78,8 +78,14 @@ TEST(ReadInput, EchoesEveryLineAndBuildsTheModel) {
       {"A\n\n   \n", "A\n\n   \n", "{A}", "{(empty)}->{(empty)}"},
       // Only blanks are trimmed; a tab or a stray CR stays.
       {"A\t\nB\r \n", "A\t\nB\r \n", "{A\\x09} / {B\\r}", "(none)"},
-      // Duplicates: one dependency, two components.
-      {"A\nA\n\nA->B\nA->B\n", "A\nA\n\nA->B\nA->B\n", "{A} / {A}", "{A}->{B}"},
+      // Duplicates: one dependency; a component that repeats the line
+      // before it (trailing blanks aside) is echoed and adds nothing, as it
+      // projects the same dependencies.
+      {"A\nA\n\nA->B\nA->B\n", "A\nA\n\nA->B\nA->B\n", "{A}", "{A}->{B}"},
+      {"A,B\nA,B  \nB,A\nA,B\n", "A,B\nA,B  \nB,A\nA,B\n",
+       "{A, B} / {A, B} / {A, B}", "(none)"},
+      {"  \n \nA\n\nA\nA\n", "  \n \nA\n\nA\nA\n", "{(empty)} / {A}",
+       "{A}->{(empty)}"},
       // CR LF: the CR belongs to the line end; CR LF alone is empty.
       {"A,B\r\n\r\nA->B\r\n", "A,B\n\nA->B\n", "{A, B}", "{A}->{B}"},
       // A CR without a following LF is an ordinary byte, even at the end.

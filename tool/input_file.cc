@@ -52,6 +52,11 @@ class model_builder {
     return line_role::component;
   }
 
+  // Whether no component or dependency was taken yet.
+  bool empty() const {
+    return model_.components.empty() && dependencies_.empty();
+  }
+
   // Returns the model, and how its dependency set was made from the
   // dependency lines in order (set aside from the model).
   std::pair<input_model, indexed_dependency_set> finish() {
@@ -87,10 +92,21 @@ text_mode native_text_mode() {
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode) {
   model_builder builder;
-  std::string line;
+  std::string line, last_component;
+  bool in_components = true;
   while (out && read_line(in, mode, line)) {
     write_echo_line(out, line, mode);
     if (!out) break;
+    if (in_components && !line.empty()) {
+      // A component that repeats the one before it projects the same
+      // dependencies: it is echoed and adds nothing (a machine-made schema
+      // can repeat one wide line tens of thousands of times).
+      const std::string_view trimmed(line.data(),
+                                     line.find_last_not_of(' ') + 1);
+      if (!builder.empty() && trimmed == last_component) continue;
+      last_component.assign(trimmed);
+    }
+    in_components = in_components && !line.empty();
     builder.take(line);
   }
   return builder.finish().first;

@@ -37,7 +37,9 @@ text_mode native_text_mode();
 // line as read, plus mode.line_end, to out and flushing it before the line is
 // parsed. A line ends at a line feed; a carriage return directly before that
 // line feed belongs to the line end; the last line needs no line end.
-// Returns the model built from the lines read completely. Stops at once when
+// Returns the model built from the lines read completely; a component line
+// that repeats the one before it (once trailing blanks go) adds no
+// component, since it projects the same dependencies. Stops at once when
 // reading fails (in.bad(); the partial line is neither echoed nor parsed) or
 // when writing fails (!out); the caller tells these apart by the streams.
 input_model read_input(std::istream& in, std::ostream& out,
