@@ -152,7 +152,7 @@ def explainer(args, tool, work, runs):
     return lines
 
 
-EXPLAIN_SHAPES = [(shape, sizes[-1]) for shape, sizes in ADVERSARIAL.items()]
+EXPLAIN_SHAPES = [(shape, sizes[-2], sizes[-1]) for shape, sizes in ADVERSARIAL.items()]
 
 
 def explainer_shapes(args, tool, work):
@@ -163,25 +163,28 @@ def explainer_shapes(args, tool, work):
     lines = ["", "## The explainer on the adversarial shapes", "",
              "The default report, `--json --brief` and `--json`, which decides every "
              "component's keys and normal form, beside the tool at each shape's largest "
-             "size. The aim: each within 3x the tool. Undecided: the components "
-             "`--json` leaves without a normal form (those of more than 63 names "
-             "are never searched).", ""]
+             "size. The aim: each within 3x the tool. Growth: the time against the "
+             "shape's size before, half as large (2 is linear). Undecided: the "
+             "components `--json` leaves without a normal form (those of more than "
+             "63 names are never searched).", ""]
     head = ("| shape | size | tool (ms) | explain (ms) | ratio | --json --brief (ms) | ratio "
-            "| explain --json (ms) | ratio | undecided |")
-    rule = "|---|---|---|---|---|---|---|---|---|---|"
+            "| explain --json (ms) | ratio | undecided | growth | --json --brief growth |")
+    rule = "|---|---|---|---|---|---|---|---|---|---|---|---|"
     if args.baseline:
         head += " baseline --json (ms) | baseline / new |"
         rule += "---|---|"
         base_explain = os.path.join(os.path.dirname(args.baseline),
                                     "preservation_explain")
     lines += [head, rule]
-    for shape, size in EXPLAIN_SHAPES:
+    for shape, half, size in EXPLAIN_SHAPES:
         if args.shapes and shape not in args.shapes:
             continue
         path = workload(work, shape, size)
+        smaller = workload(work, shape, half)
         commands = ["%s %s %s/tool.out" % (tool, path, work),
                     "%s %s" % (explain, path), "%s --json --brief %s" % (explain, path),
-                    "%s --json %s" % (explain, path)]
+                    "%s --json %s" % (explain, path),
+                    "%s %s" % (explain, smaller), "%s --json --brief %s" % (explain, smaller)]
         if args.baseline:
             commands.append("%s --json %s" % (base_explain, path))
         times = hyperfine(commands, 3, os.path.join(work, "hyperfine.json"),
@@ -190,12 +193,13 @@ def explainer_shapes(args, tool, work):
                                 check=False).stdout
         undecided = report.count(b'"normal_form":null')
         components = report.count(b'"normal_form":')
-        row = "| %s | %d | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f | %d of %d |" % (
+        row = ("| %s | %d | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f | %d of %d "
+               "| %.2f | %.2f |") % (
             shape, size, times[0] * 1e3, times[1] * 1e3, times[1] / times[0],
             times[2] * 1e3, times[2] / times[0], times[3] * 1e3, times[3] / times[0],
-            undecided, components)
+            undecided, components, times[1] / times[4], times[2] / times[5])
         if args.baseline:
-            row += " %.1f | %.1f |" % (times[4] * 1e3, times[4] / times[3])
+            row += " %.1f | %.1f |" % (times[6] * 1e3, times[6] / times[3])
         print(row, flush=True)
         lines.append(row)
     return lines

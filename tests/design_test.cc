@@ -570,7 +570,8 @@ TEST(Design, AChaseThatWouldFillRowsTimesNamesStopsAtItsBudget) {
 // never changes and only {Z, Y} holds Z, so no two rows agree on it and
 // Z -> K gives no row K. No component holds K, Y and Z, and the join is
 // lossy without the chase, which would fill rows times names cells. A
-// repair adds a row, which may hold Z too: {K, Z} is the smallest.
+// repair adds a row, which may hold Z too: {K, Z} is the smallest, and
+// {K, Y, Z} is found where the chases that would show it run out.
 TEST(Design, ADependencyOnANameOneComponentHoldsGivesNoRowAnything) {
   auto join_of_star = [](int arms, proofs wanted) {
     decomposition d;
@@ -600,6 +601,9 @@ TEST(Design, ADependencyOnANameOneComponentHoldsGivesNoRowAnything) {
   EXPECT_TRUE(std::get<0>(large).decided);
   EXPECT_FALSE(std::get<0>(large).lossless);
   EXPECT_EQ(std::get<1>(large), (relation{"K", "Y", "Z"}));
+  // There each chase of a repaired tableau runs past its share: the repair
+  // is the one whose own row completes, not all of R.
+  EXPECT_EQ(std::get<2>(large), (relation{"K", "Y", "Z"}));
 }
 
 TEST(Design, NoComponentIsLeftUndecidedByAnother) {

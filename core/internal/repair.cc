@@ -59,7 +59,10 @@ class repair_search {
       return outcome::unknown;
     rows_.items.insert(rows_.items.end(), s.begin(), s.end());
     rows_.close_list();
-    work_budget chase_budget{budget_.left / kChaseUnit};
+    // Half of what is left at most, so that a chase that cannot end (rows
+    // times names cells) leaves the closures under G of the next tests
+    // their share.
+    work_budget chase_budget{budget_.left / (2 * kChaseUnit)};
     const std::uint64_t given = chase_budget.left;
     const chase_result chased =
         run_chase(j.m, j.index, rows_, false, &chase_budget);
@@ -137,9 +140,10 @@ repair_found find_repair(const lossy_join& join, work_budget& budget) {
     for (attribute_id b : s)
       if (b != a) less.push_back(b);
     const outcome o = search.test(less, nullptr);
+    // Not known either way: the name stays, and the others are still tried.
     if (o == outcome::unknown) {
       out.minimal = false;
-      break;
+      continue;
     }
     if (o == outcome::lossless) {
       s.swap(less);
