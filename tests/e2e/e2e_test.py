@@ -566,12 +566,13 @@ class MemoryTest(ToolTestCase):
     def test_memory_running_out_while_reporting_says_so(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
-        # Components {K, Ai} and {Z, Y}, K -> every Ai, Z -> K: reading and
-        # checking the 26 KB input fit in 20 MiB (8 do), but the join's
-        # chase fills its budget of cells (rows x names, were it not for
-        # the budget), which needs about 32.
+        # Components {K, Ai}, {Z, Y} and {Z, Y, Q}, K -> every Ai, Z -> K:
+        # reading and checking the 26 KB input fit in 20 MiB (8 do), but
+        # the join's chase fills its budget of cells (rows x names, were it
+        # not for the budget), which needs about 32. (With {Z, Y} alone, no
+        # two rows would agree on Z, and the join is lossy without a chase.)
         n = 2000
-        lines = [b"K,A%d" % i for i in range(n)] + [b"Z,Y", b""]
+        lines = [b"K,A%d" % i for i in range(n)] + [b"Z,Y", b"Z,Y,Q", b""]
         lines += [b"K->" + b",".join(b"A%d" % i for i in range(n)), b"Z->K"]
         write(self.path("in.txt"), b"\n".join(lines) + b"\n")
         status, out, err = self.run_limited(["--json", "in.txt"], 20 * 2 ** 20)
