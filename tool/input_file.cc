@@ -35,6 +35,12 @@ bool read_line(std::istream& in, const text_mode& mode, std::string& line) {
 // readers share.
 class model_builder {
  public:
+  // With skip_repeats, a component line that repeats the one before it
+  // adds no component: it projects the same dependencies (a machine-made
+  // schema can repeat one wide line tens of thousands of times).
+  explicit model_builder(bool skip_repeats = false)
+      : skip_repeats_(skip_repeats) {}
+
   // Parses line, which it may change (trailing blanks go), and says what
   // it became.
   line_role take(std::string& line) {
@@ -48,13 +54,13 @@ class model_builder {
       dependencies_.push_back(parse_dependency_line(line));
       return line_role::dependency;
     }
+    if (skip_repeats_) {
+      if (!model_.components.empty() && line == last_component_)
+        return line_role::component;
+      last_component_ = line;
+    }
     model_.components.push_back(parse_names(line));
     return line_role::component;
-  }
-
-  // Whether no component or dependency was taken yet.
-  bool empty() const {
-    return model_.components.empty() && dependencies_.empty();
   }
 
   // Returns the model, and how its dependency set was made from the
@@ -72,6 +78,8 @@ class model_builder {
   input_model model_;
   std::vector<dependency> dependencies_;
   bool in_dependency_section_ = false;
+  bool skip_repeats_;
+  std::string last_component_;  // trimmed, with skip_repeats
 };
 
 }  // namespace
@@ -91,22 +99,11 @@ text_mode native_text_mode() {
 
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode) {
-  model_builder builder;
-  std::string line, last_component;
-  bool in_components = true;
+  model_builder builder(/*skip_repeats=*/true);
+  std::string line;
   while (out && read_line(in, mode, line)) {
     write_echo_line(out, line, mode);
     if (!out) break;
-    if (in_components && !line.empty()) {
-      // A component that repeats the one before it projects the same
-      // dependencies: it is echoed and adds nothing (a machine-made schema
-      // can repeat one wide line tens of thousands of times).
-      const std::string_view trimmed(line.data(),
-                                     line.find_last_not_of(' ') + 1);
-      if (!builder.empty() && trimmed == last_component) continue;
-      last_component.assign(trimmed);
-    }
-    in_components = in_components && !line.empty();
     builder.take(line);
   }
   return builder.finish().first;
