@@ -18,11 +18,21 @@ using internal::id_range;
 
 explainer::explainer(const decomposition& d, const dependency_set& f,
                      const tuning& limits)
+    : explainer(d, nullptr, f, limits) {}
+
+explainer::explainer(const decomposition& d,
+                     const std::vector<std::size_t>& component_of,
+                     const dependency_set& f, const tuning& limits)
+    : explainer(d, &component_of, f, limits) {}
+
+explainer::explainer(const decomposition& d,
+                     const std::vector<std::size_t>* component_of,
+                     const dependency_set& f, const tuning& limits)
     : state_(std::make_unique<internal::analysis>()) {
   internal::analysis& s = *state_;
   s.limits = limits;
   add_dependencies(f, s.ids, s.m);
-  add_components(d, s.ids, s.m);
+  add_components(d, component_of, s.ids, s.m);
   s.attributes = s.ids.names();
   std::sort(s.attributes.begin(), s.attributes.end());
   s.index_of.resize(s.attributes.size());

@@ -131,6 +131,65 @@ TEST(Explain, MissingNamesWithoutTheReachedSetAreTheSame) {
   EXPECT_GT(skipped, 1000u);
 }
 
+// A decomposition given as distinct components and, per component, which
+// one it is (a reader's repeated lines) is explained as the decomposition
+// spelled out: the same answers, component by component.
+TEST(Explain, ComponentsNamedByIndexAreExplainedAsTheComponentsSpelledOut) {
+  std::mt19937 rng(1218);
+  for (int i = 0; i < 5000; ++i) {
+    const testing::core_case c = testing::random_core_case(rng);
+    if (c.d.empty()) continue;
+    // Each component of c.d, in order, once or twice in a row, named out
+    // of a distinct list shuffled and with an element no component names.
+    decomposition distinct = c.d;
+    distinct.push_back(testing::random_relation(rng, 3, 6));
+    std::vector<std::size_t> place(distinct.size());
+    for (std::size_t k = 0; k < place.size(); ++k) place[k] = k;
+    std::shuffle(place.begin(), place.end(), rng);
+    decomposition shuffled(distinct.size());
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+      shuffled[place[k]] = distinct[k];
+    decomposition spelled;
+    std::vector<std::size_t> component_of;
+    for (std::size_t k = 0; k < c.d.size(); ++k)
+      for (int copies = 1 + static_cast<int>(rng() % 2); copies > 0; --copies) {
+        spelled.push_back(c.d[k]);
+        component_of.push_back(place[k]);
+      }
+    explainer named(shuffled, component_of, c.f);
+    explainer whole(spelled, c.f);
+    const std::string at = "D = " + to_text(spelled) + ", F = " + to_text(c.f);
+    ASSERT_EQ(named.preserving(), whole.preserving()) << at;
+    ASSERT_EQ(named.attributes(), whole.attributes()) << at;
+    ASSERT_EQ(named.component_count(), spelled.size()) << at;
+    for (std::size_t k = 0; k < spelled.size(); ++k) {
+      ASSERT_EQ(named.component_names(k), whole.component_names(k)) << at;
+      const component_design a = named.component(k), b = whole.component(k);
+      ASSERT_EQ(a.keys, b.keys) << at;
+      ASSERT_EQ(a.form, b.form) << at;
+    }
+    for (std::size_t k = 0; k < c.f.size(); ++k) {
+      ASSERT_EQ(named.how(k), whole.how(k)) << at;
+      if (named.how(k) == settlement::lost) {
+        ASSERT_EQ(named.explain_lost(k).reached, whole.explain_lost(k).reached)
+            << at;
+      } else {
+        const std::vector<indexed_proof_step> p = named.prove(k),
+                                              q = whole.prove(k);
+        ASSERT_EQ(p.size(), q.size()) << at;
+        for (std::size_t s = 0; s < p.size(); ++s)
+          ASSERT_EQ(p[s].component, q[s].component) << at;
+      }
+    }
+    const join_evidence a = named.join(proofs::included, tableau::always);
+    const join_evidence b = whole.join(proofs::included, tableau::always);
+    ASSERT_EQ(a.lossless, b.lossless) << at;
+    ASSERT_EQ(a.complete_row, b.complete_row) << at;
+    ASSERT_EQ(a.tableau.size(), b.tableau.size()) << at;
+    ASSERT_EQ(a.repair, b.repair) << at;
+  }
+}
+
 TEST(Explain, NamesEveryLostDependencyOfTheWorkedExample) {
   const decomposition d = {get_relation("A,B"), get_relation("A,C")};
   const dependency_set f = {dep("A", "B"), dep("B", "C")};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       {"A,B\n\nA->C\n", "3:unknown_name"},
       {"A,B\nB\n\nA->B\n", "2:contained_component"},
       {"A,B\nB,A\n\nA->B\n", "2:contained_component"},
+      {"A,B\nA,B\nA,B,C\n\nA->B\n",
+       "1:contained_component 2:contained_component"},
       {"A,B\n\nA,B->A\n", "3:trivial_dependency"},
       {"A,B,C\rD\n\nA->B\n", "1:carriage_return"},
       // CR LF is a line end, not a carriage return inside the line.
@@ -76,6 +80,45 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
         << "input: " << testing::escaped(c.input);
 }
 
+// Each component that lies in another names the first line, in input
+// order, of a component as large or larger that holds it (an equal one only
+// from before it), whether or not its line repeats the line before it.
+TEST(FindWarnings, NamesTheFirstLineThatHoldsAComponentAmongRepeatedLines) {
+  std::mt19937 rng(1219);
+  const char* const lines[] = {"A", "A,B", "B,A", "A,B,C", "B", "C,B", "C"};
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> components;
+    for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k)
+      components.push_back(rng() % 2 == 0 && !components.empty()
+                               ? components.back()
+                               : lines[rng() % std::size(lines)]);
+    std::string input;
+    for (const std::string& line : components) input += line + "\n";
+    input += "\nA->B\n";
+    std::istringstream in(input);
+    const annotated_input read = read_annotated_input(in, kPosix);
+    std::string found;
+    for (const input_warning& w : find_warnings(read))
+      if (w.kind == warning_kind::contained_component)
+        found += std::to_string(w.line) + "<" +
+                 w.message.substr(w.message.find("line ") + 5, 1) + " ";
+    std::string expected;
+    for (std::size_t c = 0; c < components.size(); ++c) {
+      const relation r = get_relation(components[c]);
+      for (std::size_t j = 0; j < components.size(); ++j) {
+        const relation other = get_relation(components[j]);
+        if (j == c || other.size() < r.size() ||
+            (other.size() == r.size() && j > c) ||
+            !std::includes(other.begin(), other.end(), r.begin(), r.end()))
+          continue;
+        expected += std::to_string(c + 1) + "<" + std::to_string(j + 1) + " ";
+        break;
+      }
+    }
+    ASSERT_EQ(found, expected) << testing::escaped(input);
+  }
+}
+
 TEST(FindWarnings, FindNothingInTheWorkedExamples) {
   EXPECT_EQ(warnings_of("A,B\nB,C\n\nA->B\nB->C\n"), "");
   EXPECT_EQ(warnings_of("A,B\nA,C\n\nA->B\nB->C\n"), "");
@@ -101,6 +144,18 @@ TEST(ReadAnnotatedInput, KeepsEveryLineAndWhereEachDependencyCameFrom) {
   EXPECT_EQ(input.lines[2].item, 1u);
   EXPECT_EQ(input.lines[3].item, 0u);
   EXPECT_EQ(input.lines[5].item, 0u);
+}
+
+// Every component line is a component; a line that repeats the one before
+// it (trailing blanks aside) names the same element of the model.
+TEST(ReadAnnotatedInput, KeepsARepeatedComponentLineOnceInTheModel) {
+  std::istringstream in("A,B\nA,B  \nB\nA,B\n\nA->B\n");
+  const annotated_input input = read_annotated_input(in, kPosix);
+  EXPECT_EQ(input.component_count(), 4u);
+  EXPECT_EQ(input.component_lines, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(input.component_of, (std::vector<std::size_t>{0, 0, 1, 2}));
+  EXPECT_EQ(testing::to_text(input.model.components), "{A, B} / {B} / {A, B}");
+  EXPECT_EQ(testing::to_text(input.component(1)), "{A, B}");
 }
 
 TEST(ReadAnnotatedInput, TellsHowEachHyphenReads) {

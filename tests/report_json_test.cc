@@ -22,7 +22,8 @@ json report_of(const std::string& bytes, bool with_proofs) {
   std::istringstream in(bytes);
   const annotated_input input = read_annotated_input(in, kPosix);
   const proofs with = with_proofs ? proofs::included : proofs::omitted;
-  explainer why(input.model.components, input.model.dependencies);
+  explainer why(input.model.components, input.component_of,
+                input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
   write_json_report(out, "in.txt", {input, why, warnings, with});

@@ -35,14 +35,11 @@ bool read_line(std::istream& in, const text_mode& mode, std::string& line) {
 // readers share.
 class model_builder {
  public:
-  // With skip_repeats, a component line that repeats the one before it
-  // adds no component: it projects the same dependencies (a machine-made
-  // schema can repeat one wide line tens of thousands of times).
-  explicit model_builder(bool skip_repeats = false)
-      : skip_repeats_(skip_repeats) {}
-
   // Parses line, which it may change (trailing blanks go), and says what
-  // it became.
+  // it became. A component line that repeats the one before it adds no
+  // component to the model: it projects the same dependencies, and a
+  // machine-made schema can repeat one wide line tens of thousands of
+  // times, each a tree of names.
   line_role take(std::string& line) {
     if (line.empty()) {
       const bool first = !in_dependency_section_;
@@ -54,14 +51,15 @@ class model_builder {
       dependencies_.push_back(parse_dependency_line(line));
       return line_role::dependency;
     }
-    if (skip_repeats_) {
-      if (!model_.components.empty() && line == last_component_)
-        return line_role::component;
-      last_component_ = line;
-    }
+    if (!model_.components.empty() && line == last_component_)
+      return line_role::component;
+    last_component_ = line;
     model_.components.push_back(parse_names(line));
     return line_role::component;
   }
+
+  // The number of components in the model so far.
+  std::size_t components() const { return model_.components.size(); }
 
   // Returns the model, and how its dependency set was made from the
   // dependency lines in order (set aside from the model).
@@ -78,8 +76,7 @@ class model_builder {
   input_model model_;
   std::vector<dependency> dependencies_;
   bool in_dependency_section_ = false;
-  bool skip_repeats_;
-  std::string last_component_;  // trimmed, with skip_repeats
+  std::string last_component_;  // the last component line, trimmed
 };
 
 }  // namespace
@@ -99,7 +96,7 @@ text_mode native_text_mode() {
 
 input_model read_input(std::istream& in, std::ostream& out,
                        const text_mode& mode) {
-  model_builder builder(/*skip_repeats=*/true);
+  model_builder builder;
   std::string line;
   while (out && read_line(in, mode, line)) {
     write_echo_line(out, line, mode);
@@ -128,6 +125,7 @@ annotated_input read_annotated_input(std::istream& in, const text_mode& mode) {
     if (source.role == line_role::component) {
       source.item = result.component_lines.size();
       result.component_lines.push_back(index);
+      result.component_of.push_back(builder.components() - 1);
     }
     if (source.role == line_role::dependency) {
       source.arrow = arrow_of(line);

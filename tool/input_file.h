@@ -79,12 +79,23 @@ struct source_line {
   arrow_form arrow = arrow_form::arrow;
 };
 
-// The model of an input file with the lines it came from.
+// The model of an input file with the lines it came from. Every component
+// line is a component of the input; model.components holds them as
+// read_input does, a line that repeats the one before it only once, and
+// component_of says which of them each component is.
 struct annotated_input {
   input_model model;
   std::vector<source_line> lines;
   // The 0-based index into lines of each component, in order.
   std::vector<std::size_t> component_lines;
+  // For each component, the index into model.components of its names.
+  std::vector<std::size_t> component_of;
+
+  std::size_t component_count() const { return component_lines.size(); }
+  // REQUIRES: c < component_count().
+  const relation& component(std::size_t c) const {
+    return model.components[component_of[c]];
+  }
   // The 0-based index into lines of the first line that gave each
   // dependency of model.dependencies, in the set's order.
   std::vector<std::size_t> dependency_lines;

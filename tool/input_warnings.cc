@@ -206,13 +206,35 @@ void check_dependency_line(const source_line& l, const dependency& d,
 }
 
 // A component inside another is redundant: everything it enforces, the
-// larger one enforces too. Equal components are reported from the second.
+// larger one enforces too. Equal components are reported from the second,
+// against the first component in input order that is the same or larger.
+// The search runs over model.components, where a run of repeated lines is
+// one element: the first line of a run is searched as any other, and each
+// later line of it names what the first did if that lies before the run,
+// else the run's first line.
 void check_containment(const annotated_input& input,
                        std::vector<input_warning>& out) {
   const decomposition& d = input.model.components;
+  // The first component of each element of d.
+  std::vector<std::size_t> first(d.size(), input.component_count());
+  for (std::size_t c = input.component_count(); c-- > 0;)
+    first[input.component_of[c]] = c;
   std::unordered_map<std::string_view, std::vector<std::size_t>> holders;
   for (std::size_t i = 0; i < d.size(); ++i)
     for (const attribute_name& name : d[i]) holders[name].push_back(i);
+  auto report = [&](std::size_t c, std::size_t other, bool same) {
+    out.push_back(
+        {input.component_lines[c] + 1, warning_kind::contained_component,
+         format_message(same ? tr("the component %1$s is the same as the one "
+                                  "on line %2$s, so it enforces nothing more")
+                             : tr("the component %1$s lies inside the one on "
+                                  "line %2$s, so it enforces nothing more"),
+                        {relation_text(input.component(c), kReadableNames),
+                         std::to_string(input.component_lines[other] + 1)})});
+  };
+  // For each element of d, the element its first component lies in, or
+  // d.size() for none.
+  std::vector<std::size_t> container(d.size(), d.size());
   for (std::size_t i = 0; i < d.size(); ++i) {
     const std::vector<std::size_t>* rarest = nullptr;
     for (const attribute_name& name : d[i]) {
@@ -221,21 +243,22 @@ void check_containment(const annotated_input& input,
     }
     for (std::size_t j : *rarest) {
       if (j == i || d[j].size() < d[i].size()) continue;
-      if (d[j].size() == d[i].size() && j > i) continue;  // the later one
+      if (d[j].size() == d[i].size() && first[j] > first[i]) continue;
       if (!std::includes(d[j].begin(), d[j].end(), d[i].begin(), d[i].end()))
         continue;
-      const std::size_t line = input.component_lines[i] + 1;
-      const std::size_t other = input.component_lines[j] + 1;
-      out.push_back(
-          {line, warning_kind::contained_component,
-           format_message(
-               d[j].size() == d[i].size()
-                   ? tr("the component %1$s is the same as the one "
-                        "on line %2$s, so it enforces nothing more")
-                   : tr("the component %1$s lies inside the one on "
-                        "line %2$s, so it enforces nothing more"),
-               {relation_text(d[i], kReadableNames), std::to_string(other)})});
+      container[i] = j;
       break;
+    }
+  }
+  for (std::size_t c = 0; c < input.component_count(); ++c) {
+    const std::size_t i = input.component_of[c];
+    const std::size_t j = container[i];
+    if (c == first[i]) {
+      if (j < d.size()) report(c, first[j], d[j].size() == d[i].size());
+    } else if (j < d.size() && first[j] < first[i]) {
+      report(c, first[j], d[j].size() == d[i].size());
+    } else {
+      report(c, first[i], true);
     }
   }
 }
@@ -264,7 +287,7 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
                         "(only one directly before the line feed ends a "
                         "line)")});
     if (l.role == line_role::component) {
-      const relation& r = input.model.components[l.item];
+      const relation& r = input.component(l.item);
       if (i == 0) check_byte_order_mark(l, r, out);
       check_component_line(l, r, line, out);
     }

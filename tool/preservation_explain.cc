@@ -155,7 +155,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
 
   const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
   stage = pc::run_stage::checking;
-  pc::explainer why(input.model.components, input.model.dependencies);
+  pc::explainer why(input.model.components, input.component_of,
+                    input.model.dependencies);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
   const pc::report_source source{
       input, why, warnings, with,

@@ -183,7 +183,7 @@ void report_proofs(const report_source& source, report_sink& sink) {
           const indexed_proof_step& step = proof[k];
           sink.step(format_message(
               tr("in component %1$s (line %2$s): from %3$s follows %4$s"),
-              {relation_text(source.input.model.components[step.component],
+              {relation_text(source.input.component(step.component),
                              source.limits.names),
                count_text(lines[step.component] + 1), set(step.from),
                set(step.follows)}));
@@ -199,7 +199,7 @@ std::string row_text(const report_source& source, std::size_t row,
       sentence_start ? tr("Row %1$s (component %2$s, line %3$s)")
                      : tr("row %1$s (component %2$s, line %3$s)"),
       {count_text(row + 1),
-       relation_text(source.input.model.components[row], source.limits.names),
+       relation_text(source.input.component(row), source.limits.names),
        count_text(source.input.component_lines[row] + 1)});
 }
 
@@ -385,10 +385,10 @@ void report_join(const report_source& source, const join_entry& entry,
 void report_components(const report_source& source, report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  const decomposition& d = source.input.model.components;
+  const std::size_t count = source.input.component_count();
   sink.section(report_part::components, tr("Keys and normal forms"));
   for_each_entry(
-      source.limits, d.size(), [](std::size_t) { return true; }, d.size(),
+      source.limits, count, [](std::size_t) { return true; }, count,
       [](std::size_t n) {
         return counted(tr_n("… and %s more component, not shown; "
                             "preservation_explain --all shows every one.",
@@ -402,7 +402,8 @@ void report_components(const report_source& source, report_sink& sink) {
         const component_entry e = component_entry_of(source, c);
         sink.entry(e.line, heading(e.line, set(e.names)), entry_state::holds);
         const component_design& found = e.design;
-        const std::string names = count_text(d[c].size());
+        const std::size_t width = source.input.component(c).size();
+        const std::string names = count_text(width);
         // What the search could not decide, and the real reason.
         auto undecided = [&](const char* too_large, const char* past_budget) {
           sink.paragraph(
@@ -414,7 +415,7 @@ void report_components(const report_source& source, report_sink& sink) {
           undecided(
               tr_n("Keys: not decided: the component has %s attribute.",
                    "Keys: not decided: the component has %s attributes.",
-                   d[c].size()),
+                   width),
               tr("Keys: not decided: the search ran past its budget of %s "
                  "steps."));
         } else {
@@ -435,7 +436,7 @@ void report_components(const report_source& source, report_sink& sink) {
               tr_n("Normal form: not decided: the component has %s attribute.",
                    "Normal form: not decided: the component has %s "
                    "attributes.",
-                   d[c].size()),
+                   width),
               tr("Normal form: not decided: the search ran past its budget of "
                  "%s steps."));
           return;
@@ -512,7 +513,7 @@ void make_report(const report_source& source, report_sink& sink) {
     return;
   }
   std::vector<std::string> sentences;
-  const std::size_t components = input.model.components.size();
+  const std::size_t components = input.component_count();
   const std::size_t attributes = why.attributes().size();
   const std::string dependencies =
       counted(tr_n("%s dependency", "%s dependencies", total), total);
@@ -535,8 +536,8 @@ void make_report(const report_source& source, report_sink& sink) {
                 {count_text(why.lost()), dependencies}));
   const join_entry join = join_entry_of(source);
   sentences.push_back(
-      join.evidence.lossless           ? tr("Join: lossless.")
-      : input.model.components.empty() ? tr("Join: nothing to join.")
+      join.evidence.lossless ? tr("Join: lossless.")
+      : components == 0      ? tr("Join: nothing to join.")
       : !join.evidence.decided
           ? format_message(tr("Join: not decided: the chase ran past its "
                               "budget of %s steps."),
@@ -553,7 +554,7 @@ void make_report(const report_source& source, report_sink& sink) {
   if (source.with == proofs::included && why.lost() < total)
     report_proofs(source, sink);
   report_join(source, join, sink);
-  if (!input.model.components.empty()) report_components(source, sink);
+  if (components > 0) report_components(source, sink);
 }
 
 }  // namespace pc

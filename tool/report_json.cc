@@ -259,7 +259,7 @@ void write_json_report(std::ostream& out, const std::string& file,
     (k > 0 ? w.raw(",") : w).string(utf8_text(names[k]));
 
   w.raw("],\"components\":[");
-  for (std::size_t c = 0; c < input.model.components.size(); ++c) {
+  for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
     write_component(w, component_entry_of(source, c), detail);
   }
@@ -288,7 +288,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
   w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
-  w.raw(",\"components\":").number(input.model.components.size());
+  w.raw(",\"components\":").number(input.component_count());
   w.raw(",\"dependencies\":").number(input.model.dependencies.size());
   w.raw(",\"lost\":").number(why.lost()).raw("}");
   w.raw(",\"verdict\":").string(verdict_text(why.preserving()));

@@ -63,6 +63,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   // The explainer's verdict is is_dependency_preserving's, so the engine
   // decides once.
   r->why = std::make_unique<pc::explainer>(r->input.model.components,
+                                           r->input.component_of,
                                            r->input.model.dependencies);
 
   // The output file: the echo of the lines read, as the tool's read loop

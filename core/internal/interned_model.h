@@ -45,6 +45,13 @@ void add_dependencies(const dependency_set& f, interner& names,
 // Appends d's components, in d's order, to m; sets m.attribute_count.
 // REQUIRES: d outlives names.
 void add_components(const decomposition& d, interner& names, interned_model& m);
+// Appends the components d[(*component_of)[c]] for each c in turn, or d's
+// components in d's order when component_of is null; an element of d named
+// again costs a copy of its ids, not its names' lookups.
+// REQUIRES: d outlives names; every element of *component_of < d.size().
+void add_components(const decomposition& d,
+                    const std::vector<std::size_t>* component_of,
+                    interner& names, interned_model& m);
 
 }  // namespace pc::internal
 

@@ -70,6 +70,16 @@ class explainer {
   // REQUIRES: d and f outlive the explainer and do not change.
   explainer(const decomposition& d, const dependency_set& f,
             const tuning& limits = {});
+  // The same for the decomposition whose c-th component is
+  // d[component_of[c]], for c < component_of.size(): a reader that keeps a
+  // repeated component once passes each distinct one in d, and component_of
+  // says which one each component is. Component indices in the answers are
+  // indices into component_of.
+  // REQUIRES: every element of component_of < d.size(); d and f outlive the
+  // explainer and do not change.
+  explainer(const decomposition& d,
+            const std::vector<std::size_t>& component_of,
+            const dependency_set& f, const tuning& limits = {});
   ~explainer();
   explainer(const explainer&) = delete;
   explainer& operator=(const explainer&) = delete;
@@ -122,6 +132,11 @@ class explainer {
   component_design component(std::size_t c);
 
  private:
+  // Both public constructors: component_of null means d's own order.
+  explainer(const decomposition& d,
+            const std::vector<std::size_t>* component_of,
+            const dependency_set& f, const tuning& limits);
+
   std::unique_ptr<internal::analysis> state_;
 };
 
