@@ -152,7 +152,10 @@ def explainer(args, tool, work, runs):
     return lines
 
 
-EXPLAIN_SHAPES = [(shape, sizes[-2], sizes[-1]) for shape, sizes in ADVERSARIAL.items()]
+# lost_chain (Ai->Ai+1 on {Ai, Ai+1}, and every Ai->Q lost) is cheap for the
+# tool, which stops at the first lost dependency; the explainer decides all.
+EXPLAIN_SHAPES = ([(shape, sizes[-2], sizes[-1]) for shape, sizes in ADVERSARIAL.items()]
+                  + [("lost_chain", 20000, 40000)])
 
 
 def explainer_shapes(args, tool, work):

@@ -14,6 +14,7 @@
 
 #include "preservation/design.h"
 #include "preservation/relation.h"
+#include "preservation/toolbox.h"
 #include "preservation/tuning.h"
 
 namespace pc {
@@ -130,6 +131,15 @@ class explainer {
   // component's weight among those of every component) units of work.
   // REQUIRES: c < the number of components.
   component_design component(std::size_t c);
+
+  // The closure of x under F, with its steps (toolbox.h). Linear in F.
+  // REQUIRES: every element of x < attributes().size().
+  closure_evidence closure(const attribute_indices& x);
+  // A minimal and a canonical cover of F, with the steps that made them
+  // (toolbox.h): a closure under F for each left-side name of each split
+  // dependency, and one for each of them, each stopped once it holds the
+  // name sought.
+  cover_evidence cover();
 
  private:
   // Both public constructors: component_of null means d's own order.

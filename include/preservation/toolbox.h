@@ -1,0 +1,82 @@
+// The designer's tools over F, each with the steps a person can follow and
+// check: the closure of a set of names, and a minimal and a canonical cover.
+// The explainer answers them (explanation.h). Names are indices into
+// explainer::attributes(), as in design.h. No I/O.
+#ifndef PRESERVATION_TOOLBOX_H_
+#define PRESERVATION_TOOLBOX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "preservation/design.h"
+
+namespace pc {
+
+// A dependency lhs -> rhs as indices, each side ascending.
+struct indexed_dependency {
+  attribute_indices lhs;
+  attribute_indices rhs;
+};
+
+// One step of a closure: the dependency of F (its index in F's order)
+// whose left side the names so far hold, and the names of its right side
+// it adds.
+struct closure_step {
+  std::size_t dependency = 0;
+  attribute_indices adds;
+};
+
+// The closure of a set X under F: X, then each dependency as soon as its
+// whole left side is held, taking the names in the order they joined; a
+// dependency that adds nothing is no step.
+struct closure_evidence {
+  attribute_indices of;
+  attribute_indices closure;
+  std::vector<closure_step> steps;
+};
+
+// One step of the minimal cover's making.
+struct cover_step {
+  enum class kind {
+    // F's dependency `source` has more than one name on its right side
+    // outside its left side: it becomes `into`, one name each.
+    split,
+    // F's dependency `source` has its whole right side inside its left
+    // side: it says nothing, and goes.
+    trivial,
+    // `name` is extraneous in the left side of `before`: `derived`, names
+    // that F derives from the left side without it, holds the right side.
+    // The dependency becomes `after`.
+    extraneous,
+    // `before` is redundant: `derived`, names that the other dependencies
+    // left derive from its left side, holds its right side. It goes.
+    redundant,
+  };
+  kind what = kind::split;
+  std::size_t source = 0;                // split, trivial
+  std::vector<indexed_dependency> into;  // split
+  indexed_dependency before;             // extraneous, redundant
+  indexed_dependency after;              // extraneous
+  std::uint32_t name = 0;                // extraneous
+  attribute_indices derived;             // extraneous, redundant
+};
+
+// A minimal cover of F, equivalent to it: one name on each right side, no
+// extraneous name on a left side and no redundant dependency. Made in a
+// fixed order, so the same F gives the same cover: F's dependencies in F's
+// order, each right side's names ascending, are split; then each
+// dependency's left-side names are tried in that order and ascending
+// (a name goes when the closure of the rest holds the right side); then
+// each dependency is tried in that order (it goes when the others derive
+// it). `minimal` is ascending by left side, then right side; `canonical`
+// joins the right sides of equal left sides, ascending by left side.
+struct cover_evidence {
+  std::vector<indexed_dependency> minimal;
+  std::vector<indexed_dependency> canonical;
+  std::vector<cover_step> steps;
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOLBOX_H_

@@ -1,0 +1,194 @@
+#include "preservation/toolbox.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "preservation/explanation.h"
+#include "tests/generators.h"
+#include "tests/reference.h"
+#include "tests/text.h"
+
+namespace pc {
+namespace {
+
+using testing::includes;
+using testing::to_text;
+
+relation names_of(const explainer& why, const attribute_indices& indices) {
+  relation out;
+  for (std::uint32_t i : indices) out.emplace(why.attributes()[i]);
+  return out;
+}
+
+dependency_set names_of(const explainer& why,
+                        const std::vector<indexed_dependency>& list) {
+  dependency_set out;
+  for (const indexed_dependency& d : list)
+    out.insert({names_of(why, d.lhs), names_of(why, d.rhs)});
+  return out;
+}
+
+// Whether every dependency of a follows from b.
+bool implies(const dependency_set& b, const dependency_set& a) {
+  for (const dependency& d : a)
+    if (!includes(reference::closure(d.first, b), d.second)) return false;
+  return true;
+}
+
+// Checks a cover of f against the definitions; returns what is wrong, or ""
+// when nothing is.
+std::string check_cover(const explainer& why, const dependency_set& f,
+                        const cover_evidence& cover) {
+  const dependency_set minimal = names_of(why, cover.minimal);
+  if (minimal.size() != cover.minimal.size()) return "a repeated dependency";
+  if (!implies(minimal, f)) return "the cover misses a dependency of F";
+  if (!implies(f, minimal)) return "F does not imply the cover";
+  for (const dependency& d : minimal) {
+    const std::string at = " in " + to_text(d);
+    if (d.second.size() != 1) return "a right side of many names" + at;
+    if (includes(d.first, d.second)) return "a trivial dependency" + at;
+    for (const attribute_name& b : d.first) {
+      relation rest = d.first;
+      rest.erase(b);
+      if (includes(reference::closure(rest, minimal), d.second))
+        return "extraneous " + b + at;
+    }
+    dependency_set others = minimal;
+    others.erase(d);
+    if (includes(reference::closure(d.first, others), d.second))
+      return "redundant" + at;
+  }
+  dependency_set grouped;
+  for (const dependency& d : minimal) {
+    auto it = grouped.begin();
+    while (it != grouped.end() && it->first != d.first) ++it;
+    if (it == grouped.end()) {
+      grouped.insert(d);
+    } else {
+      dependency joined = *it;
+      joined.second.insert(d.second.begin(), d.second.end());
+      grouped.erase(it);
+      grouped.insert(joined);
+    }
+  }
+  if (names_of(why, cover.canonical) != grouped) return "canonical";
+  // Each step's evidence is what it claims: names F derives from the left
+  // side that remains, holding the right side.
+  for (const cover_step& step : cover.steps) {
+    if (step.what != cover_step::kind::extraneous &&
+        step.what != cover_step::kind::redundant)
+      continue;
+    const indexed_dependency& d =
+        step.what == cover_step::kind::extraneous ? step.after : step.before;
+    const relation derived = names_of(why, step.derived);
+    if (!includes(derived, names_of(why, d.rhs)) ||
+        !includes(reference::closure(names_of(why, d.lhs), f), derived))
+      return "a step's evidence";
+  }
+  return "";
+}
+
+TEST(Toolbox, AClosureIsTheReferenceClosureAndItsStepsReplayIt) {
+  std::mt19937 rng(1220);
+  for (int i = 0; i < 5000; ++i) {
+    const testing::core_case c = testing::random_core_case(rng);
+    explainer why(c.d, c.f);
+    attribute_indices x;
+    for (std::uint32_t a = 0; a < why.attributes().size(); ++a)
+      if (rng() % 3 == 0) x.push_back(a);
+    const closure_evidence e = why.closure(x);
+    const std::string at =
+        "F = " + to_text(c.f) + ", X = " + to_text(names_of(why, x));
+    ASSERT_EQ(e.of, x) << at;
+    ASSERT_EQ(names_of(why, e.closure),
+              reference::closure(names_of(why, x), c.f))
+        << at;
+    std::vector<dependency> f(c.f.begin(), c.f.end());
+    relation known = names_of(why, x);
+    for (const closure_step& step : e.steps) {
+      ASSERT_LT(step.dependency, f.size()) << at;
+      const dependency& d = f[step.dependency];
+      ASSERT_TRUE(includes(known, d.first)) << at;
+      const relation adds = names_of(why, step.adds);
+      ASSERT_FALSE(adds.empty()) << at;
+      for (const attribute_name& a : adds) {
+        ASSERT_EQ(d.second.count(a), 1u) << at;
+        ASSERT_TRUE(known.insert(a).second) << at;
+      }
+    }
+    ASSERT_EQ(known, names_of(why, e.closure)) << at;
+  }
+}
+
+TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
+  std::mt19937 rng(1221);
+  std::size_t extraneous = 0, redundant = 0;
+  for (int i = 0; i < 5000; ++i) {
+    testing::core_case c = testing::random_core_case(rng);
+    // Derived dependencies, so that some are redundant or wide.
+    if (i % 2 == 0 && !c.f.empty()) {
+      const dependency first = *c.f.begin();
+      relation wide = first.first;
+      wide.insert(first.second.begin(), first.second.end());
+      c.f.insert({wide, reference::closure(wide, c.f)});
+    }
+    explainer why(c.d, c.f);
+    const cover_evidence cover = why.cover();
+    ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
+    for (const cover_step& step : cover.steps) {
+      extraneous += step.what == cover_step::kind::extraneous;
+      redundant += step.what == cover_step::kind::redundant;
+    }
+  }
+  EXPECT_GT(extraneous, 200u);
+  EXPECT_GT(redundant, 200u);
+}
+
+TEST(Toolbox, CoversOfTextbookSets) {
+  struct test_case {
+    const char* f;  // dependencies, one per ';'
+    const char* minimal;
+    const char* canonical;
+  };
+  const test_case cases[] = {
+      // Silberschatz's canonical-cover example, in our letters.
+      {"A->B,C; B->C; A->B; A,B->C", "{A}->{B}; {B}->{C}",
+       "{A}->{B}; {B}->{C}"},
+      // B is extraneous in A,B->C once A->B is known.
+      {"A,B->C; A->B", "{A}->{B}; {A}->{C}", "{A}->{B, C}"},
+      // Transitivity makes A->C redundant.
+      {"A->B; B->C; A->C", "{A}->{B}; {B}->{C}", "{A}->{B}; {B}->{C}"},
+      // A cycle with shortcuts keeps the cycle, in F's order.
+      {"A->B; A->C; B->A; B->C; C->A", "{A}->{B}; {B}->{C}; {C}->{A}",
+       "{A}->{B}; {B}->{C}; {C}->{A}"},
+      // A trivial dependency goes; a repeated name on both sides is split off.
+      {"A->A; A,B->A,C", "{A, B}->{C}", "{A, B}->{C}"},
+      {"", "(none)", "(none)"},
+  };
+  for (const test_case& c : cases) {
+    dependency_set f;
+    std::string text = c.f;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find("; ", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      const std::size_t arrow = line.find("->");
+      f.insert({get_relation(line.substr(0, arrow)),
+                get_relation(line.substr(arrow + 2))});
+      start = end + 2;
+    }
+    const decomposition d = {get_relation("A,B,C")};
+    explainer why(d, f);
+    const cover_evidence cover = why.cover();
+    EXPECT_EQ(to_text(names_of(why, cover.minimal)), c.minimal) << c.f;
+    EXPECT_EQ(to_text(names_of(why, cover.canonical)), c.canonical) << c.f;
+    EXPECT_EQ(check_cover(why, f, cover), "") << c.f;
+  }
+}
+
+}  // namespace
+}  // namespace pc
