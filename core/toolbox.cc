@@ -120,7 +120,7 @@ cover_evidence explainer::cover() {
       out.steps.push_back(std::move(step));
       continue;
     }
-    if (parts.size() < rhs.size()) {
+    if (parts.size() > 1 || parts.size() < rhs.size()) {
       cover_step step;
       step.what = cover_step::kind::split;
       step.source = d;

@@ -1,12 +1,14 @@
-// preservation_explain [--proofs] [--all] [--json [--brief]] [--lang=hu|en]
-// INPUT: reads
+// preservation_explain [--proofs] [--all] [--json [--brief]]
+// [--closure=LIST]... [--cover] [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
 // Exit status, as diff and cmp have it: 0 preserving, 1 not preserving,
 // 2 trouble (usage, an input that cannot be opened or read, a failed write
 // of the report), with one line on stderr.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,9 @@
 #include "tool/input_warnings.h"
 #include "tool/language.h"
 #include "tool/messages.h"
+#include "tool/name_text.h"
 #include "tool/report_json.h"
+#include "tool/report_model.h"
 #include "tool/report_text.h"
 
 namespace {
@@ -43,11 +47,12 @@ constexpr int kExitTrouble = 2;
 
 constexpr char kProgram[] = "preservation_explain";
 constexpr char kLangOption[] = "--lang=";
+constexpr char kClosureOption[] = "--closure=";
 
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-      "[--lang=hu|en] INPUT\n");
+      "[--closure=LIST]... [--cover] [--lang=hu|en] INPUT\n");
 }
 
 const char* help() {
@@ -73,6 +78,12 @@ const char* help() {
       "             (it can be quadratic in the input's size)\n"
       "  --brief    with --json, leave out the reached sets, counterexamples\n"
       "             and proofs (null), keeping the verdicts: linear in size\n"
+      "  --closure=LIST\n"
+      "             also give the closure of the names of LIST (written as a\n"
+      "             component line) under the dependencies, with the steps\n"
+      "             that derive it; may be given more than once\n"
+      "  --cover    also give a minimal and a canonical cover of the\n"
+      "             dependencies, with the steps that make them\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
       "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
       "LANG\n"
@@ -89,6 +100,8 @@ struct options {
   bool json = false;
   bool all = false;
   bool brief = false;
+  bool cover = false;
+  std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
 
@@ -138,6 +151,29 @@ int usage_error(const std::string& message) {
   return kExitTrouble;
 }
 
+// The names of a --closure list, read as a component line is, as indices
+// into why's attributes; null, having said why, when a name is in no
+// component and no dependency.
+std::optional<pc::attribute_indices> names_of(const pc::explainer& why,
+                                              std::string list) {
+  pc::trim_trailing_blanks(list);
+  const std::vector<std::string_view>& names = why.attributes();
+  pc::attribute_indices out;
+  for (const std::string& name : pc::parse_names(list)) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) {
+      pc::print_error(
+          kProgram,
+          pc::format_message(pc::tr("--closure=%1$s: %2$s is in no component "
+                                    "and no dependency"),
+                             {pc::name_text(list), pc::name_text(name)}));
+      return std::nullopt;
+    }
+    out.push_back(static_cast<std::uint32_t>(at - names.begin()));
+  }
+  return out;
+}
+
 // Reads in, explains it and writes the report; shown is the input as the
 // report and the messages call it. stage says how far the run got.
 int explain(std::istream& in, bool from_stdin, const fs::path& shown,
@@ -157,10 +193,21 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   stage = pc::run_stage::checking;
   pc::explainer why(input.model.components, input.component_of,
                     input.model.dependencies);
+  pc::design_questions asked;
+  asked.cover = o.cover;
+  for (const std::string& list : o.closures) {
+    std::optional<pc::attribute_indices> set = names_of(why, list);
+    if (!set) return kExitTrouble;
+    asked.closures.push_back(std::move(*set));
+  }
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
-  const pc::report_source source{
-      input, why, warnings, with,
-      o.all ? pc::kWholeReport : pc::kReadableReport};
+  const pc::report_source source{input,
+                                 why,
+                                 warnings,
+                                 with,
+                                 o.all ? pc::kWholeReport : pc::kReadableReport,
+                                 std::nullopt,
+                                 asked};
   // The join, the keys and each entry's evidence are made as the report is
   // written. A report cut short ends without its closing brace, so a JSON
   // reader rejects it, and the status says trouble.
@@ -199,6 +246,10 @@ int run(const std::vector<fs::path>& args) {
       o.all = true;
     } else if (text == "--brief") {
       o.brief = true;
+    } else if (text == "--cover") {
+      o.cover = true;
+    } else if (text.rfind(kClosureOption, 0) == 0) {
+      o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else {
       return usage_error(
           pc::format_message(pc::tr("unknown option '%s'"), {text}));

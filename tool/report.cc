@@ -87,6 +87,16 @@ std::string more_steps(std::size_t n) {
                  n);
 }
 
+// The same for the steps of a closure or of a cover's making.
+std::string more_design_steps(std::size_t n) {
+  return counted(tr_n("… and %s more step, not shown; preservation_explain "
+                      "--all shows every one.",
+                      "… and %s more steps, not shown; preservation_explain "
+                      "--all shows every one.",
+                      n),
+                 n);
+}
+
 void report_counterexample(const report_source& source,
                            const attribute_indices& reached,
                            const std::string& dependency, report_sink& sink) {
@@ -465,6 +475,120 @@ void report_components(const report_source& source, report_sink& sink) {
       });
 }
 
+// "line 4: {A} -> {B}" for dependency i of F, at its first line.
+std::string dependency_at(const report_source& source, const set_writer& set,
+                          std::size_t i) {
+  const explainer& why = source.explained;
+  return heading(source.input.dependency_lines[i] + 1,
+                 set.dependency(why.lhs(i), why.rhs(i)));
+}
+
+void report_closures(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  sink.section(report_part::closures, tr("Closures"));
+  for (const attribute_indices& x : source.asked.closures) {
+    const closure_evidence e = why.closure(x);
+    sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
+               entry_state::holds);
+    sink.paragraph(format_message(tr("It is %s."), {set(e.closure)}));
+    if (e.steps.empty())
+      sink.paragraph(
+          tr("No dependency adds a name to it: the closure is "
+             "the set itself."));
+    const std::size_t shown = std::min(e.steps.size(), source.limits.steps);
+    for (std::size_t k = 0; k < shown; ++k)
+      sink.step(
+          format_message(tr("%1$s adds %2$s"),
+                         {dependency_at(source, set, e.steps[k].dependency),
+                          set(e.steps[k].adds)}));
+    if (shown < e.steps.size())
+      sink.step(more_design_steps(e.steps.size() - shown));
+  }
+}
+
+// The dependencies of a cover, one per step, shortened past the limit.
+void list_dependencies(const report_source& source, const set_writer& set,
+                       const std::vector<indexed_dependency>& list,
+                       report_sink& sink) {
+  if (list.empty())
+    sink.paragraph(tr("It is empty: every dependency read is trivial."));
+  const std::size_t shown = std::min(list.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k)
+    sink.step(set.dependency(list[k].lhs, list[k].rhs));
+  if (shown < list.size())
+    sink.step(counted(tr_n("… and %s more dependency, not shown; "
+                           "preservation_explain --all shows every one.",
+                           "… and %s more dependencies, not shown; "
+                           "preservation_explain --all shows every one.",
+                           list.size() - shown),
+                      list.size() - shown));
+}
+
+void report_cover(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  const cover_evidence cover = why.cover();
+  sink.section(report_part::cover, tr("Minimal cover"));
+  sink.entry(0, tr("A minimal cover"), entry_state::holds);
+  sink.paragraph(
+      tr("Equivalent to the dependencies read, with one attribute on each "
+         "right side, no extraneous attribute on a left side and no "
+         "redundant dependency:"));
+  list_dependencies(source, set, cover.minimal, sink);
+  sink.entry(0, tr("The canonical cover"), entry_state::holds);
+  sink.paragraph(tr("The minimal cover with equal left sides joined:"));
+  list_dependencies(source, set, cover.canonical, sink);
+  sink.entry(0, tr("How the minimal cover was made"), entry_state::holds);
+  sink.paragraph(
+      tr("Right sides split, then extraneous attributes removed, then "
+         "redundant dependencies, each in the order of the dependencies:"));
+  if (cover.steps.empty())
+    sink.paragraph(
+        tr("Nothing changed: the dependencies read are a minimal "
+           "cover already."));
+  auto dependency = [&](const indexed_dependency& d) {
+    return set.dependency(d.lhs, d.rhs);
+  };
+  const std::size_t shown = std::min(cover.steps.size(), source.limits.steps);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const cover_step& step = cover.steps[k];
+    switch (step.what) {
+      case cover_step::kind::split: {
+        std::string parts;
+        for (const indexed_dependency& d : step.into)
+          parts += (parts.empty() ? "" : ", ") + dependency(d);
+        sink.step(
+            format_message(tr("%1$s splits into %2$s"),
+                           {dependency_at(source, set, step.source), parts}));
+        break;
+      }
+      case cover_step::kind::trivial:
+        sink.step(format_message(
+            tr("%s is trivial (its right side lies inside its left side), "
+               "so it goes"),
+            {dependency_at(source, set, step.source)}));
+        break;
+      case cover_step::kind::extraneous:
+        sink.step(format_message(
+            tr("in %1$s, %2$s is extraneous: from %3$s, the dependencies "
+               "derive %4$s, which holds %5$s; it becomes %6$s"),
+            {dependency(step.before), set({step.name}), set(step.after.lhs),
+             set(step.derived), set(step.after.rhs), dependency(step.after)}));
+        break;
+      case cover_step::kind::redundant:
+        sink.step(format_message(
+            tr("%1$s is redundant: from %2$s, the dependencies left derive "
+               "%3$s, which holds %4$s; it goes"),
+            {dependency(step.before), set(step.before.lhs), set(step.derived),
+             set(step.before.rhs)}));
+        break;
+    }
+  }
+  if (shown < cover.steps.size())
+    sink.step(more_design_steps(cover.steps.size() - shown));
+}
+
 void report_warnings(const report_source& source, report_sink& sink) {
   sink.section(report_part::warnings, tr("Warnings"));
   std::map<warning_kind, std::size_t> seen;
@@ -510,6 +634,8 @@ void make_report(const report_source& source, report_sink& sink) {
     if (*source.only == report_part::components)
       report_components(source, sink);
     if (*source.only == report_part::warnings) report_warnings(source, sink);
+    if (*source.only == report_part::closures) report_closures(source, sink);
+    if (*source.only == report_part::cover) report_cover(source, sink);
     return;
   }
   std::vector<std::string> sentences;
@@ -555,6 +681,8 @@ void make_report(const report_source& source, report_sink& sink) {
     report_proofs(source, sink);
   report_join(source, join, sink);
   if (components > 0) report_components(source, sink);
+  if (!source.asked.closures.empty()) report_closures(source, sink);
+  if (source.asked.cover) report_cover(source, sink);
 }
 
 }  // namespace pc

@@ -245,6 +245,107 @@ void write_join(json_writer& w, const report_source& source,
   w.raw("}");
 }
 
+void write_dependency_sides(json_writer& w, const indexed_dependency& d) {
+  w.raw("{\"lhs\":").numbers(d.lhs).raw(",\"rhs\":").numbers(d.rhs).raw("}");
+}
+
+void write_dependency_list(json_writer& w,
+                           const std::vector<indexed_dependency>& list) {
+  w.raw("[");
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (k > 0) w.raw(",");
+    write_dependency_sides(w, list[k]);
+  }
+  w.raw("]");
+}
+
+// The closures asked for, each with its steps (null with verdicts only).
+void write_closures(json_writer& w, const report_source& source,
+                    json_detail detail) {
+  w.raw("[");
+  bool first = true;
+  for (const attribute_indices& x : source.asked.closures) {
+    const closure_evidence e = source.explained.closure(x);
+    w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
+    first = false;
+    w.raw(",\"of\":").numbers(e.of).raw(",\"steps\":");
+    if (detail != json_detail::full) {
+      w.raw("null}");
+      continue;
+    }
+    w.raw("[");
+    for (std::size_t k = 0; k < e.steps.size(); ++k)
+      w.raw(k > 0 ? ",{\"adds\":" : "{\"adds\":")
+          .numbers(e.steps[k].adds)
+          .raw(",\"dependency\":")
+          .number(e.steps[k].dependency)
+          .raw("}");
+    w.raw("]}");
+  }
+  w.raw("]");
+}
+
+std::string_view step_name(cover_step::kind what) {
+  switch (what) {
+    case cover_step::kind::split:
+      return "split";
+    case cover_step::kind::trivial:
+      return "trivial";
+    case cover_step::kind::extraneous:
+      return "extraneous";
+    case cover_step::kind::redundant:
+      break;
+  }
+  return "redundant";
+}
+
+// The cover, when asked for: the minimal and canonical covers and the
+// steps (null with verdicts only).
+void write_cover(json_writer& w, const report_source& source,
+                 json_detail detail) {
+  if (!source.asked.cover) {
+    w.raw("null");
+    return;
+  }
+  const cover_evidence cover = source.explained.cover();
+  w.raw("{\"canonical\":");
+  write_dependency_list(w, cover.canonical);
+  w.raw(",\"minimal\":");
+  write_dependency_list(w, cover.minimal);
+  w.raw(",\"steps\":");
+  if (detail != json_detail::full) {
+    w.raw("null}");
+    return;
+  }
+  w.raw("[");
+  for (std::size_t k = 0; k < cover.steps.size(); ++k) {
+    const cover_step& step = cover.steps[k];
+    w.raw(k > 0 ? ",{" : "{");
+    switch (step.what) {
+      case cover_step::kind::split:
+        w.raw("\"dependency\":").number(step.source).raw(",\"into\":");
+        write_dependency_list(w, step.into);
+        break;
+      case cover_step::kind::trivial:
+        w.raw("\"dependency\":").number(step.source);
+        break;
+      case cover_step::kind::extraneous:
+        w.raw("\"derived\":").numbers(step.derived);
+        w.raw(",\"lhs\":").numbers(step.before.lhs);
+        w.raw(",\"name\":").number(step.name);
+        w.raw(",\"rhs\":").numbers(step.before.rhs);
+        break;
+      case cover_step::kind::redundant:
+        w.raw("\"derived\":").numbers(step.derived);
+        w.raw(",\"lhs\":").numbers(step.before.lhs);
+        w.raw(",\"rhs\":").numbers(step.before.rhs);
+        break;
+    }
+    w.raw(",\"step\":\"").raw(step_name(step.what)).raw("\"}");
+  }
+  w.raw("]}");
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
@@ -258,13 +359,17 @@ void write_json_report(std::ostream& out, const std::string& file,
   for (std::size_t k = 0; k < names.size(); ++k)
     (k > 0 ? w.raw(",") : w).string(utf8_text(names[k]));
 
-  w.raw("],\"components\":[");
+  w.raw("],\"closures\":");
+  write_closures(w, source, detail);
+  w.raw(",\"components\":[");
   for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
     write_component(w, component_entry_of(source, c), detail);
   }
 
-  w.raw("],\"dependencies\":[");
+  w.raw("],\"cover\":");
+  write_cover(w, source, detail);
+  w.raw(",\"dependencies\":[");
   for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
     if (i > 0) w.raw(",");
     write_dependency(w, source,

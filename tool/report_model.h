@@ -40,7 +40,23 @@ constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};
 
 // The parts of a report, each begun by report_sink::section.
-enum class report_part { lost, proofs, join, components, warnings };
+enum class report_part {
+  lost,
+  proofs,
+  join,
+  components,
+  warnings,
+  closures,
+  cover
+};
+
+// The designer's questions a report answers beside its judgement.
+struct design_questions {
+  // The sets whose closures under F are asked for, in the order asked.
+  std::vector<attribute_indices> closures;
+  // Whether a minimal and a canonical cover of F are asked for.
+  bool cover = false;
+};
 
 // What a report is made of.
 // REQUIRES: explained explains input.model.
@@ -53,6 +69,7 @@ struct report_source {
   // When set, only this part, without the summary: for showing more of a
   // part, from limits.first_entry on.
   std::optional<report_part> only = std::nullopt;
+  design_questions asked = {};
 };
 
 // Whether an entry carries the evidence that can make a report quadratic

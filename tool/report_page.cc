@@ -17,6 +17,10 @@ const char* part_name(report_part part) {
       return "join";
     case report_part::components:
       return "components";
+    case report_part::closures:
+      return "closures";
+    case report_part::cover:
+      return "cover";
     case report_part::warnings:
       break;
   }

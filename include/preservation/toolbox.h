@@ -40,7 +40,8 @@ struct closure_evidence {
 struct cover_step {
   enum class kind {
     // F's dependency `source` has more than one name on its right side
-    // outside its left side: it becomes `into`, one name each.
+    // outside its left side, or names inside it too: it becomes `into`,
+    // one name outside its left side each.
     split,
     // F's dependency `source` has its whole right side inside its left
     // side: it says nothing, and goes.
