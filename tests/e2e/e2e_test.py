@@ -273,7 +273,7 @@ class FailureTest(ToolTestCase):
 
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-                 b"[--lang=hu|en] INPUT\n")
+                 b"[--closure=LIST]... [--cover] [--lang=hu|en] INPUT\n")
 
 
 class ExplainerTest(ToolTestCase):

@@ -83,6 +83,19 @@ def indices_in_range(report):
         bad.append("complete row")
     names_ok("join repair", join["repair"])
     names_ok("underivable", join["underivable"])
+    for closure in report["closures"]:
+        names_ok("closure", closure["of"] + closure["closure"])
+        for step in closure["steps"] or []:
+            names_ok("closure step", step["adds"])
+            if step["dependency"] >= dependencies:
+                bad.append("closure step dependency")
+    cover = report["cover"] or {"minimal": [], "canonical": [], "steps": []}
+    for d in cover["minimal"] + cover["canonical"]:
+        names_ok("cover", d["lhs"] + d["rhs"])
+    for step in cover["steps"] or []:
+        if "dependency" in step and step["dependency"] >= dependencies:
+            bad.append("cover step dependency")
+        names_ok("cover step", step.get("derived", []) + step.get("lhs", []))
     return bad
 
 
@@ -110,7 +123,8 @@ class SchemaTest(unittest.TestCase):
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)
         details = [["--json"], ["--json", "--brief"], ["--json", "--proofs"],
-                   ["--json", "--lang=hu"]]
+                   ["--json", "--lang=hu"], ["--json", "--cover"],
+                   ["--json", "--brief", "--cover"]]
         for case in range(150):
             data = random_input(rng)
             args = details[case % len(details)]
