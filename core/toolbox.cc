@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,50 @@ struct target_hooks : internal::closure_hooks {
     return d != skipped && (alive == nullptr || (*alive)[d]);
   }
   bool done(std::uint64_t) const { return found; }
+};
+
+// A target no closure reaches: the closure runs whole.
+constexpr attribute_id kNoTarget = static_cast<attribute_id>(-1);
+
+// Closures under F of seeds asked for more than once, kept whole: a
+// schema with few names and many dependencies asks for the same few seeds
+// again and again, each closure touching much of F. A seed is kept from
+// its second time on, while the names kept stay within the cap.
+struct ids_hash {
+  std::size_t operator()(const std::vector<std::uint32_t>& ids) const {
+    return static_cast<std::size_t>(internal::hash_ids(internal::whole(ids)));
+  }
+};
+
+class closure_memo {
+ public:
+  explicit closure_memo(std::size_t cap) : cap_(cap) {}
+
+  // The whole closure of seed when kept, else null.
+  const std::vector<attribute_id>* find(const std::vector<attribute_id>& seed) {
+    const auto it = kept_.find(seed);
+    return it != kept_.end() ? &it->second : nullptr;
+  }
+  // Whether seed, asked for now and not kept, should be closed whole and
+  // kept: from its second time on, while there is room.
+  bool keep_next(const std::vector<attribute_id>& seed) {
+    if (held_ >= cap_) return false;
+    return !asked_.insert(seed).second;
+  }
+  const std::vector<attribute_id>& keep(const std::vector<attribute_id>& seed,
+                                        std::vector<attribute_id> closure) {
+    std::sort(closure.begin(), closure.end());
+    held_ += seed.size() + closure.size();
+    return kept_.emplace(seed, std::move(closure)).first->second;
+  }
+
+ private:
+  std::size_t cap_;
+  std::size_t held_ = 0;
+  std::unordered_set<std::vector<attribute_id>, ids_hash> asked_;
+  std::unordered_map<std::vector<attribute_id>, std::vector<attribute_id>,
+                     ids_hash>
+      kept_;
 };
 
 // The interned ids of the attributes, by index.
@@ -137,6 +183,8 @@ cover_evidence explainer::cover() {
   const internal::derivation_ranks& ranks = s.f.ranks();
   closure_workspace f_ws(s.m.attribute_count, s.m.dependency_count());
   target_hooks f_hooks;
+  closure_memo memo(s.limits.memo_ids_per_input * s.m.pool.size() +
+                    s.limits.memory_floor);
   std::vector<attribute_id> seed;
   for (indexed_dependency& dep : list) {
     const attribute_id target = id_of[dep.rhs[0]];
@@ -148,8 +196,19 @@ cover_evidence explainer::cover() {
       const bool ranked_below =
           ranks.highest(internal::id_range{
               seed.data(), seed.data() + seed.size()}) < ranks.rank[target];
-      if (ranked_below ||
-          !derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks)) {
+      std::sort(seed.begin(), seed.end());
+      const std::vector<attribute_id>* whole =
+          ranked_below ? nullptr : memo.find(seed);
+      if (whole == nullptr && !ranked_below && memo.keep_next(seed)) {
+        derives(s.m, s.f.closures(), seed, kNoTarget, f_ws, f_hooks);
+        whole = &memo.keep(seed, f_ws.members);
+      }
+      const bool extraneous =
+          !ranked_below &&
+          (whole != nullptr
+               ? std::binary_search(whole->begin(), whole->end(), target)
+               : derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks));
+      if (!extraneous) {
         ++k;
         continue;
       }
@@ -157,7 +216,7 @@ cover_evidence explainer::cover() {
       step.what = cover_step::kind::extraneous;
       step.before = dep;
       step.name = dep.lhs[k];
-      step.derived = s.indices(f_ws.members);
+      step.derived = s.indices(whole != nullptr ? *whole : f_ws.members);
       dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
       step.after = dep;
       out.steps.push_back(std::move(step));
@@ -179,22 +238,57 @@ cover_evidence explainer::cover() {
   closure_workspace g_ws(g.attribute_count, g.dependency_count());
   target_hooks g_hooks;
   g_hooks.alive = &alive;
+  // The index lists what went too, which the closures pass over; once half
+  // of what it lists has gone it is made again of what is left, so that a
+  // very redundant set costs what remains of it.
+  std::size_t indexed = list.size(), gone = 0;
+  // A dependency listed again later is redundant at once: when its turn
+  // comes, the later copy is still there and derives it. Split right sides
+  // and reduced left sides make many such copies.
+  std::vector<bool> copied_later(list.size(), false);
+  {
+    std::unordered_set<std::vector<std::uint32_t>, ids_hash> seen;
+    for (std::size_t d = list.size(); d-- > 0;) {
+      std::vector<std::uint32_t> key = list[d].lhs;
+      key.push_back(static_cast<std::uint32_t>(-1));
+      key.push_back(list[d].rhs[0]);
+      copied_later[d] = !seen.insert(std::move(key)).second;
+    }
+  }
   for (dependency_id d = 0; d < list.size(); ++d) {
+    if (gone > indexed / 2 && gone >= s.limits.min_rebuild) {
+      g_index = closure_index(g.attribute_count);
+      indexed = 0;
+      for (dependency_id e = 0; e < list.size(); ++e)
+        if (alive[e]) {
+          g_index.add(g, e);
+          ++indexed;
+        }
+      gone = 0;
+    }
     const indexed_dependency& dep = list[d];
     seed.clear();
     for (std::uint32_t i : dep.lhs) seed.push_back(id_of[i]);
     const attribute_id target = id_of[dep.rhs[0]];
     g_hooks.skipped = d;
-    if (!s.f.on_some_rhs(target) ||
-        ranks.highest(internal::id_range{
-            seed.data(), seed.data() + seed.size()}) < ranks.rank[target] ||
-        !derives(g, g_index, seed, target, g_ws, g_hooks))
+    // What shows it redundant: the names derived up to the target, or
+    // for a copy its own two sides.
+    const std::vector<attribute_id>* derived = &g_ws.members;
+    if (copied_later[d]) {
+      seed.push_back(target);
+      derived = &seed;
+    } else if (!s.f.on_some_rhs(target) ||
+               ranks.highest(
+                   internal::id_range{seed.data(), seed.data() + seed.size()}) <
+                   ranks.rank[target] ||
+               !derives(g, g_index, seed, target, g_ws, g_hooks))
       continue;
     alive[d] = false;
+    ++gone;
     cover_step step;
     step.what = cover_step::kind::redundant;
     step.before = dep;
-    step.derived = s.indices(g_ws.members);
+    step.derived = s.indices(*derived);
     out.steps.push_back(std::move(step));
   }
 

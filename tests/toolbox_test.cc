@@ -91,6 +91,41 @@ std::string check_cover(const explainer& why, const dependency_set& f,
   return "";
 }
 
+// The minimal cover by the documented order, naively: split in F's order,
+// then reduce each left side name by name, then drop each redundant
+// dependency, every closure by whole passes.
+dependency_set documented_cover(const dependency_set& f) {
+  std::vector<dependency> list;
+  for (const dependency& d : f)
+    for (const attribute_name& a : d.second)
+      if (d.first.count(a) == 0) list.push_back({d.first, {a}});
+  for (dependency& d : list) {
+    for (auto it = d.first.begin(); it != d.first.end();) {
+      relation rest = d.first;
+      rest.erase(*it);
+      if (includes(reference::closure(rest, f), d.second)) {
+        const attribute_name gone = *it;
+        d.first = rest;
+        it = d.first.upper_bound(gone);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::vector<bool> alive(list.size(), true);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    dependency_set others;
+    for (std::size_t j = 0; j < list.size(); ++j)
+      if (j != k && alive[j]) others.insert(list[j]);
+    alive[k] =
+        !includes(reference::closure(list[k].first, others), list[k].second);
+  }
+  dependency_set out;
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (alive[k]) out.insert(list[k]);
+  return out;
+}
+
 TEST(Toolbox, AClosureIsTheReferenceClosureAndItsStepsReplayIt) {
   std::mt19937 rng(1220);
   for (int i = 0; i < 5000; ++i) {
@@ -124,27 +159,35 @@ TEST(Toolbox, AClosureIsTheReferenceClosureAndItsStepsReplayIt) {
 }
 
 TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
-  std::mt19937 rng(1221);
-  std::size_t extraneous = 0, redundant = 0;
-  for (int i = 0; i < 5000; ++i) {
-    testing::core_case c = testing::random_core_case(rng);
-    // Derived dependencies, so that some are redundant or wide.
-    if (i % 2 == 0 && !c.f.empty()) {
-      const dependency first = *c.f.begin();
-      relation wide = first.first;
-      wide.insert(first.second.begin(), first.second.end());
-      c.f.insert({wide, reference::closure(wide, c.f)});
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1221);
+    std::size_t extraneous = 0, redundant = 0;
+    for (int i = 0; i < 5000; ++i) {
+      testing::core_case c = testing::random_core_case(rng);
+      // Derived dependencies, so that some are redundant or wide.
+      if (i % 2 == 0 && !c.f.empty()) {
+        const dependency first = *c.f.begin();
+        relation wide = first.first;
+        wide.insert(first.second.begin(), first.second.end());
+        c.f.insert({wide, reference::closure(wide, c.f)});
+      }
+      explainer why(c.d, c.f, limits);
+      const cover_evidence cover = why.cover();
+      ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
+      // The shortcuts (kept closures, copies, a smaller index) change the
+      // work, never the cover: it is the documented algorithm's.
+      ASSERT_EQ(to_text(names_of(why, cover.minimal)),
+                to_text(documented_cover(c.f)))
+          << "F = " << to_text(c.f);
+      for (const cover_step& step : cover.steps) {
+        extraneous += step.what == cover_step::kind::extraneous;
+        redundant += step.what == cover_step::kind::redundant;
+      }
     }
-    explainer why(c.d, c.f);
-    const cover_evidence cover = why.cover();
-    ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
-    for (const cover_step& step : cover.steps) {
-      extraneous += step.what == cover_step::kind::extraneous;
-      redundant += step.what == cover_step::kind::redundant;
-    }
+    EXPECT_GT(extraneous, 200u);
+    EXPECT_GT(redundant, 200u);
   }
-  EXPECT_GT(extraneous, 200u);
-  EXPECT_GT(redundant, 200u);
 }
 
 TEST(Toolbox, CoversOfTextbookSets) {

@@ -30,13 +30,17 @@ struct tuning {
   // into the graph of F: a name on thousands of left sides costs no more.
   std::size_t max_linked_sides = 8;
   // Memory of the memo of evaluations and of the graph of what G implies,
-  // in ids per id of the input, beside a floor: linear in the input.
+  // in ids per id of the input, beside a floor: linear in the input. The
+  // minimal cover keeps the closures of the seeds it asks for again within
+  // memo_ids_per_input ids per id of F beside the same floor.
   std::size_t memo_ids_per_input = 4;
   std::size_t graph_ids_per_input = 8;
   std::size_t memory_floor = std::size_t{1} << 16;
   // The graph of what G implies is indexed again once this many edges (or a
   // sixteenth of those indexed, if more) were added since: rebuilding is
-  // linear, so this keeps it amortised (the chain shapes).
+  // linear, so this keeps it amortised (the chain shapes). The minimal
+  // cover indexes what is left of its dependencies again once this many,
+  // and half of those indexed, have gone (the `derived` shape).
   std::size_t min_rebuild = 1024;
   // A reachability query beyond the index's intervals searches this many
   // strongly connected classes at most before it answers "not known".
