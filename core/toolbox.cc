@@ -145,10 +145,12 @@ closure_evidence explainer::closure(const attribute_indices& x) {
   return out;
 }
 
-cover_evidence explainer::cover() {
+cover_evidence explainer::cover(std::size_t kept_steps) {
   const internal::analysis& s = *state_;
   const std::vector<attribute_id> id_of = ids_by_index(s);
   cover_evidence out;
+  // Counts a step, and says whether it is one to keep.
+  auto kept = [&] { return out.step_count++ < kept_steps; };
 
   // Split: X -> A for each A of Y outside X, in F's order.
   std::vector<indexed_dependency> list;
@@ -160,13 +162,14 @@ cover_evidence explainer::cover() {
       if (!std::binary_search(lhs.begin(), lhs.end(), a))
         parts.push_back({lhs, {a}});
     if (parts.empty()) {
+      if (!kept()) continue;
       cover_step step;
       step.what = cover_step::kind::trivial;
       step.source = d;
       out.steps.push_back(std::move(step));
       continue;
     }
-    if (parts.size() > 1 || parts.size() < rhs.size()) {
+    if ((parts.size() > 1 || parts.size() < rhs.size()) && kept()) {
       cover_step step;
       step.what = cover_step::kind::split;
       step.source = d;
@@ -210,6 +213,10 @@ cover_evidence explainer::cover() {
                : derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks));
       if (!extraneous) {
         ++k;
+        continue;
+      }
+      if (!kept()) {
+        dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
         continue;
       }
       cover_step step;
@@ -285,6 +292,7 @@ cover_evidence explainer::cover() {
       continue;
     alive[d] = false;
     ++gone;
+    if (!kept()) continue;
     cover_step step;
     step.what = cover_step::kind::redundant;
     step.before = dep;

@@ -528,7 +528,7 @@ void list_dependencies(const report_source& source, const set_writer& set,
 void report_cover(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  const cover_evidence cover = why.cover();
+  const cover_evidence cover = why.cover(source.limits.steps);
   sink.section(report_part::cover, tr("Minimal cover"));
   sink.entry(0, tr("A minimal cover"), entry_state::holds);
   sink.paragraph(
@@ -543,7 +543,7 @@ void report_cover(const report_source& source, report_sink& sink) {
   sink.paragraph(
       tr("Right sides split, then extraneous attributes removed, then "
          "redundant dependencies, each in the order of the dependencies:"));
-  if (cover.steps.empty())
+  if (cover.step_count == 0)
     sink.paragraph(
         tr("Nothing changed: the dependencies read are a minimal "
            "cover already."));
@@ -585,8 +585,8 @@ void report_cover(const report_source& source, report_sink& sink) {
         break;
     }
   }
-  if (shown < cover.steps.size())
-    sink.step(more_design_steps(cover.steps.size() - shown));
+  if (shown < cover.step_count)
+    sink.step(more_design_steps(cover.step_count - shown));
 }
 
 void report_warnings(const report_source& source, report_sink& sink) {

@@ -307,7 +307,8 @@ void write_cover(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const cover_evidence cover = source.explained.cover();
+  const cover_evidence cover = source.explained.cover(
+      detail == json_detail::full ? static_cast<std::size_t>(-1) : 0);
   w.raw("{\"canonical\":");
   write_dependency_list(w, cover.canonical);
   w.raw(",\"minimal\":");

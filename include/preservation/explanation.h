@@ -135,11 +135,12 @@ class explainer {
   // The closure of x under F, with its steps (toolbox.h). Linear in F.
   // REQUIRES: every element of x < attributes().size().
   closure_evidence closure(const attribute_indices& x);
-  // A minimal and a canonical cover of F, with the steps that made them
-  // (toolbox.h): a closure under F for each left-side name of each split
-  // dependency, and one for each of them, each stopped once it holds the
-  // name sought.
-  cover_evidence cover();
+  // A minimal and a canonical cover of F, with the first kept_steps steps
+  // that made them (toolbox.h), so that a report that shows a few needs
+  // no memory for the rest: a closure under F for each left-side name of
+  // each split dependency, and one for each of them, each stopped once it
+  // holds the name sought.
+  cover_evidence cover(std::size_t kept_steps = static_cast<std::size_t>(-1));
 
  private:
   // Both public constructors: component_of null means d's own order.

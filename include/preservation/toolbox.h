@@ -75,7 +75,10 @@ struct cover_step {
 struct cover_evidence {
   std::vector<indexed_dependency> minimal;
   std::vector<indexed_dependency> canonical;
+  // The first of the steps, as many as were asked for, and how many there
+  // were in all.
   std::vector<cover_step> steps;
+  std::size_t step_count = 0;
 };
 
 }  // namespace pc
