@@ -5,6 +5,7 @@
 #include "core/internal/analysis.h"
 #include "core/internal/chase.h"
 #include "core/internal/closure_index.h"
+#include "core/internal/keys.h"
 #include "core/internal/normal_forms.h"
 #include "core/internal/reachability.h"
 #include "core/internal/repair.h"
@@ -17,69 +18,6 @@ using internal::attribute_id;
 using internal::closure_run;
 using internal::dependency_id;
 using internal::interned_model;
-
-// closure(S, F) grown a few names at a time.
-class growing_closure {
- public:
-  explicit growing_closure(const internal::model_index& f)
-      : ws_(f.model().attribute_count, f.model().dependency_count()),
-        run_(f.model(), f.closures(), ws_, hooks_) {
-    run_.add(internal::id_range{});
-  }
-  void add(attribute_id a) { run_.add(a); }
-  bool has(attribute_id a) const { return ws_.contains(a); }
-
- private:
-  internal::closure_workspace ws_;
-  internal::closure_hooks hooks_;
-  closure_run<interned_model, internal::closure_index> run_;
-};
-
-// A key of R: the names no dependency derives, then each name of R that
-// is not yet derived, in order; then each of those added names is left
-// out again when the rest still derives R, while the budget lasts. The
-// names no dependency derives are in every key, and a name needed beside
-// more names is needed beside fewer, so the result is minimal. Returns
-// the key and whether it is minimal.
-std::pair<std::vector<attribute_id>, bool> key_of_union(
-    const internal::model_index& f, const std::vector<attribute_id>& r,
-    const std::vector<bool>& on_rhs, std::uint64_t key_budget) {
-  const interned_model& m = f.model();
-  growing_closure closure(f);
-  std::vector<attribute_id> key, added;
-  for (attribute_id a : r)
-    if (!on_rhs[a]) {
-      key.push_back(a);
-      closure.add(a);
-    }
-  for (attribute_id a : r)
-    if (!closure.has(a)) {
-      key.push_back(a);
-      added.push_back(a);
-      closure.add(a);
-    }
-  internal::closure_workspace ws(m.attribute_count, m.dependency_count());
-  internal::epoch_set target(m.attribute_count);
-  const std::uint64_t per_test = m.pool.size() + 2 * r.size() + 1;
-  std::uint64_t tests_left = key_budget / per_test;
-  bool minimal = true;
-  for (auto a = added.rbegin(); a != added.rend(); ++a) {
-    if (tests_left-- == 0) {
-      minimal = false;
-      break;
-    }
-    std::vector<attribute_id> rest;
-    for (attribute_id b : key)
-      if (b != *a) rest.push_back(b);
-    target.clear();
-    for (attribute_id b : r) target.insert(b);
-    if (internal::run_closure(m, f.closures(), internal::whole(rest), ws,
-                              &target))
-      key = std::move(rest);
-  }
-  std::sort(key.begin(), key.end());
-  return {key, minimal};
-}
 
 // The dependencies a closure of seed under F fires, in order, until every
 // name of target is derived.
@@ -123,7 +61,7 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
   // Two rows agree only on names of closure(R, F), so a dependency whose
   // left side leaves it never fires: names only such dependencies derive
   // are as underivable as those on no right side.
-  growing_closure all(s.f);
+  internal::growing_closure all(s.f);
   for (attribute_id a : r) all.add(a);
   std::vector<bool> on_rhs(m.attribute_count, false),
       underivable(m.attribute_count, false);
@@ -173,7 +111,7 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
     out.lossless = false;
     if (m.components.size() == 0) return out;  // nothing to join
     const auto [key, minimal] =
-        key_of_union(s.f, r, on_rhs, s.limits.key_budget);
+        internal::key_of_union(s.f, r, on_rhs, s.limits.key_budget);
     internal::work_budget budget{std::max<std::uint64_t>(
         s.limits.repair_floor,
         s.limits.repair_per_unit *

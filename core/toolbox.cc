@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "core/internal/analysis.h"
 #include "core/internal/closure_index.h"
+#include "core/internal/keys.h"
 #include "preservation/explanation.h"
 
 namespace pc {
@@ -310,6 +313,135 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
     if (out.canonical.empty() || out.canonical.back().lhs != dep.lhs)
       out.canonical.push_back({dep.lhs, {}});
     out.canonical.back().rhs.push_back(dep.rhs[0]);
+  }
+  return out;
+}
+
+synthesis_evidence explainer::synthesize() {
+  const internal::analysis& s = *state_;
+  const std::vector<attribute_id> id_of = ids_by_index(s);
+  synthesis_evidence out;
+  const cover_evidence cover = this->cover(0);
+  std::vector<attribute_indices> made;
+  for (const indexed_dependency& d : cover.canonical) {
+    attribute_indices names;
+    std::set_union(d.lhs.begin(), d.lhs.end(), d.rhs.begin(), d.rhs.end(),
+                   std::back_inserter(names));
+    synthesis_step step;
+    step.what = synthesis_step::kind::component;
+    step.names = names;
+    step.from = d;
+    out.steps.push_back(std::move(step));
+    made.push_back(std::move(names));
+  }
+
+  // Does a component hold a key of R? Every key holds R's names on no
+  // right side, and a closure holds only names ranked as high as its seed;
+  // the rest is one closure each, stopped once it holds R, within the
+  // budget.
+  const std::vector<attribute_id>& r = s.r;
+  std::vector<bool> in_r(s.m.attribute_count, false);
+  for (attribute_id a : r) in_r[a] = true;
+  std::vector<attribute_id> r_on_no_rhs;
+  std::uint32_t r_rank = 0;
+  const internal::derivation_ranks& ranks = s.f.ranks();
+  for (attribute_id a : r) {
+    if (!s.f.on_some_rhs(a)) r_on_no_rhs.push_back(a);
+    r_rank = std::max(r_rank, ranks.rank[a]);
+  }
+  struct towards_r : internal::closure_hooks {
+    const std::vector<bool>* in_r = nullptr;
+    std::size_t left = 0;
+    std::uint64_t budget = 0;
+    void joined(attribute_id a) {
+      if ((*in_r)[a]) --left;
+    }
+    bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
+  };
+  std::uint64_t budget = s.limits.key_budget;
+  bool decided = true;
+  std::optional<std::size_t> holder;
+  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
+  std::vector<bool> held(s.m.attribute_count, false);
+  for (std::size_t c = 0; c < made.size() && !holder; ++c) {
+    std::vector<attribute_id> seed;
+    for (std::uint32_t i : made[c]) seed.push_back(id_of[i]);
+    for (attribute_id a : seed) held[a] = true;
+    const bool may_hold =
+        std::all_of(r_on_no_rhs.begin(), r_on_no_rhs.end(),
+                    [&](attribute_id a) { return held[a]; }) &&
+        ranks.highest(internal::whole(seed)) >= r_rank;
+    for (attribute_id a : seed) held[a] = false;
+    if (!may_hold) continue;
+    if (budget == 0) {
+      decided = false;
+      break;
+    }
+    towards_r hooks;
+    hooks.in_r = &in_r;
+    hooks.left = r.size();
+    hooks.budget = budget;
+    closure_run<interned_model, closure_index, towards_r> run(
+        s.m, s.f.closures(), ws, hooks);
+    run.add(seed);
+    budget -= std::min(budget, run.work());
+    if (hooks.left == 0)
+      holder = c;
+    else if (budget == 0)
+      decided = false;
+  }
+  if (holder) {
+    synthesis_step step;
+    step.what = synthesis_step::kind::key_held;
+    step.names = made[*holder];
+    step.component = *holder;
+    out.steps.push_back(std::move(step));
+  } else {
+    std::vector<bool> on_rhs(s.m.attribute_count, false);
+    for (attribute_id a = 0; a < s.m.attribute_count; ++a)
+      on_rhs[a] = s.f.on_some_rhs(a);
+    const auto [key, minimal] =
+        internal::key_of_union(s.f, r, on_rhs, s.limits.key_budget);
+    out.key_added = s.indices(key);
+    out.key_minimal = minimal;
+    synthesis_step step;
+    step.what = synthesis_step::kind::key_added;
+    step.names = *out.key_added;
+    step.decided = decided;
+    out.steps.push_back(std::move(step));
+    made.push_back(*out.key_added);
+  }
+
+  // Components inside others go: each is tested against those holding its
+  // rarest name.
+  std::vector<std::vector<std::size_t>> holders(s.attributes.size());
+  for (std::size_t c = 0; c < made.size(); ++c)
+    for (std::uint32_t i : made[c]) holders[i].push_back(c);
+  for (std::size_t c = 0; c < made.size(); ++c) {
+    const attribute_indices& names = made[c];
+    const std::vector<std::size_t>* rarest = nullptr;
+    for (std::uint32_t i : names)
+      if (rarest == nullptr || holders[i].size() < rarest->size())
+        rarest = &holders[i];
+    std::optional<std::size_t> within;
+    for (std::size_t j : *rarest) {
+      if (j == c || made[j].size() < names.size()) continue;
+      if (made[j].size() == names.size() && j > c) continue;
+      if (std::includes(made[j].begin(), made[j].end(), names.begin(),
+                        names.end())) {
+        within = j;
+        break;
+      }
+    }
+    if (!within) {
+      out.components.push_back(names);
+      continue;
+    }
+    synthesis_step step;
+    step.what = synthesis_step::kind::inside;
+    step.names = names;
+    step.within = made[*within];
+    out.steps.push_back(std::move(step));
   }
   return out;
 }

@@ -190,6 +190,55 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
   }
 }
 
+// A 3NF synthesis of R (one component holding every name) is lossless,
+// preserves F, has every component in 3NF and none inside another, and
+// holds every name of R.
+TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1222);
+    std::size_t keys_added = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      relation r;
+      for (const relation& component : c.d)
+        r.insert(component.begin(), component.end());
+      for (const dependency& d : c.f) {
+        r.insert(d.first.begin(), d.first.end());
+        r.insert(d.second.begin(), d.second.end());
+      }
+      if (r.empty()) continue;
+      const decomposition whole = {r};
+      explainer why(whole, c.f, limits);
+      const synthesis_evidence e = why.synthesize();
+      decomposition design;
+      relation covered;
+      for (const attribute_indices& component : e.components) {
+        design.push_back(names_of(why, component));
+        covered.insert(design.back().begin(), design.back().end());
+      }
+      const std::string at = "R = " + to_text(r) + ", F = " + to_text(c.f) +
+                             ", design " + to_text(design);
+      ASSERT_EQ(covered, r) << at;
+      ASSERT_TRUE(reference::is_lossless(design, c.f)) << at;
+      ASSERT_TRUE(reference::is_dependency_preserving(design, c.f)) << at;
+      // A key shrunk only part of the way (the budget ran out) is a
+      // superkey, and such a component need not be in 3NF.
+      const relation key =
+          e.key_added ? names_of(why, *e.key_added) : relation{};
+      for (std::size_t k = 0; k < design.size(); ++k) {
+        if (e.key_minimal || design[k] != key) {
+          ASSERT_LE(reference::normal_form(design[k], c.f), 1) << at;
+        }
+        for (std::size_t j = 0; j < design.size(); ++j)
+          ASSERT_TRUE(j == k || !includes(design[j], design[k])) << at;
+      }
+      keys_added += e.key_added.has_value();
+    }
+    EXPECT_GT(keys_added, 100u);
+  }
+}
+
 TEST(Toolbox, CoversOfTextbookSets) {
   struct test_case {
     const char* f;  // dependencies, one per ';'

@@ -141,6 +141,10 @@ class explainer {
   // each split dependency, and one for each of them, each stopped once it
   // holds the name sought.
   cover_evidence cover(std::size_t kept_steps = static_cast<std::size_t>(-1));
+  // A 3NF synthesis of R (toolbox.h) from the canonical cover. Whether a
+  // component holds a key of R is a closure each, within
+  // limits.key_budget units, which also bounds the key's shrinking.
+  synthesis_evidence synthesize();
 
  private:
   // Both public constructors: component_of null means d's own order.

@@ -1,5 +1,6 @@
 // The designer's tools over F, each with the steps a person can follow and
-// check: the closure of a set of names, and a minimal and a canonical cover.
+// check: the closure of a set of names, a minimal and a canonical cover,
+// and a 3NF synthesis.
 // The explainer answers them (explanation.h). Names are indices into
 // explainer::attributes(), as in design.h. No I/O.
 #ifndef PRESERVATION_TOOLBOX_H_
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "preservation/design.h"
@@ -79,6 +81,43 @@ struct cover_evidence {
   // were in all.
   std::vector<cover_step> steps;
   std::size_t step_count = 0;
+};
+
+// One step of a 3NF synthesis.
+struct synthesis_step {
+  enum class kind {
+    // The canonical cover's dependency `from` gives the component `names`,
+    // its left and right sides.
+    component,
+    // The component `names` (index `component` among those made so far)
+    // holds a key of R: its closure under F holds R.
+    key_held,
+    // No component was found to hold a key of R (`decided` false: the work
+    // budget ran out first), so `names`, a key of R, is added.
+    key_added,
+    // The component `names` lies inside `within`, an earlier one equal to
+    // it or a larger one, so it goes.
+    inside,
+  };
+  kind what = kind::component;
+  attribute_indices names;
+  indexed_dependency from;    // component
+  std::size_t component = 0;  // key_held
+  bool decided = true;        // key_added
+  attribute_indices within;   // inside
+};
+
+// A 3NF synthesis of R under F (Bernstein's): a component X ∪ Y for each
+// X -> Y of the canonical cover, in its order; a key of R added after them
+// when none holds one; then each component inside another left out (of
+// equal ones, the first stays). The design is lossless, preserves F and
+// has every component in 3NF. `key_minimal` is false when the key added is
+// only known to be a superkey (its shrinking ran past the key budget).
+struct synthesis_evidence {
+  std::vector<attribute_indices> components;
+  std::optional<attribute_indices> key_added;
+  bool key_minimal = true;
+  std::vector<synthesis_step> steps;
 };
 
 }  // namespace pc
