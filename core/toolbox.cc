@@ -390,7 +390,9 @@ synthesis_evidence explainer::synthesize() {
     else if (budget == 0)
       decided = false;
   }
-  if (holder) {
+  if (r.empty()) {
+    // No components: there is no key to hold.
+  } else if (holder) {
     synthesis_step step;
     step.what = synthesis_step::kind::key_held;
     step.names = made[*holder];
@@ -415,6 +417,10 @@ synthesis_evidence explainer::synthesize() {
   // Components inside others go: each is tested against those holding its
   // rarest name.
   std::vector<std::vector<std::size_t>> holders(s.attributes.size());
+  // An empty component (from a dependency with empty sides, which only the
+  // library allows) lies in any other.
+  std::vector<std::size_t> made_in_order(made.size());
+  for (std::size_t c = 0; c < made.size(); ++c) made_in_order[c] = c;
   for (std::size_t c = 0; c < made.size(); ++c)
     for (std::uint32_t i : made[c]) holders[i].push_back(c);
   for (std::size_t c = 0; c < made.size(); ++c) {
@@ -424,7 +430,7 @@ synthesis_evidence explainer::synthesize() {
       if (rarest == nullptr || holders[i].size() < rarest->size())
         rarest = &holders[i];
     std::optional<std::size_t> within;
-    for (std::size_t j : *rarest) {
+    for (std::size_t j : rarest != nullptr ? *rarest : made_in_order) {
       if (j == c || made[j].size() < names.size()) continue;
       if (made[j].size() == names.size() && j > c) continue;
       if (std::includes(made[j].begin(), made[j].end(), names.begin(),

@@ -1,5 +1,5 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]]
-// [--closure=LIST]... [--cover] [--lang=hu|en] INPUT: reads
+// [--closure=LIST]... [--cover] [--synthesize] [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -52,7 +52,7 @@ constexpr char kClosureOption[] = "--closure=";
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-      "[--closure=LIST]... [--cover] [--lang=hu|en] INPUT\n");
+      "[--closure=LIST]... [--cover] [--synthesize] [--lang=hu|en] INPUT\n");
 }
 
 const char* help() {
@@ -84,6 +84,10 @@ const char* help() {
       "             that derive it; may be given more than once\n"
       "  --cover    also give a minimal and a canonical cover of the\n"
       "             dependencies, with the steps that make them\n"
+      "  --synthesize\n"
+      "             also give a 3NF design of all the attributes made from\n"
+      "             the canonical cover (lossless and dependency-preserving),\n"
+      "             with its steps and as an input file\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
       "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
       "LANG\n"
@@ -101,6 +105,7 @@ struct options {
   bool all = false;
   bool brief = false;
   bool cover = false;
+  bool synthesize = false;
   std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
@@ -195,6 +200,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
                     input.model.dependencies);
   pc::design_questions asked;
   asked.cover = o.cover;
+  asked.synthesize = o.synthesize;
   for (const std::string& list : o.closures) {
     std::optional<pc::attribute_indices> set = names_of(why, list);
     if (!set) return kExitTrouble;
@@ -248,6 +254,8 @@ int run(const std::vector<fs::path>& args) {
       o.brief = true;
     } else if (text == "--cover") {
       o.cover = true;
+    } else if (text == "--synthesize") {
+      o.synthesize = true;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else {

@@ -589,6 +589,102 @@ void report_cover(const report_source& source, report_sink& sink) {
     sink.step(more_design_steps(cover.step_count - shown));
 }
 
+void report_synthesis(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  sink.section(report_part::synthesis, tr("3NF synthesis"));
+  const synthesis_evidence e = why.synthesize();
+  sink.entry(0, tr("A 3NF design"), entry_state::holds);
+  if (e.components.empty()) {
+    sink.paragraph(
+        tr("There is nothing to design: the input names no "
+           "attribute."));
+    return;
+  }
+  sink.paragraph(
+      e.key_minimal
+          ? tr("Lossless, dependency-preserving and with every component in "
+               "3NF: a component for each left side of the canonical cover "
+               "with what it determines, and a key of all the attributes "
+               "when none of them holds one:")
+          : tr("Lossless and dependency-preserving: a component for each "
+               "left side of the canonical cover with what it determines, "
+               "and a superkey of all the attributes, since none of them "
+               "holds a key. Whether the superkey is a key, and so in 3NF, "
+               "is not shown: the work budget ran out."));
+  const std::size_t shown =
+      std::min(e.components.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k) sink.step(set(e.components[k]));
+  if (shown < e.components.size())
+    sink.step(counted(tr_n("… and %s more component, not shown; "
+                           "preservation_explain --all shows every one.",
+                           "… and %s more components, not shown; "
+                           "preservation_explain --all shows every one.",
+                           e.components.size() - shown),
+                      e.components.size() - shown));
+  sink.entry(0, tr("How it was made"), entry_state::holds);
+  const std::size_t steps = std::min(e.steps.size(), source.limits.steps);
+  for (std::size_t k = 0; k < steps; ++k) {
+    const synthesis_step& step = e.steps[k];
+    switch (step.what) {
+      case synthesis_step::kind::component:
+        sink.step(format_message(
+            tr("%1$s gives the component %2$s"),
+            {set.dependency(step.from.lhs, step.from.rhs), set(step.names)}));
+        break;
+      case synthesis_step::kind::key_held:
+        sink.step(format_message(
+            tr("the component %s holds a key of all the attributes: its "
+               "closure holds every one"),
+            {set(step.names)}));
+        break;
+      case synthesis_step::kind::key_added:
+        sink.step(format_message(
+            step.decided
+                ? tr("no component holds a key of all the attributes, so "
+                     "the component %s, a key, is added")
+                : tr("whether a component holds a key of all the "
+                     "attributes is not shown (the work budget ran out), "
+                     "so the component %s, a key, is added"),
+            {set(step.names)}));
+        break;
+      case synthesis_step::kind::inside:
+        sink.step(format_message(
+            tr("the component %1$s lies inside %2$s, so it goes"),
+            {set(step.names), set(step.within)}));
+        break;
+    }
+  }
+  if (steps < e.steps.size())
+    sink.step(more_design_steps(e.steps.size() - steps));
+  // The design as a file the tools read: its components, then the
+  // dependency lines read, so that checking it again judges the same F.
+  sink.entry(0, tr("As an input file"), entry_state::holds);
+  const std::vector<std::string_view>& names = why.attributes();
+  const bool plain =
+      std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return !name.empty() && name_text(name) == name;
+      });
+  if (!plain) {
+    sink.paragraph(
+        tr("Not shown: some attribute names cannot be written on "
+           "a line as they are."));
+    return;
+  }
+  std::vector<std::string> lines;
+  for (const attribute_indices& component : e.components) {
+    std::string line;
+    for (std::uint32_t i : component)
+      line += (line.empty() ? "" : ",") + std::string(names[i]);
+    lines.push_back(std::move(line));
+  }
+  lines.emplace_back();
+  for (const source_line& l : source.input.lines)
+    if (l.role == line_role::dependency)
+      lines.push_back(l.text.substr(0, l.parsed_size));
+  sink.listing(lines);
+}
+
 void report_warnings(const report_source& source, report_sink& sink) {
   sink.section(report_part::warnings, tr("Warnings"));
   std::map<warning_kind, std::size_t> seen;
@@ -636,6 +732,7 @@ void make_report(const report_source& source, report_sink& sink) {
     if (*source.only == report_part::warnings) report_warnings(source, sink);
     if (*source.only == report_part::closures) report_closures(source, sink);
     if (*source.only == report_part::cover) report_cover(source, sink);
+    if (*source.only == report_part::synthesis) report_synthesis(source, sink);
     return;
   }
   std::vector<std::string> sentences;
@@ -683,6 +780,7 @@ void make_report(const report_source& source, report_sink& sink) {
   if (components > 0) report_components(source, sink);
   if (!source.asked.closures.empty()) report_closures(source, sink);
   if (source.asked.cover) report_cover(source, sink);
+  if (source.asked.synthesize) report_synthesis(source, sink);
 }
 
 }  // namespace pc

@@ -70,6 +70,9 @@ class report_sink {
   virtual void step(const std::string& text) = 0;
   // The current entry's counterexample table.
   virtual void table(const report_table& t) = 0;
+  // Lines of the current entry to be shown as they are, never broken: an
+  // input file.
+  virtual void listing(const std::vector<std::string>& lines) = 0;
   // One warning, in the warnings part.
   virtual void warning(const report_warning& w) = 0;
   // Says how much of the current part is not shown: entries past the

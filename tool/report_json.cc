@@ -347,6 +347,70 @@ void write_cover(json_writer& w, const report_source& source,
   w.raw("]}");
 }
 
+std::string_view step_name(synthesis_step::kind what) {
+  switch (what) {
+    case synthesis_step::kind::component:
+      return "component";
+    case synthesis_step::kind::key_held:
+      return "key_held";
+    case synthesis_step::kind::key_added:
+      return "key_added";
+    case synthesis_step::kind::inside:
+      break;
+  }
+  return "inside";
+}
+
+// The 3NF synthesis, when asked for: its components, the key added and
+// the steps (null with verdicts only).
+void write_synthesis(json_writer& w, const report_source& source,
+                     json_detail detail) {
+  if (!source.asked.synthesize) {
+    w.raw("null");
+    return;
+  }
+  const synthesis_evidence e = source.explained.synthesize();
+  w.raw("{\"components\":[");
+  for (std::size_t k = 0; k < e.components.size(); ++k)
+    (k > 0 ? w.raw(",") : w).numbers(e.components[k]);
+  w.raw("],\"key_added\":");
+  if (e.key_added)
+    w.numbers(*e.key_added);
+  else
+    w.raw("null");
+  w.raw(",\"key_minimal\":").raw(e.key_minimal ? "true" : "false");
+  w.raw(",\"steps\":");
+  if (detail != json_detail::full) {
+    w.raw("null}");
+    return;
+  }
+  w.raw("[");
+  for (std::size_t k = 0; k < e.steps.size(); ++k) {
+    const synthesis_step& step = e.steps[k];
+    w.raw(k > 0 ? ",{" : "{");
+    switch (step.what) {
+      case synthesis_step::kind::component:
+        w.raw("\"from\":");
+        write_dependency_sides(w, step.from);
+        w.raw(",");
+        break;
+      case synthesis_step::kind::key_held:
+        break;
+      case synthesis_step::kind::key_added:
+        w.raw("\"decided\":").raw(step.decided ? "true," : "false,");
+        break;
+      case synthesis_step::kind::inside:
+        break;
+    }
+    w.raw("\"names\":").numbers(step.names);
+    w.raw(",\"step\":\"").raw(step_name(step.what)).raw("\"");
+    if (step.what == synthesis_step::kind::inside)
+      w.raw(",\"within\":").numbers(step.within);
+    w.raw("}");
+  }
+  w.raw("]}");
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
@@ -397,6 +461,8 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"components\":").number(input.component_count());
   w.raw(",\"dependencies\":").number(input.model.dependencies.size());
   w.raw(",\"lost\":").number(why.lost()).raw("}");
+  w.raw(",\"synthesis\":");
+  write_synthesis(w, source, detail);
   w.raw(",\"verdict\":").string(verdict_text(why.preserving()));
   w.raw(",\"warnings\":[");
   bool first = true;

@@ -47,7 +47,8 @@ enum class report_part {
   components,
   warnings,
   closures,
-  cover
+  cover,
+  synthesis
 };
 
 // The designer's questions a report answers beside its judgement.
@@ -56,6 +57,8 @@ struct design_questions {
   std::vector<attribute_indices> closures;
   // Whether a minimal and a canonical cover of F are asked for.
   bool cover = false;
+  // Whether a 3NF synthesis of R is asked for.
+  bool synthesize = false;
 };
 
 // What a report is made of.

@@ -21,6 +21,8 @@ const char* part_name(report_part part) {
       return "closures";
     case report_part::cover:
       return "cover";
+    case report_part::synthesis:
+      return "synthesis";
     case report_part::warnings:
       break;
   }
@@ -57,6 +59,9 @@ class page_sink final : public report_sink {
   }
   void step(const std::string& text) override {
     items().push_back({{"step", text}});
+  }
+  void listing(const std::vector<std::string>& lines) override {
+    items().push_back({{"listing", lines}});
   }
   void table(const report_table& t) override {
     json rows = json::array();

@@ -65,6 +65,10 @@ class text_sink final : public report_sink {
   }
   void paragraph(const std::string& text) override { wrapped(text, kIndent); }
   void step(const std::string& text) override { wrapped(text, kIndent); }
+  void listing(const std::vector<std::string>& lines) override {
+    for (const std::string& line : lines)
+      out_ << (line.empty() ? "" : kIndent) << line << "\n";
+  }
   void table(const report_table& t) override {
     // The head line, then a line per row that starts with the row's name.
     std::size_t name_width = 0;

@@ -109,10 +109,11 @@ struct synthesis_step {
 
 // A 3NF synthesis of R under F (Bernstein's): a component X ∪ Y for each
 // X -> Y of the canonical cover, in its order; a key of R added after them
-// when none holds one; then each component inside another left out (of
-// equal ones, the first stays). The design is lossless, preserves F and
-// has every component in 3NF. `key_minimal` is false when the key added is
-// only known to be a superkey (its shrinking ran past the key budget).
+// when none holds one (and R, the union of the components, is not empty); then
+// each component inside another left out (of equal ones, the first stays). The
+// design is lossless, preserves F and has every component in 3NF. `key_minimal`
+// is false when the key added is only known to be a superkey (its shrinking ran
+// past the key budget).
 struct synthesis_evidence {
   std::vector<attribute_indices> components;
   std::optional<attribute_indices> key_added;

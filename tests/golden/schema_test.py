@@ -96,6 +96,11 @@ def indices_in_range(report):
         if "dependency" in step and step["dependency"] >= dependencies:
             bad.append("cover step dependency")
         names_ok("cover step", step.get("derived", []) + step.get("lhs", []))
+    synthesis = report["synthesis"] or {"components": [], "steps": []}
+    for component in synthesis["components"]:
+        names_ok("synthesis", component)
+    for step in synthesis["steps"] or []:
+        names_ok("synthesis step", step["names"] + step.get("within", []))
     return bad
 
 
@@ -123,8 +128,8 @@ class SchemaTest(unittest.TestCase):
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)
         details = [["--json"], ["--json", "--brief"], ["--json", "--proofs"],
-                   ["--json", "--lang=hu"], ["--json", "--cover"],
-                   ["--json", "--brief", "--cover"]]
+                   ["--json", "--lang=hu"], ["--json", "--cover", "--synthesize"],
+                   ["--json", "--brief", "--cover", "--synthesize"]]
         for case in range(150):
             data = random_input(rng)
             args = details[case % len(details)]
