@@ -41,11 +41,12 @@ struct target_hooks : internal::closure_hooks {
   bool found = false;
   const std::vector<bool>* alive = nullptr;
   dependency_id skipped = static_cast<dependency_id>(-1);
+  std::uint64_t budget = 0;  // units this run may spend
   void joined(attribute_id a) { found = found || a == target; }
   bool fires(dependency_id d) {
     return d != skipped && (alive == nullptr || (*alive)[d]);
   }
-  bool done(std::uint64_t) const { return found; }
+  bool done(std::uint64_t work) const { return found || work >= budget; }
 };
 
 // A target no closure reaches: the closure runs whole.
@@ -100,15 +101,21 @@ std::vector<attribute_id> ids_by_index(const internal::analysis& s) {
 }
 
 // Whether closure(seed) under index's dependencies (those hooks fire) holds
-// target; ws.members then holds what was derived up to that point.
+// target, spending its work from budget; ws.members then holds what was
+// derived up to that point. When budget runs out first the answer is false
+// and budget is 0.
 bool derives(const interned_model& m, const closure_index& index,
              const std::vector<attribute_id>& seed, attribute_id target,
-             closure_workspace& ws, target_hooks& hooks) {
+             closure_workspace& ws, target_hooks& hooks,
+             std::uint64_t& budget) {
   hooks.target = target;
   hooks.found = false;
+  hooks.budget = budget;
   closure_run<interned_model, closure_index, target_hooks> run(m, index, ws,
                                                                hooks);
-  run.add(seed);
+  const bool stopped = run.add(seed);
+  budget -= std::min(budget, run.work());
+  if (stopped && !hooks.found) budget = 0;
   return hooks.found;
 }
 
@@ -192,7 +199,11 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
   closure_memo memo(s.limits.memo_ids_per_input * s.m.pool.size() +
                     s.limits.memory_floor);
   std::vector<attribute_id> seed;
+  // Every closure spends from one budget; past it the rest of the list is
+  // kept as it stands, equivalent to F but perhaps not minimal.
+  std::uint64_t budget = s.limits.cover_budget;
   for (indexed_dependency& dep : list) {
+    if (budget == 0) break;
     const attribute_id target = id_of[dep.rhs[0]];
     if (!s.f.on_some_rhs(target)) continue;
     for (std::size_t k = 0; k < dep.lhs.size();) {
@@ -206,14 +217,17 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
       const std::vector<attribute_id>* whole =
           ranked_below ? nullptr : memo.find(seed);
       if (whole == nullptr && !ranked_below && memo.keep_next(seed)) {
-        derives(s.m, s.f.closures(), seed, kNoTarget, f_ws, f_hooks);
+        derives(s.m, s.f.closures(), seed, kNoTarget, f_ws, f_hooks, budget);
+        if (budget == 0) break;
         whole = &memo.keep(seed, f_ws.members);
       }
       const bool extraneous =
           !ranked_below &&
           (whole != nullptr
                ? std::binary_search(whole->begin(), whole->end(), target)
-               : derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks));
+               : derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks,
+                         budget));
+      if (budget == 0) break;
       if (!extraneous) {
         ++k;
         continue;
@@ -291,8 +305,10 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
                ranks.highest(
                    internal::id_range{seed.data(), seed.data() + seed.size()}) <
                    ranks.rank[target] ||
-               !derives(g, g_index, seed, target, g_ws, g_hooks))
+               !derives(g, g_index, seed, target, g_ws, g_hooks, budget)) {
+      if (budget == 0) break;
       continue;
+    }
     alive[d] = false;
     ++gone;
     if (!kept()) continue;
@@ -303,12 +319,20 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
     out.steps.push_back(std::move(step));
   }
 
+  out.is_minimal = budget > 0;
   for (dependency_id d = 0; d < list.size(); ++d)
     if (alive[d]) out.minimal.push_back(std::move(list[d]));
   std::sort(out.minimal.begin(), out.minimal.end(),
             [](const indexed_dependency& a, const indexed_dependency& b) {
               return a.lhs != b.lhs ? a.lhs < b.lhs : a.rhs < b.rhs;
             });
+  // Copies are left only when the budget ran out before their turn.
+  out.minimal.erase(
+      std::unique(out.minimal.begin(), out.minimal.end(),
+                  [](const indexed_dependency& a, const indexed_dependency& b) {
+                    return a.lhs == b.lhs && a.rhs == b.rhs;
+                  }),
+      out.minimal.end());
   for (const indexed_dependency& dep : out.minimal) {
     if (out.canonical.empty() || out.canonical.back().lhs != dep.lhs)
       out.canonical.push_back({dep.lhs, {}});
@@ -322,6 +346,7 @@ synthesis_evidence explainer::synthesize() {
   const std::vector<attribute_id> id_of = ids_by_index(s);
   synthesis_evidence out;
   const cover_evidence cover = this->cover(0);
+  out.cover_minimal = cover.is_minimal;
   std::vector<attribute_indices> made;
   for (const indexed_dependency& d : cover.canonical) {
     attribute_indices names;

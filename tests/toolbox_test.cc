@@ -43,9 +43,11 @@ bool implies(const dependency_set& b, const dependency_set& a) {
 std::string check_cover(const explainer& why, const dependency_set& f,
                         const cover_evidence& cover) {
   const dependency_set minimal = names_of(why, cover.minimal);
-  if (minimal.size() != cover.minimal.size()) return "a repeated dependency";
   if (!implies(minimal, f)) return "the cover misses a dependency of F";
   if (!implies(f, minimal)) return "F does not imply the cover";
+  // Past the budget only equivalence is claimed.
+  if (!cover.is_minimal) return "";
+  if (minimal.size() != cover.minimal.size()) return "a repeated dependency";
   for (const dependency& d : minimal) {
     const std::string at = " in " + to_text(d);
     if (d.second.size() != 1) return "a right side of many names" + at;
@@ -162,7 +164,7 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
   for (const auto& [name, limits] : testing::both_tunings()) {
     SCOPED_TRACE(name);
     std::mt19937 rng(1221);
-    std::size_t extraneous = 0, redundant = 0;
+    std::size_t extraneous = 0, redundant = 0, unfinished = 0;
     for (int i = 0; i < 5000; ++i) {
       testing::core_case c = testing::random_core_case(rng);
       // Derived dependencies, so that some are redundant or wide.
@@ -177,9 +179,12 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
       ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
       // The shortcuts (kept closures, copies, a smaller index) change the
       // work, never the cover: it is the documented algorithm's.
-      ASSERT_EQ(to_text(names_of(why, cover.minimal)),
-                to_text(documented_cover(c.f)))
-          << "F = " << to_text(c.f);
+      if (cover.is_minimal) {
+        ASSERT_EQ(to_text(names_of(why, cover.minimal)),
+                  to_text(documented_cover(c.f)))
+            << "F = " << to_text(c.f);
+      }
+      unfinished += !cover.is_minimal;
       for (const cover_step& step : cover.steps) {
         extraneous += step.what == cover_step::kind::extraneous;
         redundant += step.what == cover_step::kind::redundant;
@@ -187,6 +192,10 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
     }
     EXPECT_GT(extraneous, 200u);
     EXPECT_GT(redundant, 200u);
+    // The tiny budget runs out on some models, so its fallback runs too.
+    if (limits.cover_budget < 1000) {
+      EXPECT_GT(unfinished, 100u);
+    }
   }
 }
 
@@ -223,11 +232,12 @@ TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
       ASSERT_TRUE(reference::is_lossless(design, c.f)) << at;
       ASSERT_TRUE(reference::is_dependency_preserving(design, c.f)) << at;
       // A key shrunk only part of the way (the budget ran out) is a
-      // superkey, and such a component need not be in 3NF.
+      // superkey, and such a component need not be in 3NF; nor need any
+      // component made from a cover the budget left unfinished.
       const relation key =
           e.key_added ? names_of(why, *e.key_added) : relation{};
       for (std::size_t k = 0; k < design.size(); ++k) {
-        if (e.key_minimal || design[k] != key) {
+        if (e.cover_minimal && (e.key_minimal || design[k] != key)) {
           ASSERT_LE(reference::normal_form(design[k], c.f), 1) << at;
         }
         for (std::size_t j = 0; j < design.size(); ++j)

@@ -530,14 +530,23 @@ void report_cover(const report_source& source, report_sink& sink) {
   const set_writer set(why, source.limits);
   const cover_evidence cover = why.cover(source.limits.steps);
   sink.section(report_part::cover, tr("Minimal cover"));
-  sink.entry(0, tr("A minimal cover"), entry_state::holds);
+  sink.entry(0,
+             cover.is_minimal ? tr("A minimal cover")
+                              : tr("A cover, not shown to be minimal"),
+             entry_state::holds);
   sink.paragraph(
-      tr("Equivalent to the dependencies read, with one attribute on each "
-         "right side, no extraneous attribute on a left side and no "
-         "redundant dependency:"));
+      cover.is_minimal
+          ? tr("Equivalent to the dependencies read, with one attribute on "
+               "each right side, no extraneous attribute on a left side and "
+               "no redundant dependency:")
+          : tr("Equivalent to the dependencies read, with one attribute on "
+               "each right side. Whether it is minimal is not shown: the "
+               "work budget ran out before every extraneous attribute and "
+               "redundant dependency was looked for, and the rest was kept "
+               "as it was:"));
   list_dependencies(source, set, cover.minimal, sink);
   sink.entry(0, tr("The canonical cover"), entry_state::holds);
-  sink.paragraph(tr("The minimal cover with equal left sides joined:"));
+  sink.paragraph(tr("The cover above with equal left sides joined:"));
   list_dependencies(source, set, cover.canonical, sink);
   sink.entry(0, tr("How the minimal cover was made"), entry_state::holds);
   sink.paragraph(
@@ -602,7 +611,13 @@ void report_synthesis(const report_source& source, report_sink& sink) {
     return;
   }
   sink.paragraph(
-      e.key_minimal
+      !e.cover_minimal
+          ? tr("Lossless and dependency-preserving: a component for each "
+               "left side of the canonical cover with what it determines, "
+               "and a key of all the attributes when none of them holds one. "
+               "Whether every component is in 3NF is not shown: the work "
+               "budget ran out before the cover was shown to be minimal.")
+      : e.key_minimal
           ? tr("Lossless, dependency-preserving and with every component in "
                "3NF: a component for each left side of the canonical cover "
                "with what it determines, and a key of all the attributes "

@@ -311,6 +311,7 @@ void write_cover(json_writer& w, const report_source& source,
       detail == json_detail::full ? static_cast<std::size_t>(-1) : 0);
   w.raw("{\"canonical\":");
   write_dependency_list(w, cover.canonical);
+  w.raw(",\"is_minimal\":").raw(cover.is_minimal ? "true" : "false");
   w.raw(",\"minimal\":");
   write_dependency_list(w, cover.minimal);
   w.raw(",\"steps\":");
@@ -373,7 +374,8 @@ void write_synthesis(json_writer& w, const report_source& source,
   w.raw("{\"components\":[");
   for (std::size_t k = 0; k < e.components.size(); ++k)
     (k > 0 ? w.raw(",") : w).numbers(e.components[k]);
-  w.raw("],\"key_added\":");
+  w.raw("],\"cover_minimal\":").raw(e.cover_minimal ? "true" : "false");
+  w.raw(",\"key_added\":");
   if (e.key_added)
     w.numbers(*e.key_added);
   else

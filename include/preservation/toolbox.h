@@ -75,8 +75,11 @@ struct cover_step {
 // it). `minimal` is ascending by left side, then right side; `canonical`
 // joins the right sides of equal left sides, ascending by left side.
 struct cover_evidence {
+  // Equivalent to F always; minimal when is_minimal, which is false only
+  // when the work budget ran out first (the rest was then kept as it was).
   std::vector<indexed_dependency> minimal;
   std::vector<indexed_dependency> canonical;
+  bool is_minimal = true;
   // The first of the steps, as many as were asked for, and how many there
   // were in all.
   std::vector<cover_step> steps;
@@ -118,6 +121,10 @@ struct synthesis_evidence {
   std::vector<attribute_indices> components;
   std::optional<attribute_indices> key_added;
   bool key_minimal = true;
+  // Whether the cover it was made from is minimal: from a cover the work
+  // budget left unfinished the design is lossless and preserving, but its
+  // components need not be in 3NF.
+  bool cover_minimal = true;
   std::vector<synthesis_step> steps;
 };
 

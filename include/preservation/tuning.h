@@ -46,6 +46,15 @@ struct tuning {
   // strongly connected classes at most before it answers "not known".
   std::size_t reach_search = 32;
 
+  // --- The designer's tools ---
+
+  // The minimal cover's closures, in closure units (a dependency looked
+  // at, a name it adds): its left-side and redundancy tests are one
+  // closure each, quadratic in F at worst (a wide left side copied many
+  // times: the `wide_copies` shape). Past it the rest of F is kept as it
+  // is, so the cover stays equivalent and is said not to be minimal.
+  std::uint64_t cover_budget = std::uint64_t{1} << 28;
+
   // --- The design check (the join, keys and normal forms) ---
 
   // Work units: one dependency or name looked at. Where the budget runs
