@@ -20,6 +20,8 @@ import datetime
 import json
 import os
 import platform
+import re
+import shlex
 import statistics
 import subprocess
 import sys
@@ -290,6 +292,87 @@ def design(args, work):
     return lines
 
 
+TOOLBOX_WORKLOADS = [("synthesis", 100000), ("derived", 100000), ("failing", 100000),
+                     ("chain", 5000), ("lost_chain", 40000), ("cycle", 16000),
+                     ("hub_lhs", 32000), ("wide_copies", 8000), ("ladder", 64000),
+                     ("huge_rhs", 8000), ("key_star", 8000)]
+TOOLBOX_MODES = [["--cover"], ["--synthesize"], ["--json", "--brief", "--cover", "--synthesize"]]
+
+
+def toolbox(args, tool, work):
+    """The designer's tools beside the check: the text report with --cover,
+    with --synthesize, --json --brief with both, and the closure of the
+    first attribute, as ratios to the tool, with the peak memory of the
+    last."""
+    print("== the designer's tools", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## The designer's tools beside the check", "",
+             "The explainer's text report with `--cover`, with `--synthesize`, "
+             "`--json --brief` with both, and with `--closure` of the input's first "
+             "name, beside `preservation_check` on the same file: median seconds "
+             "of three rounds, alternating, and their ratio to the check. The "
+             "cover is minimal unless it ran past its budget (`cover_budget`, "
+             "2^28 units); then it is only equivalent, and the report says so.", "",
+             "| workload | input | tool (ms) | --cover | --synthesize | --json --brief both "
+             "| --closure | peak MiB (both) | minimal |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    for shape, size in TOOLBOX_WORKLOADS:
+        path = workload(work, shape, size)
+        with open(path, "rb") as f:
+            first = f.readline().split(b",")[0].strip().decode("utf-8", "replace")
+        commands = ["%s %s %s/tool.out" % (tool, path, work)]
+        commands += ["%s %s %s" % (explain, " ".join(m), path) for m in TOOLBOX_MODES]
+        commands.append("%s --closure=%s %s" % (explain, shlex.quote(first), path))
+        times = hyperfine(commands, 3, os.path.join(work, "hyperfine.json"),
+                          warmup=0, per_round=1, ignore_status=True)
+        seconds, rss, _ = run_measured([explain] + TOOLBOX_MODES[-1] + [path])
+        report = subprocess.run([explain, "--json", "--brief", "--cover", path],
+                                stdout=subprocess.PIPE, check=False).stdout
+        minimal = json.loads(report)["cover"]["is_minimal"]
+        row = "| %s %d | %.0f KB | %.1f | %s | %.1f MiB | %s |" % (
+            shape, size, os.path.getsize(path) / 1e3, times[0] * 1e3,
+            " | ".join("%.2f" % (t / times[0]) for t in times[1:]), rss / 1024,
+            "yes" if minimal else "no (budget)")
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
+def instruction_growth(args, work):
+    """Growth per doubling of each explainer shape in instructions
+    (valgrind's callgrind), which this shared machine's noise does not
+    touch: the text report and --json --brief at the two largest sizes."""
+    print("== growth in instructions", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## The explainer's growth in instructions", "",
+             "Instructions executed (callgrind) at each shape's two largest sizes, "
+             "and their ratio: the growth per doubling that wall time on a shared "
+             "machine only estimates (2 is linear, 2.3 about n log n).", "",
+             "| shape | sizes | text (M instructions) | growth | --json --brief "
+             "(M instructions) | growth |", "|---|---|---|---|---|---|"]
+
+    def instructions(command):
+        out = subprocess.run(["valgrind", "--tool=callgrind",
+                              "--callgrind-out-file=/dev/null"] + command,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             check=False).stderr.decode()
+        return int(re.search(r"Collected : (\d+)", out).group(1))
+
+    for shape, half, size in EXPLAIN_SHAPES:
+        if args.shapes and shape not in args.shapes:
+            continue
+        small, large = workload(work, shape, half), workload(work, shape, size)
+        cells = []
+        for mode in ([], ["--json", "--brief"]):
+            a = instructions([explain] + mode + [small])
+            b = instructions([explain] + mode + [large])
+            cells += ["%.0f / %.0f" % (a / 1e6, b / 1e6), "%.2f" % (b / a)]
+        row = "| %s | %d, %d | %s |" % (shape, half, size, " | ".join(cells))
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 def replace_section(lines):
     """Puts a section of lines (starting with a blank line and its heading)
     into results.md in place of the section of the same heading."""
@@ -376,6 +459,14 @@ def main():
                         help="run only the explainer on the adversarial shapes "
                         "(beside --baseline's explainer, when given), and put "
                         "its table into results.md")
+    parser.add_argument("--only-toolbox", action="store_true",
+                        help="run only the designer's tools (--cover, --synthesize, "
+                        "--closure) beside the tool, and put their table into "
+                        "results.md")
+    parser.add_argument("--only-growth", action="store_true",
+                        help="measure only the explainer's growth per doubling on "
+                        "the adversarial shapes in instructions (valgrind), and put "
+                        "its table into results.md")
     args = parser.parse_args()
     tool = os.path.join(args.build, "preservation_check")
     floor = os.path.join(args.build, "bench", "io_floor")
@@ -396,6 +487,14 @@ def main():
         return
     if args.only_explainer_shapes:
         section = explainer_shapes(args, tool, work)
+        if not args.shapes:
+            replace_section(section)
+        return
+    if args.only_toolbox:
+        replace_section(toolbox(args, tool, work))
+        return
+    if args.only_growth:
+        section = instruction_growth(args, work)
         if not args.shapes:
             replace_section(section)
         return
