@@ -192,7 +192,7 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
   std::sort(keys.begin(), keys.end());
   std::sort(expected.begin(), expected.end());
   ASSERT_EQ(keys, expected) << "keys of " << to_text(r);
-  const int form = reference::normal_form(r, c.f);
+  const int form = reference::highest_normal_form(r, c.f);
   ASSERT_EQ(static_cast<int>(*found.form), form) << "form of " << to_text(r);
   if (form == 0) return;
   const relation x = names_of(why, found.violation_lhs);
@@ -205,6 +205,12 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
       std::any_of(keys.begin(), keys.end(),
                   [&](const relation& k) { return k.count(a) == 1; });
   ASSERT_EQ(prime, form == 1);
+  // 1NF: the left side is a proper part of a key.
+  if (form == 3) {
+    const relation key = names_of(why, found.partial_key);
+    ASSERT_TRUE(std::find(keys.begin(), keys.end(), key) != keys.end());
+    ASSERT_TRUE(includes(key, x) && x != key);
+  }
 }
 
 // A lossy join shown without its tableau: every component either lacks an
@@ -380,7 +386,7 @@ TEST(Design, TextbookNormalForms) {
        {"A", "B", "C"},
        {dep("A", "B"), dep("B", "C")},
        {{"A"}},
-       normal_form::none},
+       normal_form::second},
       {"3NF, not BCNF",
        {"A", "B", "C"},
        {dep("A,B", "C"), dep("C", "B")},
@@ -392,12 +398,22 @@ TEST(Design, TextbookNormalForms) {
        {"A", "C", "D"},
        {dep("A", "B"), dep("B", "C")},
        {{"A", "D"}},
-       normal_form::none},
+       normal_form::first},
       {"a partial dependency",
        {"A", "B", "C", "D"},
        {dep("A,B", "C"), dep("B", "D")},
        {{"A", "B"}},
-       normal_form::none},
+       normal_form::first},
+      {"2NF: the key is one name",
+       {"A", "B", "C", "D"},
+       {dep("A", "B,C,D"), dep("B", "C")},
+       {{"A"}},
+       normal_form::second},
+      {"2NF: the dependent name lies in a key",
+       {"A", "B", "C"},
+       {dep("A,B", "C"), dep("C", "A"), dep("B", "C")},
+       {{"B"}},
+       normal_form::second},
   };
   for (const form_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,7 +525,7 @@ TEST(Design, AWideComponentAmongManySmallOnesGetsTheBudgetTheyLeave) {
   ASSERT_TRUE(found.keys && found.form);
   ASSERT_EQ(found.keys->size(), 1u);
   EXPECT_EQ(names_of(why, found.keys->front()), relation{"X"});
-  EXPECT_EQ(*found.form, normal_form::none);
+  EXPECT_EQ(*found.form, normal_form::second);
   EXPECT_EQ(names_of(why, found.violation_lhs).size(), 15u);
   EXPECT_TRUE(why.component(0).form.has_value());
 }

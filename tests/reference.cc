@@ -122,6 +122,22 @@ int normal_form(const relation& r, const dependency_set& f) {
   return form;
 }
 
+int highest_normal_form(const relation& r, const dependency_set& f) {
+  const int form = normal_form(r, f);
+  if (form < 2) return form;
+  relation prime;
+  const std::vector<relation> keys = candidate_keys(r, f);
+  for (const relation& key : keys) prime.insert(key.begin(), key.end());
+  for (const relation& key : keys)
+    for (const relation& s : subsets(key)) {
+      if (s == key) continue;
+      const relation c = closure(s, f);
+      for (const attribute_name& a : r)
+        if (prime.count(a) == 0 && c.count(a) != 0) return 3;
+    }
+  return 2;
+}
+
 relation reach(const decomposition& d, const dependency_set& f,
                const relation& x) {
   relation z = x;

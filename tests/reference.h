@@ -39,6 +39,11 @@ std::vector<relation> candidate_keys(const relation& r,
 // 3NF only, 2 when in neither, by trying every subset as a left side.
 int normal_form(const relation& r, const dependency_set& f);
 
+// The highest normal form by the textbook definitions: 0 BCNF, 1 3NF, 2 2NF
+// (no name outside every key is determined by a proper subset of a key),
+// 3 1NF.
+int highest_normal_form(const relation& r, const dependency_set& f);
+
 // Splits a comma-separated list into names, with its own splitter.
 relation parse_list(const std::string& text);
 

@@ -55,9 +55,11 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(r["verdict"],
             "nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91");
   EXPECT_EQ(r["attributes"], json({"A", "B", "C"}));
-  EXPECT_EQ(r["components"][1],
-            json::parse(R"({"keys":[[0]],"line":2,"names":[0,2],)"
-                        R"("normal_form":"BCNF","violation":null})"));
+  EXPECT_EQ(
+      r["components"][1],
+      json::parse(
+          R"({"keys":[[0]],"line":2,"names":[0,2],)"
+          R"("normal_form":"BCNF","partial_key":null,"violation":null})"));
   // Rows 1 and 2 agree on A, so on B by A->B and then on C by B->C: the
   // first row becomes complete.
   EXPECT_TRUE(r["lossless"]);
@@ -109,7 +111,7 @@ TEST(JsonReport, DescribesALossyJoinAndAViolation) {
   EXPECT_EQ(chased["join"]["tableau"],
             json::parse(R"([{"common":[0,1,2],"shared":[]},)"
                         R"({"common":[2,3],"shared":[]}])"));
-  EXPECT_EQ(r["components"][0]["normal_form"], "none");
+  EXPECT_EQ(r["components"][0]["normal_form"], "2NF");
   EXPECT_EQ(r["components"][0]["violation"],
             json::parse(R"({"lhs":[1],"rhs":2})"));
 }

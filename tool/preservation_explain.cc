@@ -65,7 +65,7 @@ const char* help() {
       "(the chase ends with a row of a's: joining the components'\n"
       "projections gives back the relation), else a counterexample tableau\n"
       "and a key to add; and each component's keys and normal form (BCNF,\n"
-      "3NF or neither) with a violating dependency, exact within a work\n"
+      "3NF, 2NF or 1NF) with a violating dependency, exact within a work\n"
       "budget and \"not decided\" beyond it.\n"
       "\n"
       "  --proofs   also prove every preserved dependency step by step, and\n"

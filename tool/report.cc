@@ -465,11 +465,18 @@ void report_components(const report_source& source, report_sink& sink) {
                    "not a superkey, but %2$s lies in a key."),
                 {x, a}));
             break;
-          case normal_form::none:
+          case normal_form::second:
             sink.paragraph(format_message(
-                tr("In neither 3NF nor BCNF: %1$s -> %2$s holds in it, %1$s is "
-                   "not a superkey, and %2$s lies in no key."),
+                tr("In 2NF, not in 3NF: %1$s -> %2$s holds in it, %1$s is "
+                   "not a superkey, and %2$s lies in no key; no attribute "
+                   "outside every key depends on part of a key."),
                 {x, a}));
+            break;
+          case normal_form::first:
+            sink.paragraph(format_message(
+                tr("In 1NF, not in 2NF: %1$s, a proper part of the key %3$s, "
+                   "determines %2$s, which lies in no key."),
+                {x, a, set(found.partial_key)}));
             break;
         }
       });

@@ -147,11 +147,27 @@ void write_component(json_writer& w, const component_entry& e,
   w.raw(",\"normal_form\":");
   if (!found.form) {
     w.raw("null");
-  } else if (*found.form == normal_form::bcnf) {
-    w.raw("\"BCNF\"");
   } else {
-    w.raw(*found.form == normal_form::third ? "\"3NF\"" : "\"none\"");
+    switch (*found.form) {
+      case normal_form::bcnf:
+        w.raw("\"BCNF\"");
+        break;
+      case normal_form::third:
+        w.raw("\"3NF\"");
+        break;
+      case normal_form::second:
+        w.raw("\"2NF\"");
+        break;
+      case normal_form::first:
+        w.raw("\"1NF\"");
+        break;
+    }
   }
+  w.raw(",\"partial_key\":");
+  if (found.form == normal_form::first && evidence)
+    w.numbers(found.partial_key);
+  else
+    w.raw("null");
   w.raw(",\"violation\":");
   if (found.form && *found.form != normal_form::bcnf && evidence)
     w.raw("{\"lhs\":")

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/internal/closure_index.h"
 #include "core/internal/engine.h"
+#include "core/internal/epoch_set.h"
 #include "core/internal/interned_model.h"
 #include "core/internal/interner.h"
 #include "core/internal/model_index.h"
@@ -29,6 +31,10 @@ struct analysis {
   // Over f; unset when F is empty.
   std::optional<preservation_engine> engine;
   std::optional<normal_form_finder> finder;  // made on the first component
+  // The closures of the 2NF test and the names outside every key, made on
+  // the first component below 3NF.
+  std::optional<closure_workspace> partial_ws;
+  std::optional<epoch_set> non_prime;
   // The sum of the components' weights in the design budget (see tuning),
   // of those small enough to be searched; set on the first component.
   std::optional<std::uint64_t> component_weights;

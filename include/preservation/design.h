@@ -93,7 +93,10 @@ struct join_evidence {
 // times names cells.
 enum class tableau { when_needed, always };
 
-enum class normal_form { bcnf, third, none };
+// The highest normal form a component is in: BCNF, else 3NF, else 2NF
+// (no name outside every key depends on a proper part of a key), else
+// 1NF, which every component of atomic names is in.
+enum class normal_form { bcnf, third, second, first };
 
 // A component's keys and normal form under the dependencies F implies on
 // it, each unset when not decided within the work budget.
@@ -106,10 +109,12 @@ struct component_design {
   std::uint64_t budget = 0;
   // The units of work the search spent: all of budget when it ran out.
   std::uint64_t spent = 0;
-  // When form is third or none: X -> A holds in the component and X is not
-  // a superkey of it; when none, A lies in no key either.
+  // When form is below BCNF: X -> A holds in the component and X is not a
+  // superkey of it; below 3NF, A lies in no key either; when first, X is a
+  // proper part of the key partial_key, so A depends on part of a key.
   attribute_indices violation_lhs;
   std::uint32_t violation_rhs = 0;
+  attribute_indices partial_key;
 };
 
 // Components with more names than this are never decided.

@@ -21,6 +21,7 @@ namespace pc {
 
 namespace internal {
 struct analysis;
+struct work_budget;
 }  // namespace internal
 
 // Let G be the components' enforceable dependencies: for each component R,
@@ -147,6 +148,12 @@ class explainer {
   synthesis_evidence synthesize();
 
  private:
+  // component()'s 2NF test below 3NF.
+  void find_partial_dependency(
+      std::size_t c,
+      const std::vector<std::pair<attribute_indices,
+                                  const std::vector<std::uint32_t>*>>& keys,
+      internal::work_budget& budget, component_design& out);
   // Both public constructors: component_of null means d's own order.
   explainer(const decomposition& d,
             const std::vector<std::size_t>* component_of,
