@@ -6,9 +6,7 @@
 // Exit status, as diff and cmp have it: 0 preserving, 1 not preserving,
 // 2 trouble (usage, an input that cannot be opened or read, a failed write
 // of the report), with one line on stderr.
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -156,29 +154,6 @@ int usage_error(const std::string& message) {
   return kExitTrouble;
 }
 
-// The names of a --closure list, read as a component line is, as indices
-// into why's attributes; null, having said why, when a name is in no
-// component and no dependency.
-std::optional<pc::attribute_indices> names_of(const pc::explainer& why,
-                                              std::string list) {
-  pc::trim_trailing_blanks(list);
-  const std::vector<std::string_view>& names = why.attributes();
-  pc::attribute_indices out;
-  for (const std::string& name : pc::parse_names(list)) {
-    const auto at = std::lower_bound(names.begin(), names.end(), name);
-    if (at == names.end() || *at != name) {
-      pc::print_error(
-          kProgram,
-          pc::format_message(pc::tr("--closure=%1$s: %2$s is in no component "
-                                    "and no dependency"),
-                             {pc::name_text(list), pc::name_text(name)}));
-      return std::nullopt;
-    }
-    out.push_back(static_cast<std::uint32_t>(at - names.begin()));
-  }
-  return out;
-}
-
 // Reads in, explains it and writes the report; shown is the input as the
 // report and the messages call it. stage says how far the run got.
 int explain(std::istream& in, bool from_stdin, const fs::path& shown,
@@ -201,10 +176,18 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   pc::design_questions asked;
   asked.cover = o.cover;
   asked.synthesize = o.synthesize;
+  // A name the input does not hold is almost always a typing mistake.
   for (const std::string& list : o.closures) {
-    std::optional<pc::attribute_indices> set = names_of(why, list);
-    if (!set) return kExitTrouble;
-    asked.closures.push_back(std::move(*set));
+    pc::closure_question q = pc::ask_closure(why, list);
+    if (!q.names) {
+      pc::print_error(kProgram,
+                      pc::format_message(
+                          pc::tr("--closure=%1$s: %2$s is in no component "
+                                 "and no dependency"),
+                          {pc::name_text(q.list), pc::name_text(q.unknown)}));
+      return kExitTrouble;
+    }
+    asked.closures.push_back(std::move(q));
   }
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
   const pc::report_source source{input,

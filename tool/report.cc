@@ -494,8 +494,17 @@ void report_closures(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
   sink.section(report_part::closures, tr("Closures"));
-  for (const attribute_indices& x : source.asked.closures) {
-    const closure_evidence e = why.closure(x);
+  for (const closure_question& q : source.asked.closures) {
+    if (!q.names) {
+      sink.entry(0,
+                 format_message(tr("The closure of %s"), {name_text(q.list)}),
+                 entry_state::fails);
+      sink.paragraph(format_message(
+          tr("Not computed: %s is in no component and no dependency."),
+          {name_text(q.unknown)}));
+      continue;
+    }
+    const closure_evidence e = why.closure(*q.names);
     sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
                entry_state::holds);
     sink.paragraph(format_message(tr("It is %s."), {set(e.closure)}));

@@ -280,8 +280,9 @@ void write_closures(json_writer& w, const report_source& source,
                     json_detail detail) {
   w.raw("[");
   bool first = true;
-  for (const attribute_indices& x : source.asked.closures) {
-    const closure_evidence e = source.explained.closure(x);
+  for (const closure_question& q : source.asked.closures) {
+    if (!q.names) continue;  // the tool refuses such a list
+    const closure_evidence e = source.explained.closure(*q.names);
     w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
     first = false;
     w.raw(",\"of\":").numbers(e.of).raw(",\"steps\":");

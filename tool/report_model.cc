@@ -1,7 +1,10 @@
 #include "tool/report_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -30,6 +33,24 @@ component_entry component_entry_of(const report_source& source, std::size_t c) {
   e.names = source.explained.component_names(c);
   e.design = source.explained.component(c);
   return e;
+}
+
+closure_question ask_closure(const explainer& why, std::string list) {
+  closure_question q;
+  q.list = list;
+  trim_trailing_blanks(list);
+  const std::vector<std::string_view>& names = why.attributes();
+  attribute_indices found;
+  for (const std::string& name : parse_names(list)) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) {
+      q.unknown = name;
+      return q;
+    }
+    found.push_back(static_cast<std::uint32_t>(at - names.begin()));
+  }
+  q.names = std::move(found);
+  return q;
 }
 
 join_entry join_entry_of(const report_source& source) {

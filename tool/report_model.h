@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "preservation/design.h"
@@ -51,10 +52,23 @@ enum class report_part {
   synthesis
 };
 
+// A set whose closure is asked for, as it was written (a list read as a
+// component line is), and its names as indices; unset when a name of it is
+// in no component and no dependency, which is then `unknown`.
+struct closure_question {
+  std::string list;
+  std::optional<attribute_indices> names;
+  std::string unknown;
+};
+
+// Reads list as a component line and finds its names among why's
+// attributes.
+closure_question ask_closure(const explainer& why, std::string list);
+
 // The designer's questions a report answers beside its judgement.
 struct design_questions {
   // The sets whose closures under F are asked for, in the order asked.
-  std::vector<attribute_indices> closures;
+  std::vector<closure_question> closures;
   // Whether a minimal and a canonical cover of F are asked for.
   bool cover = false;
   // Whether a 3NF synthesis of R is asked for.

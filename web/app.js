@@ -57,6 +57,8 @@ function applyTexts(json) {
   $("input-help").textContent = say("input_help", kMaxFileBytes / 1024 / 1024);
   for (const button of document.querySelectorAll("button.more"))
     button.textContent = texts.show_more;
+  for (const button of document.querySelectorAll("button.load"))
+    button.textContent = texts.load_input;
 }
 
 $("language").value = preferredLanguage();
@@ -112,7 +114,9 @@ $("form").addEventListener("submit", (event) => { event.preventDefault(); check(
 $("input").addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) check();
 });
-$("proofs").addEventListener("change", check);
+for (const id of ["proofs", "cover", "synthesize"])
+  $(id).addEventListener("change", check);
+$("closure").addEventListener("change", check);
 for (const radio of document.querySelectorAll("input[name=mode]"))
   radio.addEventListener("change", check);
 
@@ -130,7 +134,8 @@ function check() {
 function clearResult() {
   outputBytes = null;
   $("result").hidden = true;
-  for (const id of ["lost", "proofs-list", "join", "components", "warnings"])
+  for (const id of ["lost", "proofs-list", "join", "components", "warnings",
+                    "closures", "cover-part", "synthesis"])
     $(id).replaceChildren();
 }
 
@@ -145,6 +150,9 @@ function start() {
   $("cancel").hidden = false;
   document.body.setAttribute("aria-busy", "true");
   startWorker().postMessage({ bytes, windows, proofs: $("proofs").checked,
+                              cover: $("cover").checked,
+                              synthesize: $("synthesize").checked,
+                              closure: $("closure").value.trim() ? $("closure").value : "",
                               language: kLanguages[texts.code] });
 }
 
@@ -240,6 +248,21 @@ function table(t) {
           ...row.cells.map((c) => element("td", {}, c))))));
 }
 
+// An input file the report made (a new design), shown as it is, with a
+// button that puts it into the input and checks it.
+function listing(lines) {
+  const text = lines.join("\n") + "\n";
+  const button = element("button", { type: "button", class: "load" }, texts.load_input);
+  button.addEventListener("click", () => {
+    fileBytes = null;
+    $("input").readOnly = false;
+    $("edit").hidden = true;
+    $("input").value = text;
+    check();
+  });
+  return [element("pre", { class: "listing" }, text), button];
+}
+
 function entry(e, kind) {
   // A lost dependency or a lossy join is marked as failing.
   const box = element("div", { class: "dependency " + kind + (e.fails ? " fails" : "") });
@@ -254,6 +277,7 @@ function entry(e, kind) {
     steps = null;
     if (item.paragraph !== undefined) box.append(element("p", {}, ...prose(item.paragraph)));
     if (item.table !== undefined) box.append(table(item.table));
+    if (item.listing !== undefined) box.append(...listing(item.listing));
   }
   return box;
 }
@@ -271,13 +295,15 @@ function warnings(part) {
 }
 
 const places = { lost: "lost", proofs: "proofs-list", join: "join",
-                 components: "components", warnings: "warnings" };
+                 components: "components", warnings: "warnings",
+                 closures: "closures", cover: "cover-part", synthesis: "synthesis" };
 // The parts that can show more, as the worker numbers them.
 const moreParts = { lost: 0, proofs: 1, components: 2 };
 // How many entries of each part are shown.
 const shownEntries = { lost: 0, proofs: 0, components: 0 };
 // The class of each part's entries, for the style.
-const entryKinds = { lost: "lost", proofs: "kept", join: "join", components: "component" };
+const entryKinds = { lost: "lost", proofs: "kept", join: "join", components: "component",
+                     closures: "design", cover: "design", synthesis: "design" };
 
 // Lays out a part's entries, and its note on the rest with a button that
 // asks the worker for more.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tool/input_warnings.h"
 #include "tool/messages.h"
 #include "tool/page_texts.h"
+#include "tool/report_model.h"
 #include "tool/report_page.h"
 #include "tool/verdict.h"
 
@@ -30,6 +32,7 @@ struct last_run {
   std::unique_ptr<pc::explainer> why;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
+  pc::design_questions asked;
   pc::language lang = pc::language::en;
 };
 
@@ -46,10 +49,15 @@ extern "C" {
 
 // Runs the tool and the explainer on size bytes at input, with the Windows
 // text rules (CR LF out, 0x1A ends the input) when windows is non-zero and
-// proofs when proofs is non-zero, the report in language lang. Returns 0
-// preserving, 1 not preserving.
+// proofs when proofs is non-zero, the report in language lang. The report
+// also gives a minimal cover when cover is non-zero, a 3NF synthesis when
+// synthesize is non-zero, and the closure of the list of closure_size
+// bytes at closure (read as a component line) when there are any. Returns
+// 0 preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
-                                int windows, int proofs, int lang) {
+                                int windows, int proofs, int lang, int cover,
+                                int synthesize, const std::uint8_t* closure,
+                                std::size_t closure_size) {
   run.reset();  // the previous run's memory goes first
   pc::set_language(language_of(lang));
   const pc::text_mode mode =
@@ -75,8 +83,15 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   output_file = out.str();
 
   r->warnings = pc::find_warnings(r->input);
+  r->asked.cover = cover != 0;
+  r->asked.synthesize = synthesize != 0;
+  if (closure_size > 0)
+    r->asked.closures.push_back(pc::ask_closure(
+        *r->why,
+        std::string(reinterpret_cast<const char*>(closure), closure_size)));
   // The readable report: the page lays out at most what a person reads.
-  report = pc::page_report({r->input, *r->why, r->warnings, r->with});
+  report = pc::page_report({r->input, *r->why, r->warnings, r->with,
+                            pc::kReadableReport, std::nullopt, r->asked});
   run = std::move(r);
   return run->why->preserving() ? 0 : 1;
 }

@@ -15,7 +15,8 @@ class PageError extends Error {
 }
 
 onmessage = async (event) => {
-  const { bytes, windows, proofs, language, more, first, texts, recheck } = event.data;
+  const { bytes, windows, proofs, language, more, first, texts, recheck,
+          cover, synthesize, closure } = event.data;
   try {
     const m = await ready;
     if (texts !== undefined) {
@@ -33,9 +34,16 @@ onmessage = async (event) => {
     const at = m._malloc(Math.max(bytes.length, 1));
     if (!at) throw new PageError("out_of_memory");
     m.HEAPU8.set(bytes, at);
+    // The closure's list as UTF-8 bytes, as a component line of a file.
+    const list = new TextEncoder().encode(closure || "");
+    const listAt = m._malloc(Math.max(list.length, 1));
+    if (!listAt) throw new PageError("out_of_memory");
+    m.HEAPU8.set(list, listAt);
     const started = performance.now();
-    m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0, language);
+    m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0, language,
+              cover ? 1 : 0, synthesize ? 1 : 0, listAt, list.length);
     const seconds = (performance.now() - started) / 1000;
+    m._free(listAt);
     m._free(at);
     const output = m.HEAPU8.slice(m._pc_output(), m._pc_output() + m._pc_output_size());
     postMessage({ output, report: reportText(m), seconds }, [output.buffer]);

@@ -210,6 +210,42 @@ class PageTest(unittest.TestCase):
         self.assertIn("Repair: add the component {A, B, C, D}: with it added, the chase "
                       "completes a row", self.find("join").text)
 
+    def test_closure_cover_and_a_synthesis_that_loads_as_the_input(self):
+        self.paste(read(os.path.join(EXAMPLES, "cover.txt")).decode())
+        self.driver.execute_script("document.getElementById('closure').value = 'A';")
+        for id_ in ("cover", "synthesize"):
+            self.driver.execute_script("document.getElementById('status').textContent = '';")
+            self.find(id_).click()
+            self.wait_checked()
+        closures = self.find("closures").text
+        self.assertIn("The closure of {A}", closures)
+        self.assertIn("line 5: {A, B} -> {D} adds {D}", closures)
+        cover = self.find("cover-part").text
+        self.assertIn("{A} -> {B, D}", cover)
+        self.assertIn("{E} -> {D} is redundant", cover)
+        design = self.find("synthesis").find_element(By.CSS_SELECTOR, "pre.listing").text
+        self.assertEqual(design.splitlines()[:4], ["A,B,D", "B,C", "C,D,E", "A,E"])
+        # The design goes into the input and is checked: lossless and
+        # dependency-preserving, as the synthesis says.
+        self.driver.execute_script("document.getElementById('status').textContent = '';")
+        self.find("synthesis").find_element(By.CSS_SELECTOR, "button.load").click()
+        self.wait_checked()
+        self.assertTrue(self.find("input").get_attribute("value").startswith("A,B,D\nB,C\n"))
+        self.assertIn("Join: lossless.", self.find("summary").text)
+        self.assertIn("dependency-preserving: every dependency", self.find("summary").text)
+        # A name the input does not hold is said so, not computed.
+        self.driver.execute_script("document.getElementById('status').textContent = '';"
+                                   "const c = document.getElementById('closure');"
+                                   "c.value = 'Q'; c.dispatchEvent(new Event('change'));")
+        self.wait_checked()
+        self.assertIn("Not computed: Q is in no component and no dependency.",
+                      self.find("closures").text)
+        for id_ in ("cover", "synthesize"):
+            self.driver.execute_script("document.getElementById('status').textContent = '';")
+            self.find(id_).click()
+            self.wait_checked()
+        self.driver.execute_script("document.getElementById('closure').value = '';")
+
     def test_summary_is_the_reports_own(self):
         self.paste("A,B\n\nA->B\n")
         self.assertEqual(self.find("summary").text,
