@@ -77,24 +77,23 @@ std::string heading(std::size_t line, const std::string& dependency) {
   return format_message(tr("line %1$s: %2$s"), {count_text(line), dependency});
 }
 
-// "… and 7 more steps, not shown; ..." for a proof past the limit.
-std::string more_steps(std::size_t n) {
-  return counted(tr_n("… and %s more step, not shown; preservation_explain "
-                      "--all --proofs shows every one.",
-                      "… and %s more steps, not shown; preservation_explain "
-                      "--all --proofs shows every one.",
-                      n),
-                 n);
-}
-
-// The same for the steps of a closure or of a cover's making.
-std::string more_design_steps(std::size_t n) {
-  return counted(tr_n("… and %s more step, not shown; preservation_explain "
-                      "--all shows every one.",
-                      "… and %s more steps, not shown; preservation_explain "
-                      "--all shows every one.",
-                      n),
-                 n);
+// "… and 7 more steps, not shown; ..." for a proof past the limit, or for
+// the steps of a closure, a cover or a synthesis, which --all shows alone.
+enum class steps_of { proof, design };
+std::string more_steps(std::size_t n, steps_of what = steps_of::proof) {
+  return counted(
+      what == steps_of::proof
+          ? tr_n("… and %s more step, not shown; preservation_explain "
+                 "--all --proofs shows every one.",
+                 "… and %s more steps, not shown; preservation_explain "
+                 "--all --proofs shows every one.",
+                 n)
+          : tr_n("… and %s more step, not shown; preservation_explain "
+                 "--all shows every one.",
+                 "… and %s more steps, not shown; preservation_explain "
+                 "--all shows every one.",
+                 n),
+      n);
 }
 
 void report_counterexample(const report_source& source,
@@ -519,7 +518,7 @@ void report_closures(const report_source& source, report_sink& sink) {
                          {dependency_at(source, set, e.steps[k].dependency),
                           set(e.steps[k].adds)}));
     if (shown < e.steps.size())
-      sink.step(more_design_steps(e.steps.size() - shown));
+      sink.step(more_steps(e.steps.size() - shown, steps_of::design));
   }
 }
 
@@ -611,7 +610,7 @@ void report_cover(const report_source& source, report_sink& sink) {
     }
   }
   if (shown < cover.step_count)
-    sink.step(more_design_steps(cover.step_count - shown));
+    sink.step(more_steps(cover.step_count - shown, steps_of::design));
 }
 
 void report_synthesis(const report_source& source, report_sink& sink) {
@@ -687,7 +686,7 @@ void report_synthesis(const report_source& source, report_sink& sink) {
     }
   }
   if (steps < e.steps.size())
-    sink.step(more_design_steps(e.steps.size() - steps));
+    sink.step(more_steps(e.steps.size() - steps, steps_of::design));
   // The design as a file the tools read: its components, then the
   // dependency lines read, so that checking it again judges the same F.
   sink.entry(0, tr("As an input file"), entry_state::holds);
