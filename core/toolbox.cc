@@ -2,6 +2,7 @@
 #include "preservation/toolbox.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
 #include <iterator>
 #include <optional>
@@ -473,6 +474,101 @@ synthesis_evidence explainer::synthesize() {
     step.names = names;
     step.within = made[*within];
     out.steps.push_back(std::move(step));
+  }
+  return out;
+}
+
+projection_evidence explainer::project(std::size_t c) {
+  const internal::analysis& s = *state_;
+  assert(c < s.m.components.size());
+  projection_evidence out;
+  out.budget = s.limits.cover_budget;
+  const internal::id_range ids = s.m.components[c];
+  if (ids.size() > kMaxProjectedNames) {
+    out.too_large = true;
+    return out;
+  }
+  // The component's names by index, so that subsets go in name order.
+  std::vector<std::pair<std::uint32_t, attribute_id>> names;
+  for (attribute_id a : ids) names.emplace_back(s.index_of[a], a);
+  std::sort(names.begin(), names.end());
+  const std::size_t n = names.size();
+  std::vector<int> bit(s.m.attribute_count, -1);
+  for (std::size_t k = 0; k < n; ++k)
+    bit[names[k].second] = static_cast<int>(k);
+  const std::uint32_t all = n == 0 ? 0 : (std::uint32_t{1} << n) - 1;
+
+  // Every proper subset by size, then by its names: its closure within the
+  // component, past what it holds, is what it determines there.
+  std::vector<std::uint32_t> subsets;
+  for (std::uint32_t x = 0; x < all; ++x) subsets.push_back(x);
+  std::stable_sort(
+      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
+        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
+      });
+  struct towards_all : internal::closure_hooks {
+    const std::vector<int>* bit = nullptr;
+    std::uint32_t held = 0, all = 0;
+    std::uint64_t budget = 0;
+    void joined(attribute_id a) {
+      if ((*bit)[a] >= 0) held |= std::uint32_t{1} << (*bit)[a];
+    }
+    bool done(std::uint64_t work) const {
+      return held == all || work >= budget;
+    }
+  };
+  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
+  std::vector<std::uint32_t> superkeys;
+  std::uint64_t budget = s.limits.cover_budget;
+  dependency_set implied;
+  relation component;
+  for (const auto& name : names) component.emplace(s.attributes[name.first]);
+  auto names_of = [&](std::uint32_t mask) {
+    relation r;
+    for (std::size_t k = 0; k < n; ++k)
+      if (mask & (std::uint32_t{1} << k))
+        r.emplace(s.attributes[names[k].first]);
+    return r;
+  };
+  for (std::uint32_t x : subsets) {
+    // Looking through the superkeys spends from the budget too.
+    budget -= std::min<std::uint64_t>(budget, superkeys.size());
+    if (budget == 0) return out;
+    if (std::any_of(superkeys.begin(), superkeys.end(),
+                    [&](std::uint32_t k) { return (x & k) == k; }))
+      continue;
+    std::vector<attribute_id> seed;
+    for (std::size_t k = 0; k < n; ++k)
+      if (x & (std::uint32_t{1} << k)) seed.push_back(names[k].second);
+    towards_all hooks;
+    hooks.bit = &bit;
+    hooks.all = all;
+    hooks.budget = budget;
+    closure_run<interned_model, closure_index, towards_all> run(
+        s.m, s.f.closures(), ws, hooks);
+    const bool stopped = run.add(seed);
+    budget -= std::min(budget, run.work());
+    if (stopped && hooks.held != all) return out;  // past the budget
+    if (hooks.held == all) superkeys.push_back(x);
+    const std::uint32_t adds = hooks.held & ~x;
+    if (adds != 0) implied.insert({names_of(x), names_of(adds)});
+  }
+  // A minimal cover of what holds there, by the cover's own rules.
+  const decomposition alone = {component};
+  explainer within(alone, implied, s.limits);
+  const cover_evidence cover = within.cover(0);
+  if (!cover.is_minimal) return out;
+  std::vector<std::uint32_t> to_here;
+  for (std::string_view name : within.attributes())
+    to_here.push_back(static_cast<std::uint32_t>(
+        std::lower_bound(s.attributes.begin(), s.attributes.end(), name) -
+        s.attributes.begin()));
+  out.cover.emplace();
+  for (const indexed_dependency& d : cover.minimal) {
+    indexed_dependency here;
+    for (std::uint32_t i : d.lhs) here.lhs.push_back(to_here[i]);
+    for (std::uint32_t i : d.rhs) here.rhs.push_back(to_here[i]);
+    out.cover->push_back(std::move(here));
   }
   return out;
 }

@@ -249,6 +249,67 @@ TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
   }
 }
 
+// A component's projection holds only dependencies F implies inside it,
+// implies every one that F implies there, and is a minimal cover; past the
+// tiny budget it is undecided, never a guess.
+TEST(Toolbox, AProjectionIsTheMinimalCoverOfWhatHoldsInTheComponent) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1223);
+    std::size_t decided = 0, undecided = 0;
+    for (int i = 0; i < 1500; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      explainer why(c.d, c.f, limits);
+      for (std::size_t k = 0; k < c.d.size(); ++k) {
+        const projection_evidence e = why.project(k);
+        if (!e.cover) {
+          ++undecided;
+          continue;
+        }
+        ++decided;
+        const relation& r = c.d[k];
+        const dependency_set projected = names_of(why, *e.cover);
+        const std::string at = "R = " + to_text(r) + ", F = " + to_text(c.f) +
+                               ", projected " + to_text(projected);
+        for (const dependency& d : projected) {
+          ASSERT_TRUE(includes(r, d.first) && includes(r, d.second)) << at;
+          ASSERT_TRUE(includes(reference::closure(d.first, c.f), d.second))
+              << at;
+        }
+        std::vector<attribute_name> names(r.begin(), r.end());
+        for (std::uint32_t mask = 0; mask < (1u << names.size()); ++mask) {
+          relation x;
+          for (std::size_t b = 0; b < names.size(); ++b)
+            if (mask & (1u << b)) x.insert(names[b]);
+          relation want;
+          for (const attribute_name& a : reference::closure(x, c.f))
+            if (r.count(a) != 0) want.insert(a);
+          ASSERT_TRUE(includes(reference::closure(x, projected), want))
+              << at << ", X = " << to_text(x);
+        }
+        for (const dependency& d : projected) {
+          ASSERT_EQ(d.second.size(), 1u) << at;
+          dependency_set others = projected;
+          others.erase(d);
+          ASSERT_FALSE(includes(reference::closure(d.first, others), d.second))
+              << "redundant " << to_text(d) << " in " << at;
+          for (const attribute_name& b : d.first) {
+            relation rest = d.first;
+            rest.erase(b);
+            ASSERT_FALSE(
+                includes(reference::closure(rest, projected), d.second))
+                << "extraneous " << b << " in " << at;
+          }
+        }
+      }
+    }
+    EXPECT_GT(decided, 1000u);
+    if (limits.cover_budget < 1000) {
+      EXPECT_GT(undecided, 10u);
+    }
+  }
+}
+
 TEST(Toolbox, CoversOfTextbookSets) {
   struct test_case {
     const char* f;  // dependencies, one per ';'

@@ -31,6 +31,7 @@ std::string page_texts() {
       {"design", tr("Design")},
       {"cover", tr("Minimal cover")},
       {"synthesize", tr("3NF synthesis")},
+      {"project", tr("Projected dependencies")},
       {"closure", tr("Closure of")},
       {"load_input", tr("Check this design")},
       {"check", tr("Check")},

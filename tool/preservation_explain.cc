@@ -1,5 +1,6 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]]
-// [--closure=LIST]... [--cover] [--synthesize] [--lang=hu|en] INPUT: reads
+// [--closure=LIST]... [--cover] [--project] [--synthesize] [--lang=hu|en]
+// INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -50,7 +51,8 @@ constexpr char kClosureOption[] = "--closure=";
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-      "[--closure=LIST]... [--cover] [--synthesize] [--lang=hu|en] INPUT\n");
+      "[--closure=LIST]... [--cover] [--project] [--synthesize] [--lang=hu|en] "
+      "INPUT\n");
 }
 
 const char* help() {
@@ -82,6 +84,9 @@ const char* help() {
       "             that derive it; may be given more than once\n"
       "  --cover    also give a minimal and a canonical cover of the\n"
       "             dependencies, with the steps that make them\n"
+      "  --project  also give, for each component, a minimal cover of the\n"
+      "             dependencies that hold in it (up to 20 attributes, within\n"
+      "             a work budget)\n"
       "  --synthesize\n"
       "             also give a 3NF design of all the attributes made from\n"
       "             the canonical cover (lossless and dependency-preserving),\n"
@@ -104,6 +109,7 @@ struct options {
   bool brief = false;
   bool cover = false;
   bool synthesize = false;
+  bool project = false;
   std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
@@ -176,6 +182,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   pc::design_questions asked;
   asked.cover = o.cover;
   asked.synthesize = o.synthesize;
+  asked.project = o.project;
   // A name the input does not hold is almost always a typing mistake.
   for (const std::string& list : o.closures) {
     pc::closure_question q = pc::ask_closure(why, list);
@@ -239,6 +246,8 @@ int run(const std::vector<fs::path>& args) {
       o.cover = true;
     } else if (text == "--synthesize") {
       o.synthesize = true;
+    } else if (text == "--project") {
+      o.project = true;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else {

@@ -613,6 +613,53 @@ void report_cover(const report_source& source, report_sink& sink) {
     sink.step(more_steps(cover.step_count - shown, steps_of::design));
 }
 
+void report_projections(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  const std::size_t count = source.input.component_count();
+  sink.section(report_part::projections, tr("Projected dependencies"));
+  for_each_entry(
+      source.limits, count, [](std::size_t) { return true; }, count,
+      [](std::size_t n) {
+        return counted(tr_n("… and %s more component, not shown; "
+                            "preservation_explain --all shows every one.",
+                            "… and %s more components, not shown; "
+                            "preservation_explain --all shows every one.",
+                            n),
+                       n);
+      },
+      sink,
+      [&](std::size_t c) {
+        const std::size_t line = source.input.component_lines[c] + 1;
+        sink.entry(line, heading(line, set(why.component_names(c))),
+                   entry_state::holds);
+        const projection_evidence e = why.project(c);
+        if (!e.cover) {
+          sink.paragraph(
+              e.too_large
+                  ? format_message(
+                        tr("Not decided: the component has %1$s attributes, "
+                           "more than the %2$s projected."),
+                        {count_text(source.input.component(c).size()),
+                         count_text(kMaxProjectedNames)})
+                  : format_message(tr("Not decided: the search ran past its "
+                                      "budget of %s steps."),
+                                   {count_text(e.budget)}));
+          return;
+        }
+        if (e.cover->empty()) {
+          sink.paragraph(
+              tr("The dependencies imply nothing on it but what is "
+                 "trivial."));
+          return;
+        }
+        sink.paragraph(
+            tr("A minimal cover of the dependencies that hold in "
+               "it:"));
+        list_dependencies(source, set, *e.cover, sink);
+      });
+}
+
 void report_synthesis(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
@@ -763,6 +810,8 @@ void make_report(const report_source& source, report_sink& sink) {
     if (*source.only == report_part::closures) report_closures(source, sink);
     if (*source.only == report_part::cover) report_cover(source, sink);
     if (*source.only == report_part::synthesis) report_synthesis(source, sink);
+    if (*source.only == report_part::projections)
+      report_projections(source, sink);
     return;
   }
   std::vector<std::string> sentences;
@@ -810,6 +859,7 @@ void make_report(const report_source& source, report_sink& sink) {
   if (components > 0) report_components(source, sink);
   if (!source.asked.closures.empty()) report_closures(source, sink);
   if (source.asked.cover) report_cover(source, sink);
+  if (source.asked.project && components > 0) report_projections(source, sink);
   if (source.asked.synthesize) report_synthesis(source, sink);
 }
 

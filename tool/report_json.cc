@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "tool/messages.h"
@@ -129,7 +130,13 @@ void write_dependency(json_writer& w, const report_source& source,
 // Component c: its keys, its normal form and the dependency that keeps it
 // from a higher one, each null when not decided (the keys and the
 // violation also with json_detail::verdicts).
+void write_dependency_list(json_writer& w,
+                           const std::vector<indexed_dependency>& list);
+
+// Component c: its keys, its normal form and the dependency that keeps it
+// from a higher one, as below, and with --project what holds in it.
 void write_component(json_writer& w, const component_entry& e,
+                     const std::optional<projection_evidence>& projected,
                      json_detail detail) {
   const component_design& found = e.design;
   const bool evidence = detail == json_detail::full;
@@ -166,6 +173,11 @@ void write_component(json_writer& w, const component_entry& e,
   w.raw(",\"partial_key\":");
   if (found.form == normal_form::first && evidence)
     w.numbers(found.partial_key);
+  else
+    w.raw("null");
+  w.raw(",\"projected\":");
+  if (projected && projected->cover)
+    write_dependency_list(w, *projected->cover);
   else
     w.raw("null");
   w.raw(",\"violation\":");
@@ -448,7 +460,11 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"components\":[");
   for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
-    write_component(w, component_entry_of(source, c), detail);
+    write_component(w, component_entry_of(source, c),
+                    source.asked.project ? std::optional<projection_evidence>(
+                                               source.explained.project(c))
+                                         : std::nullopt,
+                    detail);
   }
 
   w.raw("],\"cover\":");

@@ -49,7 +49,8 @@ enum class report_part {
   warnings,
   closures,
   cover,
-  synthesis
+  synthesis,
+  projections
 };
 
 // A set whose closure is asked for, as it was written (a list read as a
@@ -73,6 +74,8 @@ struct design_questions {
   bool cover = false;
   // Whether a 3NF synthesis of R is asked for.
   bool synthesize = false;
+  // Whether each component's projected dependencies are asked for.
+  bool project = false;
 };
 
 // What a report is made of.

@@ -23,6 +23,8 @@ const char* part_name(report_part part) {
       return "cover";
     case report_part::synthesis:
       return "synthesis";
+    case report_part::projections:
+      return "projections";
     case report_part::warnings:
       break;
   }

@@ -146,6 +146,9 @@ class explainer {
   // component holds a key of R is a closure each, within
   // limits.key_budget units, which also bounds the key's shrinking.
   synthesis_evidence synthesize();
+  // The dependencies F implies on the c-th component (toolbox.h).
+  // REQUIRES: c < component_count().
+  projection_evidence project(std::size_t c);
 
  private:
   // component()'s 2NF test below 3NF.

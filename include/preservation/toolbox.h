@@ -86,6 +86,21 @@ struct cover_evidence {
   std::size_t step_count = 0;
 };
 
+// The dependencies F implies on one component: a minimal cover of those
+// X -> Y with X, Y inside it, found by closing every proper subset of its
+// names under F (the supersets of a subset whose closure holds the
+// component add nothing), smallest first, within the cover budget. Unset
+// when the component has more than kMaxProjectedNames names (too_large) or
+// the budget ran out first: never a guess.
+struct projection_evidence {
+  std::optional<std::vector<indexed_dependency>> cover;
+  bool too_large = false;
+  std::uint64_t budget = 0;
+};
+
+// Components with more names than this are never projected.
+constexpr std::size_t kMaxProjectedNames = 20;
+
 // One step of a 3NF synthesis.
 struct synthesis_step {
   enum class kind {

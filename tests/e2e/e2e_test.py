@@ -273,8 +273,8 @@ class FailureTest(ToolTestCase):
 
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-                 b"[--closure=LIST]... [--cover] [--synthesize] [--lang=hu|en] "
-                 b"INPUT\n")
+                 b"[--closure=LIST]... [--cover] [--project] [--synthesize] "
+                 b"[--lang=hu|en] INPUT\n")
 
 
 class ExplainerTest(ToolTestCase):

@@ -128,7 +128,7 @@ class SchemaTest(unittest.TestCase):
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)
         details = [["--json"], ["--json", "--brief"], ["--json", "--proofs"],
-                   ["--json", "--lang=hu"], ["--json", "--cover", "--synthesize"],
+                   ["--json", "--lang=hu"], ["--json", "--cover", "--synthesize", "--project"],
                    ["--json", "--brief", "--cover", "--synthesize"]]
         for case in range(150):
             data = random_input(rng)
