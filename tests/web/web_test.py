@@ -217,7 +217,7 @@ class PageTest(unittest.TestCase):
             self.driver.execute_script("document.getElementById('status').textContent = '';")
             self.find(id_).click()
             self.wait_checked()
-        self.assertIn("{A} -> {B}", self.find("projections").text)
+        self.assertIn("{C, D} -> {E}", self.find("projections").text)
         closures = self.find("closures").text
         self.assertIn("The closure of {A}", closures)
         self.assertIn("line 5: {A, B} -> {D} adds {D}", closures)
