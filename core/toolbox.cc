@@ -573,4 +573,117 @@ projection_evidence explainer::project(std::size_t c) {
   return out;
 }
 
+decomposition_evidence explainer::decompose() {
+  const internal::analysis& s = *state_;
+  const std::vector<attribute_id> id_of = ids_by_index(s);
+  decomposition_evidence out;
+  if (s.r.empty()) return out;
+  std::uint64_t budget = s.limits.cover_budget;
+  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
+  struct within : internal::closure_hooks {
+    const std::vector<bool>* in_schema = nullptr;
+    std::size_t left = 0;
+    std::uint64_t budget = 0;
+    void joined(attribute_id a) {
+      if ((*in_schema)[a]) --left;
+    }
+    bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
+  };
+  std::vector<bool> in_schema(s.m.attribute_count, false);
+  // The schemas still to look at, the next last: depth first, the first
+  // part before the second.
+  std::vector<attribute_indices> pending = {s.r_indices};
+  while (!pending.empty()) {
+    const attribute_indices schema = std::move(pending.back());
+    pending.pop_back();
+    const std::size_t n = schema.size();
+    if (n > kMaxProjectedNames || budget == 0) {
+      out.components.push_back(schema);
+      out.undecided.push_back(schema);
+      continue;
+    }
+    for (std::uint32_t i : schema) in_schema[id_of[i]] = true;
+    std::vector<std::uint32_t> subsets;
+    const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+    for (std::uint32_t x = 0; x < all; ++x) subsets.push_back(x);
+    std::stable_sort(
+        subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
+          return std::bitset<32>(a).count() < std::bitset<32>(b).count();
+        });
+    std::optional<bcnf_split> split;
+    bool decided = true;
+    for (std::uint32_t x : subsets) {
+      std::vector<attribute_id> seed;
+      for (std::size_t k = 0; k < n; ++k)
+        if (x & (std::uint32_t{1} << k)) seed.push_back(id_of[schema[k]]);
+      within hooks;
+      hooks.in_schema = &in_schema;
+      hooks.left = n;
+      hooks.budget = budget;
+      closure_run<interned_model, closure_index, within> run(
+          s.m, s.f.closures(), ws, hooks);
+      const bool stopped = run.add(seed);
+      budget -= std::min(budget, run.work());
+      if (hooks.left == 0) continue;  // a superkey of the schema
+      if (stopped) {                  // past the budget
+        decided = false;
+        break;
+      }
+      attribute_indices closed;
+      for (attribute_id a : ws.members)
+        if (in_schema[a]) closed.push_back(s.index_of[a]);
+      std::sort(closed.begin(), closed.end());
+      if (closed.size() == seed.size()) continue;  // adds nothing here
+      bcnf_split found;
+      found.schema = schema;
+      for (std::size_t k = 0; k < n; ++k)
+        if (x & (std::uint32_t{1} << k)) found.lhs.push_back(schema[k]);
+      for (std::uint32_t i : closed)
+        if (!std::binary_search(found.lhs.begin(), found.lhs.end(), i)) {
+          found.rhs = i;
+          break;
+        }
+      found.first = closed;
+      for (std::uint32_t i : schema)
+        if (std::binary_search(found.lhs.begin(), found.lhs.end(), i) ||
+            !std::binary_search(closed.begin(), closed.end(), i))
+          found.second.push_back(i);
+      split = std::move(found);
+      break;
+    }
+    for (std::uint32_t i : schema) in_schema[id_of[i]] = false;
+    if (!decided) {
+      out.components.push_back(schema);
+      out.undecided.push_back(schema);
+      continue;
+    }
+    if (!split) {
+      out.components.push_back(schema);
+      continue;
+    }
+    pending.push_back(split->second);
+    pending.push_back(split->first);
+    out.splits.push_back(std::move(*split));
+  }
+
+  // What the design loses: the explainer's own test on it.
+  decomposition design;
+  for (const attribute_indices& component : out.components) {
+    relation r;
+    for (std::uint32_t i : component) r.emplace(s.attributes[i]);
+    design.push_back(std::move(r));
+  }
+  dependency_set f;
+  for (dependency_id d = 0; d < s.m.dependency_count(); ++d) {
+    relation x, y;
+    for (attribute_id a : s.m.lhs(d)) x.emplace(s.ids.names()[a]);
+    for (attribute_id a : s.m.rhs(d)) y.emplace(s.ids.names()[a]);
+    f.insert({std::move(x), std::move(y)});
+  }
+  explainer judged(design, f, s.limits);
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (judged.how(i) == settlement::lost) out.lost.push_back(i);
+  return out;
+}
+
 }  // namespace pc

@@ -310,6 +310,58 @@ TEST(Toolbox, AProjectionIsTheMinimalCoverOfWhatHoldsInTheComponent) {
   }
 }
 
+// A BCNF decomposition of R holds R, joins losslessly, has every component
+// it decided in BCNF, and loses exactly the dependencies it says.
+TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1224);
+    std::size_t splits = 0, losing = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      explainer why(c.d, c.f, limits);
+      const decomposition_evidence e = why.decompose();
+      decomposition design;
+      relation covered;
+      for (const attribute_indices& component : e.components) {
+        design.push_back(names_of(why, component));
+        covered.insert(design.back().begin(), design.back().end());
+      }
+      relation r;
+      for (const relation& component : c.d)
+        r.insert(component.begin(), component.end());
+      const std::string at = "R = " + to_text(r) + ", F = " + to_text(c.f) +
+                             ", design " + to_text(design);
+      ASSERT_EQ(covered, r) << at;
+      if (r.empty()) continue;
+      ASSERT_TRUE(reference::is_lossless(design, c.f)) << at;
+      for (const relation& component : design) {
+        const bool undecided =
+            std::any_of(e.undecided.begin(), e.undecided.end(),
+                        [&](const attribute_indices& u) {
+                          return names_of(why, u) == component;
+                        });
+        if (!undecided) {
+          ASSERT_EQ(reference::normal_form(component, c.f), 0)
+              << to_text(component) << " in " << at;
+        }
+      }
+      std::vector<std::size_t> lost;
+      std::size_t k = 0;
+      for (const dependency& d : c.f) {
+        if (!includes(reference::reach(design, c.f, d.first), d.second))
+          lost.push_back(k);
+        ++k;
+      }
+      ASSERT_EQ(e.lost, lost) << at;
+      splits += e.splits.size();
+      losing += !lost.empty();
+    }
+    EXPECT_GT(splits, 500u);
+    EXPECT_GT(losing, 50u);
+  }
+}
+
 TEST(Toolbox, CoversOfTextbookSets) {
   struct test_case {
     const char* f;  // dependencies, one per ';'

@@ -149,6 +149,9 @@ class explainer {
   // The dependencies F implies on the c-th component (toolbox.h).
   // REQUIRES: c < component_count().
   projection_evidence project(std::size_t c);
+  // A BCNF decomposition of R (toolbox.h), its violations searched within
+  // limits.cover_budget.
+  decomposition_evidence decompose();
 
  private:
   // component()'s 2NF test below 3NF.

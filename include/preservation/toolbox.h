@@ -101,6 +101,33 @@ struct projection_evidence {
 // Components with more names than this are never projected.
 constexpr std::size_t kMaxProjectedNames = 20;
 
+// One split of a BCNF decomposition: `schema` violates BCNF by
+// lhs -> rhs (lhs is no superkey of it), so it becomes `first`, the closure
+// of lhs within it, and `second`, lhs with what the closure leaves out.
+struct bcnf_split {
+  attribute_indices schema;
+  attribute_indices lhs;
+  std::uint32_t rhs = 0;
+  attribute_indices first;
+  attribute_indices second;
+};
+
+// A BCNF decomposition of R, the union of the components: starting from R,
+// each schema is split on its first violation (its subsets by size, then
+// by names, the first whose closure within it adds a name and does not
+// hold it all), the first part before the second, until none is left. Each
+// split is lossless (Heath's theorem), so the whole join is. `components`
+// are the schemas left, in order; `undecided` those among them of more
+// than kMaxProjectedNames names or reached when the cover budget ran out,
+// which are not claimed to be in BCNF; `lost` the dependencies of F (their
+// indices in F's order) that the components do not preserve.
+struct decomposition_evidence {
+  std::vector<attribute_indices> components;
+  std::vector<bcnf_split> splits;
+  std::vector<attribute_indices> undecided;
+  std::vector<std::size_t> lost;
+};
+
 // One step of a 3NF synthesis.
 struct synthesis_step {
   enum class kind {
