@@ -32,6 +32,7 @@ std::string page_texts() {
       {"cover", tr("Minimal cover")},
       {"synthesize", tr("3NF synthesis")},
       {"project", tr("Projected dependencies")},
+      {"decompose", tr("BCNF decomposition")},
       {"closure", tr("Closure of")},
       {"load_input", tr("Check this design")},
       {"check", tr("Check")},

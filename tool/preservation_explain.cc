@@ -1,6 +1,6 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]]
-// [--closure=LIST]... [--cover] [--project] [--synthesize] [--lang=hu|en]
-// INPUT: reads
+// [--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose]
+// [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -51,8 +51,8 @@ constexpr char kClosureOption[] = "--closure=";
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-      "[--closure=LIST]... [--cover] [--project] [--synthesize] [--lang=hu|en] "
-      "INPUT\n");
+      "[--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose] "
+      "[--lang=hu|en] INPUT\n");
 }
 
 const char* help() {
@@ -91,6 +91,10 @@ const char* help() {
       "             also give a 3NF design of all the attributes made from\n"
       "             the canonical cover (lossless and dependency-preserving),\n"
       "             with its steps and as an input file\n"
+      "  --decompose\n"
+      "             also give a BCNF design of all the attributes by splits\n"
+      "             on violations (lossless), with its splits, what it loses\n"
+      "             and as an input file\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
       "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
       "LANG\n"
@@ -110,6 +114,7 @@ struct options {
   bool cover = false;
   bool synthesize = false;
   bool project = false;
+  bool decompose = false;
   std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
@@ -183,6 +188,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   asked.cover = o.cover;
   asked.synthesize = o.synthesize;
   asked.project = o.project;
+  asked.decompose = o.decompose;
   // A name the input does not hold is almost always a typing mistake.
   for (const std::string& list : o.closures) {
     pc::closure_question q = pc::ask_closure(why, list);
@@ -248,6 +254,8 @@ int run(const std::vector<fs::path>& args) {
       o.synthesize = true;
     } else if (text == "--project") {
       o.project = true;
+    } else if (text == "--decompose") {
+      o.decompose = true;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else {

@@ -613,6 +613,105 @@ void report_cover(const report_source& source, report_sink& sink) {
     sink.step(more_steps(cover.step_count - shown, steps_of::design));
 }
 
+// A new design as a file the tools read: its components, then the
+// dependency lines read, so that checking it again judges the same F.
+void report_design_file(const report_source& source,
+                        const std::vector<attribute_indices>& components,
+                        report_sink& sink) {
+  sink.entry(0, tr("As an input file"), entry_state::holds);
+  const std::vector<std::string_view>& names = source.explained.attributes();
+  const bool plain =
+      std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return !name.empty() && name_text(name) == name;
+      });
+  if (!plain) {
+    sink.paragraph(
+        tr("Not shown: some attribute names cannot be written on "
+           "a line as they are."));
+    return;
+  }
+  std::vector<std::string> lines;
+  for (const attribute_indices& component : components) {
+    std::string line;
+    for (std::uint32_t i : component)
+      line += (line.empty() ? "" : ",") + std::string(names[i]);
+    lines.push_back(std::move(line));
+  }
+  lines.emplace_back();
+  for (const source_line& l : source.input.lines)
+    if (l.role == line_role::dependency)
+      lines.push_back(l.text.substr(0, l.parsed_size));
+  sink.listing(lines);
+}
+
+void report_decomposition(const report_source& source, report_sink& sink) {
+  explainer& why = source.explained;
+  const set_writer set(why, source.limits);
+  sink.section(report_part::decomposition, tr("BCNF decomposition"));
+  const decomposition_evidence e = why.decompose();
+  sink.entry(0, tr("A BCNF design"), entry_state::holds);
+  if (e.components.empty()) {
+    sink.paragraph(
+        tr("There is nothing to design: the input names no "
+           "attribute."));
+    return;
+  }
+  sink.paragraph(
+      e.undecided.empty()
+          ? tr("Lossless, with every component in BCNF: each split keeps "
+               "the join lossless (Heath's theorem).")
+          : tr("Lossless: each split keeps the join lossless (Heath's "
+               "theorem). The components marked \"not decided\" were not "
+               "searched for a violation: they have more than 20 "
+               "attributes, or the work budget ran out."));
+  const std::size_t shown =
+      std::min(e.components.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const bool undecided = std::find(e.undecided.begin(), e.undecided.end(),
+                                     e.components[k]) != e.undecided.end();
+    sink.step(undecided ? format_message(tr("%s (not decided)"),
+                                         {set(e.components[k])})
+                        : set(e.components[k]));
+  }
+  if (shown < e.components.size())
+    sink.step(counted(tr_n("… and %s more component, not shown; "
+                           "preservation_explain --all shows every one.",
+                           "… and %s more components, not shown; "
+                           "preservation_explain --all shows every one.",
+                           e.components.size() - shown),
+                      e.components.size() - shown));
+  sink.entry(0, tr("The splits"), entry_state::holds);
+  if (e.splits.empty())
+    sink.paragraph(tr("None: all the attributes are in BCNF together."));
+  const std::size_t steps = std::min(e.splits.size(), source.limits.steps);
+  for (std::size_t k = 0; k < steps; ++k) {
+    const bcnf_split& split = e.splits[k];
+    sink.step(format_message(
+        tr("%1$s splits on %2$s, whose left side is no superkey of it, "
+           "into %3$s and %4$s"),
+        {set(split.schema), set.dependency(split.lhs, {split.rhs}),
+         set(split.first), set(split.second)}));
+  }
+  if (steps < e.splits.size())
+    sink.step(more_steps(e.splits.size() - steps, steps_of::design));
+  sink.entry(0, tr("What it loses"),
+             e.lost.empty() ? entry_state::holds : entry_state::fails);
+  if (e.lost.empty())
+    sink.paragraph(tr("Nothing: it preserves every dependency."));
+  const std::size_t lost = std::min(e.lost.size(), source.limits.entries);
+  for (std::size_t k = 0; k < lost; ++k)
+    sink.step(format_message(tr("%s is lost"),
+                             {dependency_at(source, set, e.lost[k])}));
+  if (lost < e.lost.size())
+    sink.step(counted(tr_n("… and %s more dependency, not shown; "
+                           "preservation_explain --all shows every one.",
+                           "… and %s more dependencies, not shown; "
+                           "preservation_explain --all shows every one.",
+                           e.lost.size() - lost),
+                      e.lost.size() - lost));
+  report_design_file(source, e.components, sink);
+}
+
 void report_projections(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
@@ -734,32 +833,7 @@ void report_synthesis(const report_source& source, report_sink& sink) {
   }
   if (steps < e.steps.size())
     sink.step(more_steps(e.steps.size() - steps, steps_of::design));
-  // The design as a file the tools read: its components, then the
-  // dependency lines read, so that checking it again judges the same F.
-  sink.entry(0, tr("As an input file"), entry_state::holds);
-  const std::vector<std::string_view>& names = why.attributes();
-  const bool plain =
-      std::all_of(names.begin(), names.end(), [](std::string_view name) {
-        return !name.empty() && name_text(name) == name;
-      });
-  if (!plain) {
-    sink.paragraph(
-        tr("Not shown: some attribute names cannot be written on "
-           "a line as they are."));
-    return;
-  }
-  std::vector<std::string> lines;
-  for (const attribute_indices& component : e.components) {
-    std::string line;
-    for (std::uint32_t i : component)
-      line += (line.empty() ? "" : ",") + std::string(names[i]);
-    lines.push_back(std::move(line));
-  }
-  lines.emplace_back();
-  for (const source_line& l : source.input.lines)
-    if (l.role == line_role::dependency)
-      lines.push_back(l.text.substr(0, l.parsed_size));
-  sink.listing(lines);
+  report_design_file(source, e.components, sink);
 }
 
 void report_warnings(const report_source& source, report_sink& sink) {
@@ -810,6 +884,8 @@ void make_report(const report_source& source, report_sink& sink) {
     if (*source.only == report_part::closures) report_closures(source, sink);
     if (*source.only == report_part::cover) report_cover(source, sink);
     if (*source.only == report_part::synthesis) report_synthesis(source, sink);
+    if (*source.only == report_part::decomposition)
+      report_decomposition(source, sink);
     if (*source.only == report_part::projections)
       report_projections(source, sink);
     return;
@@ -861,6 +937,7 @@ void make_report(const report_source& source, report_sink& sink) {
   if (source.asked.cover) report_cover(source, sink);
   if (source.asked.project && components > 0) report_projections(source, sink);
   if (source.asked.synthesize) report_synthesis(source, sink);
+  if (source.asked.decompose) report_decomposition(source, sink);
 }
 
 }  // namespace pc

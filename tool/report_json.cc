@@ -442,6 +442,45 @@ void write_synthesis(json_writer& w, const report_source& source,
   w.raw("]}");
 }
 
+// The BCNF decomposition, when asked for: its components, splits, lost
+// dependencies and the components not decided (splits null with verdicts
+// only).
+void write_decomposition(json_writer& w, const report_source& source,
+                         json_detail detail) {
+  if (!source.asked.decompose) {
+    w.raw("null");
+    return;
+  }
+  const decomposition_evidence e = source.explained.decompose();
+  auto lists = [&](const std::vector<attribute_indices>& all) {
+    w.raw("[");
+    for (std::size_t k = 0; k < all.size(); ++k)
+      (k > 0 ? w.raw(",") : w).numbers(all[k]);
+    w.raw("]");
+  };
+  w.raw("{\"components\":");
+  lists(e.components);
+  w.raw(",\"lost\":").numbers(e.lost);
+  w.raw(",\"splits\":");
+  if (detail != json_detail::full) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t k = 0; k < e.splits.size(); ++k) {
+      const bcnf_split& split = e.splits[k];
+      w.raw(k > 0 ? ",{\"first\":" : "{\"first\":").numbers(split.first);
+      w.raw(",\"lhs\":").numbers(split.lhs);
+      w.raw(",\"rhs\":").number(split.rhs);
+      w.raw(",\"schema\":").numbers(split.schema);
+      w.raw(",\"second\":").numbers(split.second).raw("}");
+    }
+    w.raw("]");
+  }
+  w.raw(",\"undecided\":");
+  lists(e.undecided);
+  w.raw("}");
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const std::string& file,
@@ -469,6 +508,8 @@ void write_json_report(std::ostream& out, const std::string& file,
 
   w.raw("],\"cover\":");
   write_cover(w, source, detail);
+  w.raw(",\"decomposition\":");
+  write_decomposition(w, source, detail);
   w.raw(",\"dependencies\":[");
   for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
     if (i > 0) w.raw(",");

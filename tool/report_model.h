@@ -50,7 +50,8 @@ enum class report_part {
   closures,
   cover,
   synthesis,
-  projections
+  projections,
+  decomposition
 };
 
 // A set whose closure is asked for, as it was written (a list read as a
@@ -76,6 +77,8 @@ struct design_questions {
   bool synthesize = false;
   // Whether each component's projected dependencies are asked for.
   bool project = false;
+  // Whether a BCNF decomposition of R is asked for.
+  bool decompose = false;
 };
 
 // What a report is made of.

@@ -25,6 +25,8 @@ const char* part_name(report_part part) {
       return "synthesis";
     case report_part::projections:
       return "projections";
+    case report_part::decomposition:
+      return "decomposition";
     case report_part::warnings:
       break;
   }

@@ -114,7 +114,7 @@ $("form").addEventListener("submit", (event) => { event.preventDefault(); check(
 $("input").addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) check();
 });
-for (const id of ["proofs", "cover", "project", "synthesize"])
+for (const id of ["proofs", "cover", "project", "synthesize", "decompose"])
   $(id).addEventListener("change", check);
 $("closure").addEventListener("change", check);
 for (const radio of document.querySelectorAll("input[name=mode]"))
@@ -135,7 +135,8 @@ function clearResult() {
   outputBytes = null;
   $("result").hidden = true;
   for (const id of ["lost", "proofs-list", "join", "components", "warnings",
-                    "closures", "cover-part", "projections", "synthesis"])
+                    "closures", "cover-part", "projections", "synthesis",
+                    "decomposition"])
     $(id).replaceChildren();
 }
 
@@ -152,6 +153,7 @@ function start() {
   startWorker().postMessage({ bytes, windows, proofs: $("proofs").checked,
                               cover: $("cover").checked,
                               project: $("project").checked,
+                              decompose: $("decompose").checked,
                               synthesize: $("synthesize").checked,
                               closure: $("closure").value.trim() ? $("closure").value : "",
                               language: kLanguages[texts.code] });
@@ -298,7 +300,7 @@ function warnings(part) {
 const places = { lost: "lost", proofs: "proofs-list", join: "join",
                  components: "components", warnings: "warnings",
                  closures: "closures", cover: "cover-part", synthesis: "synthesis",
-                 projections: "projections" };
+                 projections: "projections", decomposition: "decomposition" };
 // The parts that can show more, as the worker numbers them.
 const moreParts = { lost: 0, proofs: 1, components: 2 };
 // How many entries of each part are shown.
@@ -306,7 +308,7 @@ const shownEntries = { lost: 0, proofs: 0, components: 0 };
 // The class of each part's entries, for the style.
 const entryKinds = { lost: "lost", proofs: "kept", join: "join", components: "component",
                      closures: "design", cover: "design", synthesis: "design",
-                     projections: "component" };
+                     projections: "component", decomposition: "design" };
 
 // Lays out a part's entries, and its note on the rest with a button that
 // asks the worker for more.

@@ -51,13 +51,14 @@ extern "C" {
 // text rules (CR LF out, 0x1A ends the input) when windows is non-zero and
 // proofs when proofs is non-zero, the report in language lang. The report
 // also gives a minimal cover when cover is non-zero, each component's
-// projected dependencies when project is non-zero, a 3NF synthesis when
+// projected dependencies when project is non-zero, a BCNF decomposition
+// when decompose is non-zero, a 3NF synthesis when
 // synthesize is non-zero, and the closure of the list of closure_size
 // bytes at closure (read as a component line) when there are any. Returns
 // 0 preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
                                 int windows, int proofs, int lang, int cover,
-                                int project, int synthesize,
+                                int project, int synthesize, int decompose,
                                 const std::uint8_t* closure,
                                 std::size_t closure_size) {
   run.reset();  // the previous run's memory goes first
@@ -88,6 +89,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   r->asked.cover = cover != 0;
   r->asked.synthesize = synthesize != 0;
   r->asked.project = project != 0;
+  r->asked.decompose = decompose != 0;
   if (closure_size > 0)
     r->asked.closures.push_back(pc::ask_closure(
         *r->why,

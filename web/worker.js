@@ -16,7 +16,7 @@ class PageError extends Error {
 
 onmessage = async (event) => {
   const { bytes, windows, proofs, language, more, first, texts, recheck,
-          cover, project, synthesize, closure } = event.data;
+          cover, project, synthesize, decompose, closure } = event.data;
   try {
     const m = await ready;
     if (texts !== undefined) {
@@ -41,8 +41,8 @@ onmessage = async (event) => {
     m.HEAPU8.set(list, listAt);
     const started = performance.now();
     m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0, language,
-              cover ? 1 : 0, project ? 1 : 0, synthesize ? 1 : 0, listAt,
-              list.length);
+              cover ? 1 : 0, project ? 1 : 0, synthesize ? 1 : 0,
+              decompose ? 1 : 0, listAt, list.length);
     const seconds = (performance.now() - started) / 1000;
     m._free(listAt);
     m._free(at);

@@ -128,8 +128,8 @@ class SchemaTest(unittest.TestCase):
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)
         details = [["--json"], ["--json", "--brief"], ["--json", "--proofs"],
-                   ["--json", "--lang=hu"], ["--json", "--cover", "--synthesize", "--project"],
-                   ["--json", "--brief", "--cover", "--synthesize"]]
+                   ["--json", "--lang=hu"], ["--json", "--cover", "--synthesize", "--project", "--decompose"],
+                   ["--json", "--brief", "--cover", "--synthesize", "--decompose"]]
         for case in range(150):
             data = random_input(rng)
             args = details[case % len(details)]

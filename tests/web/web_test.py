@@ -213,11 +213,12 @@ class PageTest(unittest.TestCase):
     def test_closure_cover_and_a_synthesis_that_loads_as_the_input(self):
         self.paste(read(os.path.join(EXAMPLES, "cover.txt")).decode())
         self.driver.execute_script("document.getElementById('closure').value = 'A';")
-        for id_ in ("cover", "synthesize", "project"):
+        for id_ in ("cover", "synthesize", "project", "decompose"):
             self.driver.execute_script("document.getElementById('status').textContent = '';")
             self.find(id_).click()
             self.wait_checked()
         self.assertIn("{C, D} -> {E}", self.find("projections").text)
+        self.assertIn("line 6: {C, D} -> {E} is lost", self.find("decomposition").text)
         closures = self.find("closures").text
         self.assertIn("The closure of {A}", closures)
         self.assertIn("line 5: {A, B} -> {D} adds {D}", closures)
