@@ -479,10 +479,14 @@ synthesis_evidence explainer::synthesize() {
 }
 
 projection_evidence explainer::project(std::size_t c) {
-  const internal::analysis& s = *state_;
+  internal::analysis& s = *state_;
   assert(c < s.m.components.size());
   projection_evidence out;
   out.budget = s.limits.cover_budget;
+  // One budget for every component's projection, so that many components
+  // cost no more than one large one.
+  if (!s.projection_budget) s.projection_budget = s.limits.cover_budget;
+  std::uint64_t& budget = *s.projection_budget;
   const internal::id_range ids = s.m.components[c];
   if (ids.size() > kMaxProjectedNames) {
     out.too_large = true;
@@ -519,7 +523,6 @@ projection_evidence explainer::project(std::size_t c) {
   };
   closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
   std::vector<std::uint32_t> superkeys;
-  std::uint64_t budget = s.limits.cover_budget;
   dependency_set implied;
   relation component;
   for (const auto& name : names) component.emplace(s.attributes[name.first]);
@@ -555,7 +558,17 @@ projection_evidence explainer::project(std::size_t c) {
   }
   // A minimal cover of what holds there, by the cover's own rules.
   const decomposition alone = {component};
-  explainer within(alone, implied, s.limits);
+  // Its cover is charged what it may spend: a few closures per name of
+  // what was found.
+  tuning limits = s.limits;
+  std::uint64_t found_size = 0;
+  for (const dependency& d : implied)
+    found_size += d.first.size() + d.second.size();
+  limits.cover_budget = std::min<std::uint64_t>(
+      budget, 16 * found_size * (n + 1) + 256);
+  budget -= limits.cover_budget;
+  if (budget == 0 && limits.cover_budget == 0) return out;
+  explainer within(alone, implied, limits);
   const cover_evidence cover = within.cover(0);
   if (!cover.is_minimal) return out;
   std::vector<std::uint32_t> to_here;

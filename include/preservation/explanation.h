@@ -146,7 +146,8 @@ class explainer {
   // component holds a key of R is a closure each, within
   // limits.key_budget units, which also bounds the key's shrinking.
   synthesis_evidence synthesize();
-  // The dependencies F implies on the c-th component (toolbox.h).
+  // The dependencies F implies on the c-th component (toolbox.h); all the
+  // components' projections share one limits.cover_budget.
   // REQUIRES: c < component_count().
   projection_evidence project(std::size_t c);
   // A BCNF decomposition of R (toolbox.h), its violations searched within

@@ -89,7 +89,8 @@ struct cover_evidence {
 // The dependencies F implies on one component: a minimal cover of those
 // X -> Y with X, Y inside it, found by closing every proper subset of its
 // names under F (the supersets of a subset whose closure holds the
-// component add nothing), smallest first, within the cover budget. Unset
+// component add nothing), smallest first, within one cover budget that
+// every component's projection shares (the first asked spend first). Unset
 // when the component has more than kMaxProjectedNames names (too_large) or
 // the budget ran out first: never a guess.
 struct projection_evidence {
