@@ -53,16 +53,18 @@ struct target_hooks : internal::closure_hooks {
 // A target no closure reaches: the closure runs whole.
 constexpr attribute_id kNoTarget = static_cast<attribute_id>(-1);
 
-// Closures under F of seeds asked for more than once, kept whole: a
-// schema with few names and many dependencies asks for the same few seeds
-// again and again, each closure touching much of F. A seed is kept from
-// its second time on, while the names kept stay within the cap.
+// A hash of a list of ids, for sets and maps keyed by one.
 struct ids_hash {
   std::size_t operator()(const std::vector<std::uint32_t>& ids) const {
     return static_cast<std::size_t>(internal::hash_ids(internal::whole(ids)));
   }
 };
 
+// Closures under F of seeds asked for more than once, kept whole: a
+// schema with few names and many dependencies asks for the same few seeds
+// again and again, each closure touching much of F. A seed is kept from
+// its second time on, while the ids held (the seeds asked for and the
+// closures kept) stay within the cap.
 class closure_memo {
  public:
   explicit closure_memo(std::size_t cap) : cap_(cap) {}
@@ -76,7 +78,11 @@ class closure_memo {
   // kept: from its second time on, while there is room.
   bool keep_next(const std::vector<attribute_id>& seed) {
     if (held_ >= cap_) return false;
-    return !asked_.insert(seed).second;
+    if (asked_.insert(seed).second) {
+      held_ += seed.size();
+      return false;
+    }
+    return true;
   }
   const std::vector<attribute_id>& keep(const std::vector<attribute_id>& seed,
                                         std::vector<attribute_id> closure) {
@@ -564,8 +570,8 @@ projection_evidence explainer::project(std::size_t c) {
   std::uint64_t found_size = 0;
   for (const dependency& d : implied)
     found_size += d.first.size() + d.second.size();
-  limits.cover_budget = std::min<std::uint64_t>(
-      budget, 16 * found_size * (n + 1) + 256);
+  limits.cover_budget =
+      std::min<std::uint64_t>(budget, 16 * found_size * (n + 1) + 256);
   budget -= limits.cover_budget;
   if (budget == 0 && limits.cover_budget == 0) return out;
   explainer within(alone, implied, limits);
