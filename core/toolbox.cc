@@ -50,6 +50,18 @@ struct target_hooks : internal::closure_hooks {
   bool done(std::uint64_t work) const { return found || work >= budget; }
 };
 
+// Stops a closure once it holds every name `wanted` marks (left counts
+// those not yet held) or has spent its budget.
+struct towards_all_of : internal::closure_hooks {
+  const std::vector<bool>* wanted = nullptr;
+  std::size_t left = 0;
+  std::uint64_t budget = 0;
+  void joined(attribute_id a) {
+    if ((*wanted)[a]) --left;
+  }
+  bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
+};
+
 // A target no closure reaches: the closure runs whole.
 constexpr attribute_id kNoTarget = static_cast<attribute_id>(-1);
 
@@ -381,15 +393,6 @@ synthesis_evidence explainer::synthesize() {
     if (!s.f.on_some_rhs(a)) r_on_no_rhs.push_back(a);
     r_rank = std::max(r_rank, ranks.rank[a]);
   }
-  struct towards_r : internal::closure_hooks {
-    const std::vector<bool>* in_r = nullptr;
-    std::size_t left = 0;
-    std::uint64_t budget = 0;
-    void joined(attribute_id a) {
-      if ((*in_r)[a]) --left;
-    }
-    bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
-  };
   std::uint64_t budget = s.limits.key_budget;
   bool decided = true;
   std::optional<std::size_t> holder;
@@ -409,11 +412,11 @@ synthesis_evidence explainer::synthesize() {
       decided = false;
       break;
     }
-    towards_r hooks;
-    hooks.in_r = &in_r;
+    towards_all_of hooks;
+    hooks.wanted = &in_r;
     hooks.left = r.size();
     hooks.budget = budget;
-    closure_run<interned_model, closure_index, towards_r> run(
+    closure_run<interned_model, closure_index, towards_all_of> run(
         s.m, s.f.closures(), ws, hooks);
     run.add(seed);
     budget -= std::min(budget, run.work());
@@ -599,15 +602,6 @@ decomposition_evidence explainer::decompose() {
   if (s.r.empty()) return out;
   std::uint64_t budget = s.limits.cover_budget;
   closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
-  struct within : internal::closure_hooks {
-    const std::vector<bool>* in_schema = nullptr;
-    std::size_t left = 0;
-    std::uint64_t budget = 0;
-    void joined(attribute_id a) {
-      if ((*in_schema)[a]) --left;
-    }
-    bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
-  };
   std::vector<bool> in_schema(s.m.attribute_count, false);
   // The schemas still to look at, the next last: depth first, the first
   // part before the second.
@@ -635,11 +629,11 @@ decomposition_evidence explainer::decompose() {
       std::vector<attribute_id> seed;
       for (std::size_t k = 0; k < n; ++k)
         if (x & (std::uint32_t{1} << k)) seed.push_back(id_of[schema[k]]);
-      within hooks;
-      hooks.in_schema = &in_schema;
+      towards_all_of hooks;
+      hooks.wanted = &in_schema;
       hooks.left = n;
       hooks.budget = budget;
-      closure_run<interned_model, closure_index, within> run(
+      closure_run<interned_model, closure_index, towards_all_of> run(
           s.m, s.f.closures(), ws, hooks);
       const bool stopped = run.add(seed);
       budget -= std::min(budget, run.work());

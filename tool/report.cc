@@ -56,6 +56,24 @@ void for_each_entry(const report_limits& limits, std::size_t count,
   if (rest > limits.entries) sink.omitted(rest_text(rest - limits.entries));
 }
 
+// Every component, up to the part's limit, in input order.
+template <typename Visit>
+void for_each_component(const report_source& source, report_sink& sink,
+                        Visit visit) {
+  const std::size_t count = source.input.component_count();
+  for_each_entry(
+      source.limits, count, [](std::size_t) { return true; }, count,
+      [](std::size_t n) {
+        return counted(tr_n("… and %s more component, not shown; "
+                            "preservation_explain --all shows every one.",
+                            "… and %s more components, not shown; "
+                            "preservation_explain --all shows every one.",
+                            n),
+                       n);
+      },
+      sink, visit);
+}
+
 // The dependencies of a part, lost or preserved.
 template <typename Visit>
 void for_each_dependency(const report_source& source, bool lost,
@@ -394,91 +412,78 @@ void report_join(const report_source& source, const join_entry& entry,
 void report_components(const report_source& source, report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  const std::size_t count = source.input.component_count();
   sink.section(report_part::components, tr("Keys and normal forms"));
-  for_each_entry(
-      source.limits, count, [](std::size_t) { return true; }, count,
-      [](std::size_t n) {
-        return counted(tr_n("… and %s more component, not shown; "
-                            "preservation_explain --all shows every one.",
-                            "… and %s more components, not shown; "
-                            "preservation_explain --all shows every one.",
-                            n),
-                       n);
-      },
-      sink,
-      [&](std::size_t c) {
-        const component_entry e = component_entry_of(source, c);
-        sink.entry(e.line, heading(e.line, set(e.names)), entry_state::holds);
-        const component_design& found = e.design;
-        const std::size_t width = source.input.component(c).size();
-        const std::string names = count_text(width);
-        // What the search could not decide, and the real reason.
-        auto undecided = [&](const char* too_large, const char* past_budget) {
-          sink.paragraph(
-              found.too_large
-                  ? format_message(too_large, {names})
-                  : format_message(past_budget, {count_text(found.budget)}));
-        };
-        if (!found.keys) {
-          undecided(
-              tr_n("Keys: not decided: the component has %s attribute.",
-                   "Keys: not decided: the component has %s attributes.",
-                   width),
-              tr("Keys: not decided: the search ran past its budget of %s "
-                 "steps."));
-        } else {
-          const std::vector<attribute_indices>& keys = *found.keys;
-          std::string list;
-          const std::size_t shown = std::min(keys.size(), source.limits.names);
-          for (std::size_t k = 0; k < shown; ++k)
-            list += (k == 0 ? "" : ", ") + set(keys[k]);
-          if (shown < keys.size())
-            list += counted(tr_n(" … and %s more key", " … and %s more keys",
-                                 keys.size() - shown),
-                            keys.size() - shown);
-          sink.paragraph(format_message(
-              keys.size() == 1 ? tr("Key: %s.") : tr("Keys: %s."), {list}));
-        }
-        if (!found.form) {
-          undecided(
-              tr_n("Normal form: not decided: the component has %s attribute.",
-                   "Normal form: not decided: the component has %s "
-                   "attributes.",
-                   width),
-              tr("Normal form: not decided: the search ran past its budget of "
-                 "%s steps."));
-          return;
-        }
-        const std::string x = set(found.violation_lhs);
-        const std::string a = set({found.violation_rhs});
-        switch (*found.form) {
-          case normal_form::bcnf:
-            sink.paragraph(
-                tr("In BCNF: every dependency that holds in it and is not "
-                   "trivial has a superkey as its left side."));
-            break;
-          case normal_form::third:
-            sink.paragraph(format_message(
-                tr("In 3NF, not in BCNF: %1$s -> %2$s holds in it and %1$s is "
-                   "not a superkey, but %2$s lies in a key."),
-                {x, a}));
-            break;
-          case normal_form::second:
-            sink.paragraph(format_message(
-                tr("In 2NF, not in 3NF: %1$s -> %2$s holds in it, %1$s is "
-                   "not a superkey, and %2$s lies in no key; no attribute "
-                   "outside every key depends on part of a key."),
-                {x, a}));
-            break;
-          case normal_form::first:
-            sink.paragraph(format_message(
-                tr("In 1NF, not in 2NF: %1$s, a proper part of the key %3$s, "
-                   "determines %2$s, which lies in no key."),
-                {x, a, set(found.partial_key)}));
-            break;
-        }
-      });
+  for_each_component(source, sink, [&](std::size_t c) {
+    const component_entry e = component_entry_of(source, c);
+    sink.entry(e.line, heading(e.line, set(e.names)), entry_state::holds);
+    const component_design& found = e.design;
+    const std::size_t width = source.input.component(c).size();
+    const std::string names = count_text(width);
+    // What the search could not decide, and the real reason.
+    auto undecided = [&](const char* too_large, const char* past_budget) {
+      sink.paragraph(
+          found.too_large
+              ? format_message(too_large, {names})
+              : format_message(past_budget, {count_text(found.budget)}));
+    };
+    if (!found.keys) {
+      undecided(
+          tr_n("Keys: not decided: the component has %s attribute.",
+               "Keys: not decided: the component has %s attributes.", width),
+          tr("Keys: not decided: the search ran past its budget of %s "
+             "steps."));
+    } else {
+      const std::vector<attribute_indices>& keys = *found.keys;
+      std::string list;
+      const std::size_t shown = std::min(keys.size(), source.limits.names);
+      for (std::size_t k = 0; k < shown; ++k)
+        list += (k == 0 ? "" : ", ") + set(keys[k]);
+      if (shown < keys.size())
+        list += counted(tr_n(" … and %s more key", " … and %s more keys",
+                             keys.size() - shown),
+                        keys.size() - shown);
+      sink.paragraph(format_message(
+          keys.size() == 1 ? tr("Key: %s.") : tr("Keys: %s."), {list}));
+    }
+    if (!found.form) {
+      undecided(
+          tr_n("Normal form: not decided: the component has %s attribute.",
+               "Normal form: not decided: the component has %s "
+               "attributes.",
+               width),
+          tr("Normal form: not decided: the search ran past its budget of "
+             "%s steps."));
+      return;
+    }
+    const std::string x = set(found.violation_lhs);
+    const std::string a = set({found.violation_rhs});
+    switch (*found.form) {
+      case normal_form::bcnf:
+        sink.paragraph(
+            tr("In BCNF: every dependency that holds in it and is not "
+               "trivial has a superkey as its left side."));
+        break;
+      case normal_form::third:
+        sink.paragraph(format_message(
+            tr("In 3NF, not in BCNF: %1$s -> %2$s holds in it and %1$s is "
+               "not a superkey, but %2$s lies in a key."),
+            {x, a}));
+        break;
+      case normal_form::second:
+        sink.paragraph(format_message(
+            tr("In 2NF, not in 3NF: %1$s -> %2$s holds in it, %1$s is "
+               "not a superkey, and %2$s lies in no key; no attribute "
+               "outside every key depends on part of a key."),
+            {x, a}));
+        break;
+      case normal_form::first:
+        sink.paragraph(format_message(
+            tr("In 1NF, not in 2NF: %1$s, a proper part of the key %3$s, "
+               "determines %2$s, which lies in no key."),
+            {x, a, set(found.partial_key)}));
+        break;
+    }
+  });
 }
 
 // "line 4: {A} -> {B}" for dependency i of F, at its first line.
@@ -715,48 +720,36 @@ void report_decomposition(const report_source& source, report_sink& sink) {
 void report_projections(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  const std::size_t count = source.input.component_count();
   sink.section(report_part::projections, tr("Projected dependencies"));
-  for_each_entry(
-      source.limits, count, [](std::size_t) { return true; }, count,
-      [](std::size_t n) {
-        return counted(tr_n("… and %s more component, not shown; "
-                            "preservation_explain --all shows every one.",
-                            "… and %s more components, not shown; "
-                            "preservation_explain --all shows every one.",
-                            n),
-                       n);
-      },
-      sink,
-      [&](std::size_t c) {
-        const std::size_t line = source.input.component_lines[c] + 1;
-        sink.entry(line, heading(line, set(why.component_names(c))),
-                   entry_state::holds);
-        const projection_evidence e = why.project(c);
-        if (!e.cover) {
-          sink.paragraph(
-              e.too_large
-                  ? format_message(
-                        tr("Not decided: the component has %1$s attributes, "
-                           "more than the %2$s projected."),
-                        {count_text(source.input.component(c).size()),
-                         count_text(kMaxProjectedNames)})
-                  : format_message(tr("Not decided: the search ran past its "
-                                      "budget of %s steps."),
-                                   {count_text(e.budget)}));
-          return;
-        }
-        if (e.cover->empty()) {
-          sink.paragraph(
-              tr("The dependencies imply nothing on it but what is "
-                 "trivial."));
-          return;
-        }
-        sink.paragraph(
-            tr("A minimal cover of the dependencies that hold in "
-               "it:"));
-        list_dependencies(source, set, *e.cover, sink);
-      });
+  for_each_component(source, sink, [&](std::size_t c) {
+    const std::size_t line = source.input.component_lines[c] + 1;
+    sink.entry(line, heading(line, set(why.component_names(c))),
+               entry_state::holds);
+    const projection_evidence e = why.project(c);
+    if (!e.cover) {
+      sink.paragraph(
+          e.too_large
+              ? format_message(
+                    tr("Not decided: the component has %1$s attributes, "
+                       "more than the %2$s projected."),
+                    {count_text(source.input.component(c).size()),
+                     count_text(kMaxProjectedNames)})
+              : format_message(tr("Not decided: the search ran past its "
+                                  "budget of %s steps."),
+                               {count_text(e.budget)}));
+      return;
+    }
+    if (e.cover->empty()) {
+      sink.paragraph(
+          tr("The dependencies imply nothing on it but what is "
+             "trivial."));
+      return;
+    }
+    sink.paragraph(
+        tr("A minimal cover of the dependencies that hold in "
+           "it:"));
+    list_dependencies(source, set, *e.cover, sink);
+  });
 }
 
 void report_synthesis(const report_source& source, report_sink& sink) {
