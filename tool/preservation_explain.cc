@@ -1,6 +1,6 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]]
 // [--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose]
-// [--lang=hu|en] INPUT: reads
+// [--format=text|markdown|latex] [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -25,6 +25,7 @@
 #include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tool/arguments.h"
+#include "tool/command_options.h"
 #include "tool/console.h"
 #include "tool/diagnostics.h"
 #include "tool/input_file.h"
@@ -32,9 +33,9 @@
 #include "tool/language.h"
 #include "tool/messages.h"
 #include "tool/name_text.h"
+#include "tool/report_formats.h"
 #include "tool/report_json.h"
 #include "tool/report_model.h"
-#include "tool/report_text.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ constexpr int kExitNotPreserving = 1;
 constexpr int kExitTrouble = 2;
 
 constexpr char kProgram[] = "preservation_explain";
-constexpr char kLangOption[] = "--lang=";
 constexpr char kClosureOption[] = "--closure=";
+constexpr char kFormatOption[] = "--format=";
 
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
       "[--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose] "
-      "[--lang=hu|en] INPUT\n");
+      "[--format=text|markdown|latex] [--lang=hu|en] INPUT\n");
 }
 
 const char* help() {
@@ -95,6 +96,10 @@ const char* help() {
       "             also give a BCNF design of all the attributes by splits\n"
       "             on violations (lossless), with its splits, what it loses\n"
       "             and as an input file\n"
+      "  --format=markdown, --format=latex\n"
+      "             write the report as Markdown (tables as pipe tables) or\n"
+      "             as a LaTeX fragment (tables as tabular; its first lines\n"
+      "             name the packages it needs); --format=text is the default\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
       "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
       "LANG\n"
@@ -115,49 +120,11 @@ struct options {
   bool synthesize = false;
   bool project = false;
   bool decompose = false;
+  pc::text_format format = pc::text_format::text;
+  bool format_given = false;
   std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
-
-// One argument as the command line means it.
-struct argument {
-  enum class kind { input, option, lang } what = kind::input;
-  std::string text;            // the option, or the value of --lang
-  fs::path path;               // an input
-  bool missing_value = false;  // --lang as the last argument
-};
-
-// Splits args into inputs, options and --lang values (--lang=X or
-// --lang X); after "--" every argument is an input, so that a file whose
-// name starts with a hyphen can be named.
-std::vector<argument> split_arguments(const std::vector<fs::path>& args) {
-  std::vector<argument> out;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string text = pc::display(args[i]);
-    argument a;
-    if (options_end || text == "-" || text.size() < 2 || text[0] != '-') {
-      a.path = args[i];
-    } else if (text == "--") {
-      options_end = true;
-      continue;
-    } else if (text.rfind(kLangOption, 0) == 0) {
-      a.what = argument::kind::lang;
-      a.text = text.substr(sizeof kLangOption - 1);
-    } else if (text == "--lang") {
-      a.what = argument::kind::lang;
-      if (i + 1 < args.size())
-        a.text = pc::display(args[++i]);
-      else
-        a.missing_value = true;
-    } else {
-      a.what = argument::kind::option;
-      a.text = text;
-    }
-    out.push_back(std::move(a));
-  }
-  return out;
-}
 
 int usage_error(const std::string& message) {
   pc::print_error(kProgram, message);
@@ -219,7 +186,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
         std::cout, name, source,
         o.brief ? pc::json_detail::verdicts : pc::json_detail::full);
   } else {
-    pc::write_text_report(std::cout, name, source);
+    pc::write_person_report(std::cout, name, source, o.format);
   }
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
   return why.preserving() ? kExitPreserving : kExitNotPreserving;
@@ -227,12 +194,12 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
 
 int run(const std::vector<fs::path>& args) {
   options o;
-  for (const argument& arg : split_arguments(args)) {
-    if (arg.what == argument::kind::input) {
+  for (const pc::argument& arg : pc::split_arguments(args)) {
+    if (arg.what == pc::argument::kind::input) {
       o.inputs.push_back(arg.path);
       continue;
     }
-    if (arg.what == argument::kind::lang) continue;  // see main
+    if (arg.what == pc::argument::kind::lang) continue;  // see main
     const std::string& text = arg.text;
     if (text == "-h" || text == "--help")
       return pc::print_output(kProgram, std::string(usage()) + help())
@@ -256,6 +223,16 @@ int run(const std::vector<fs::path>& args) {
       o.project = true;
     } else if (text == "--decompose") {
       o.decompose = true;
+    } else if (text.rfind(kFormatOption, 0) == 0) {
+      const std::optional<pc::text_format> format =
+          pc::text_format_named(text.substr(sizeof kFormatOption - 1));
+      if (!format)
+        return usage_error(pc::format_message(
+            pc::tr("unknown format '%s': --format takes text, markdown or "
+                   "latex"),
+            {text.substr(sizeof kFormatOption - 1)}));
+      o.format = *format;
+      o.format_given = true;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else {
@@ -266,6 +243,10 @@ int run(const std::vector<fs::path>& args) {
   if (o.brief && !o.json)
     return usage_error(
         pc::tr("--brief shortens the JSON report: it needs --json"));
+  if (o.json && o.format_given)
+    return usage_error(
+        pc::tr("--format chooses the report for a person: it does not go with "
+               "--json"));
   if (o.inputs.size() != 1)
     return usage_error(o.inputs.empty() ? pc::tr("no input")
                                         : pc::tr("more than one input"));
@@ -301,40 +282,15 @@ int run(const std::vector<fs::path>& args) {
   return kExitTrouble;
 }
 
-// Sets the language of every text from the last --lang among args, else
-// from the environment. Returns false, having said why, when a --lang
-// names no language the tool has or has no value.
-bool choose_language(const std::vector<fs::path>& args) {
-  std::optional<pc::language> option;
-  std::optional<std::string> wrong;
-  bool missing = false;
-  for (const argument& arg : split_arguments(args)) {
-    if (arg.what != argument::kind::lang) continue;
-    if (arg.missing_value)
-      missing = true;
-    else if (arg.text == "hu" || arg.text == "en")
-      option = pc::language_of_tag(arg.text);
-    else
-      wrong = arg.text;
-  }
-  pc::set_language(pc::process_language(option));
-  if (wrong) {
-    usage_error(pc::format_message(
-        pc::tr("unknown language '%s': --lang takes hu or en"), {*wrong}));
-    return false;
-  }
-  if (missing) {
-    usage_error(pc::tr("--lang needs a language: hu or en"));
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   pc::use_console_text();
   const std::vector<fs::path> args = pc::command_line_arguments(argc, argv);
-  if (!choose_language(args)) return kExitTrouble;
+  if (const std::optional<std::string> wrong =
+          pc::set_language_from(pc::split_arguments(args))) {
+    usage_error(*wrong);
+    return kExitTrouble;
+  }
   return run(args);
 }

@@ -150,9 +150,26 @@ void report_counterexample(const report_source& source,
   sink.table(t);
 }
 
+// One lost dependency's entry: what was reached, what is missing, a
+// counterexample and a repair.
+void lost_entry(const report_source& source, const dependency_entry& e,
+                report_sink& sink) {
+  const set_writer set(source.explained, source.limits);
+  const attribute_indices& x = e.lhs;
+  const std::string dependency = set.dependency(x, e.rhs);
+  const lost_dependency& lost = *e.lost;
+  sink.entry(e.line, heading(e.line, dependency), entry_state::fails);
+  sink.paragraph(
+      format_message(tr("Reached from %1$s through the components: %2$s"),
+                     {set(x), set(lost.reached)}));
+  sink.paragraph(format_message(tr("Missing: %s"), {set(lost.missing)}));
+  report_counterexample(source, lost.reached, dependency, sink);
+  sink.paragraph(
+      format_message(tr("Repair: add the component %s."), {set(lost.repair)}));
+}
+
 void report_lost(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
-  const set_writer set(why, source.limits);
   sink.section(report_part::lost, tr("Lost dependencies"));
   for_each_dependency(
       source, true, why.lost(),
@@ -164,20 +181,7 @@ void report_lost(const report_source& source, report_sink& sink) {
                             n),
                        n);
       },
-      sink,
-      [&](const dependency_entry& e) {
-        const attribute_indices& x = e.lhs;
-        const std::string dependency = set.dependency(x, e.rhs);
-        const lost_dependency& lost = *e.lost;
-        sink.entry(e.line, heading(e.line, dependency), entry_state::fails);
-        sink.paragraph(
-            format_message(tr("Reached from %1$s through the components: %2$s"),
-                           {set(x), set(lost.reached)}));
-        sink.paragraph(format_message(tr("Missing: %s"), {set(lost.missing)}));
-        report_counterexample(source, lost.reached, dependency, sink);
-        sink.paragraph(format_message(tr("Repair: add the component %s."),
-                                      {set(lost.repair)}));
-      });
+      sink, [&](const dependency_entry& e) { lost_entry(source, e, sink); });
 }
 
 void report_proofs(const report_source& source, report_sink& sink) {
@@ -327,13 +331,14 @@ void report_tableau(const report_source& source, const join_evidence& join,
   sink.table(t);
 }
 
-void report_join(const report_source& source, const join_entry& entry,
-                 report_sink& sink) {
+// The join's entry: lossless with the complete row (and with proofs the
+// chase's steps), or lossy with a counterexample and a repair.
+void join_body(const report_source& source, const join_entry& entry,
+               report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
   const join_evidence& join = entry.evidence;
   const attribute_indices& r = entry.r;
-  sink.section(report_part::join, tr("Join"));
   if (join.lossless) {
     sink.entry(0, tr("The join is lossless."), entry_state::holds);
     sink.paragraph(format_message(
@@ -409,11 +414,19 @@ void report_join(const report_source& source, const join_entry& entry,
   sink.paragraph(text);
 }
 
-void report_components(const report_source& source, report_sink& sink) {
+void report_join(const report_source& source, const join_entry& entry,
+                 report_sink& sink) {
+  sink.section(report_part::join, tr("Join"));
+  join_body(source, entry, sink);
+}
+
+// Component c's entry: its keys and normal form, with the dependency that
+// keeps it from a higher one.
+void component_body(const report_source& source, std::size_t c,
+                    report_sink& sink) {
   const explainer& why = source.explained;
   const set_writer set(why, source.limits);
-  sink.section(report_part::components, tr("Keys and normal forms"));
-  for_each_component(source, sink, [&](std::size_t c) {
+  {
     const component_entry e = component_entry_of(source, c);
     sink.entry(e.line, heading(e.line, set(e.names)), entry_state::holds);
     const component_design& found = e.design;
@@ -483,7 +496,13 @@ void report_components(const report_source& source, report_sink& sink) {
             {x, a, set(found.partial_key)}));
         break;
     }
-  });
+  }
+}
+
+void report_components(const report_source& source, report_sink& sink) {
+  sink.section(report_part::components, tr("Keys and normal forms"));
+  for_each_component(source, sink,
+                     [&](std::size_t c) { component_body(source, c, sink); });
 }
 
 // "line 4: {A} -> {B}" for dependency i of F, at its first line.
@@ -861,6 +880,21 @@ void report_warnings(const report_source& source, report_sink& sink) {
 }
 
 }  // namespace
+
+void report_lost_entry(const report_source& source, std::size_t i,
+                       report_sink& sink) {
+  lost_entry(source, dependency_entry_of(source, i, entry_detail::evidence),
+             sink);
+}
+
+void report_join_entry(const report_source& source, report_sink& sink) {
+  join_body(source, join_entry_of(source), sink);
+}
+
+void report_component_entry(const report_source& source, std::size_t c,
+                            report_sink& sink) {
+  component_body(source, c, sink);
+}
 
 void make_report(const report_source& source, report_sink& sink) {
   const annotated_input& input = source.input;

@@ -78,6 +78,9 @@ class report_sink {
   // Says how much of the current part is not shown: entries past the
   // limit, or warnings of a kind past kMaxWarningsPerKind.
   virtual void omitted(const std::string& text) = 0;
+  // Called once, after the last piece, by whoever made the report: a
+  // format that opens a list or an environment closes it here.
+  virtual void end() {}
 };
 
 // Hands the report of source to sink, piece by piece: the summary; the
@@ -92,6 +95,18 @@ class report_sink {
 // evidence). Past source.limits, lists and parts are shortened and the
 // rest counted.
 void make_report(const report_source& source, report_sink& sink);
+
+// The explainer's entries one at a time, each as make_report gives it in
+// its part, for a report that shows them as evidence under parts of its
+// own (the grader's): dependency i's entry when lost, the join's, and
+// component c's keys and normal form.
+// REQUIRES: source.explained.how(i) == settlement::lost;
+// c < source.input.component_count().
+void report_lost_entry(const report_source& source, std::size_t i,
+                       report_sink& sink);
+void report_join_entry(const report_source& source, report_sink& sink);
+void report_component_entry(const report_source& source, std::size_t c,
+                            report_sink& sink);
 
 }  // namespace pc
 

@@ -314,20 +314,6 @@ void write_closures(json_writer& w, const report_source& source,
   w.raw("]");
 }
 
-std::string_view step_name(cover_step::kind what) {
-  switch (what) {
-    case cover_step::kind::split:
-      return "split";
-    case cover_step::kind::trivial:
-      return "trivial";
-    case cover_step::kind::extraneous:
-      return "extraneous";
-    case cover_step::kind::redundant:
-      break;
-  }
-  return "redundant";
-}
-
 // The cover, when asked for: the minimal and canonical covers and the
 // steps (null with verdicts only).
 void write_cover(json_writer& w, const report_source& source,
@@ -372,7 +358,7 @@ void write_cover(json_writer& w, const report_source& source,
         w.raw(",\"rhs\":").numbers(step.before.rhs);
         break;
     }
-    w.raw(",\"step\":\"").raw(step_name(step.what)).raw("\"}");
+    w.raw(",\"step\":\"").raw(cover_step_name(step.what)).raw("\"}");
   }
   w.raw("]}");
 }
@@ -482,6 +468,20 @@ void write_decomposition(json_writer& w, const report_source& source,
 }
 
 }  // namespace
+
+std::string_view cover_step_name(cover_step::kind what) {
+  switch (what) {
+    case cover_step::kind::split:
+      return "split";
+    case cover_step::kind::trivial:
+      return "trivial";
+    case cover_step::kind::extraneous:
+      return "extraneous";
+    case cover_step::kind::redundant:
+      break;
+  }
+  return "redundant";
+}
 
 void write_json_report(std::ostream& out, const std::string& file,
                        const report_source& source, json_detail detail) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tool/report.h"
 
@@ -32,6 +33,10 @@ constexpr unsigned kJsonSchemaVersion = 3;
 void write_json_report(std::ostream& out, const std::string& file,
                        const report_source& source,
                        json_detail detail = json_detail::full);
+
+// The name the JSON reports give a kind of cover step: "split", "trivial",
+// "extraneous" or "redundant".
+std::string_view cover_step_name(cover_step::kind what);
 
 }  // namespace pc
 

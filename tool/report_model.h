@@ -51,7 +51,9 @@ enum class report_part {
   cover,
   synthesis,
   projections,
-  decomposition
+  decomposition,
+  answer,   // the grader's verdicts on one answer
+  evidence  // the grader's evidence for one failed criterion
 };
 
 // A set whose closure is asked for, as it was written (a list read as a

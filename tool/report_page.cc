@@ -27,6 +27,10 @@ const char* part_name(report_part part) {
       return "projections";
     case report_part::decomposition:
       return "decomposition";
+    case report_part::answer:
+      return "answer";
+    case report_part::evidence:
+      return "evidence";
     case report_part::warnings:
       break;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/messages.h"
+#include "tool/report_formats.h"
 #include "tool/utf8_text.h"
 
 namespace pc {
@@ -138,6 +139,11 @@ class text_sink final : public report_sink {
 };
 
 }  // namespace
+
+std::unique_ptr<report_sink> text_report_sink(std::ostream& out,
+                                              const std::string& file) {
+  return std::make_unique<text_sink>(out, file);
+}
 
 void write_text_report(std::ostream& out, const std::string& file,
                        const report_source& source) {

@@ -1,0 +1,34 @@
+// The command line as the explainer and the grader read it: inputs,
+// options, and the language of --lang.
+#ifndef PRESERVATION_TOOL_COMMAND_OPTIONS_H_
+#define PRESERVATION_TOOL_COMMAND_OPTIONS_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One argument as the command line means it.
+struct argument {
+  enum class kind { input, option, lang } what = kind::input;
+  std::string text;            // the option, or the value of --lang
+  std::filesystem::path path;  // an input
+  bool missing_value = false;  // --lang as the last argument
+};
+
+// Splits args into inputs, options and --lang values (--lang=X or
+// --lang X); after "--" every argument is an input, so that a file whose
+// name starts with a hyphen can be named.
+std::vector<argument> split_arguments(
+    const std::vector<std::filesystem::path>& args);
+
+// Sets the language of every text from the last --lang among args, else
+// from the environment. Returns what is wrong when a --lang names no
+// language the tool has or has no value (in the language set).
+std::optional<std::string> set_language_from(const std::vector<argument>& args);
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOL_COMMAND_OPTIONS_H_

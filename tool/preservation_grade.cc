@@ -1,0 +1,366 @@
+// preservation_grade [--expect=LIST] [--json | --csv | --format=FORMAT]
+// [--lang=hu|en] EXERCISE ANSWER...: judges each answer, an input file of
+// a decomposition (and where asked, a cover), against the exercise, an
+// input file whose components' union is R and whose dependencies are F.
+//
+// preservation_grade --exercise=SEED [--attributes=N] [--dependencies=M]
+// [--plant=lost|lossy|not-3nf|not-bcnf] [--lang=hu|en] DIR: writes a
+// random exercise and its solution into DIR.
+//
+// Exit status, as the explainer's: 0 every answer passes (or the exercise
+// was written), 1 some criterion fails, 2 trouble (usage, a file that
+// cannot be read or written), with a line on stderr.
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "preservation/explanation.h"
+#include "tool/arguments.h"
+#include "tool/command_options.h"
+#include "tool/console.h"
+#include "tool/diagnostics.h"
+#include "tool/exercise.h"
+#include "tool/grading.h"
+#include "tool/input_file.h"
+#include "tool/input_warnings.h"
+#include "tool/messages.h"
+#include "tool/report_formats.h"
+#include "tool/report_grade.h"
+#include "tool/report_json.h"
+#include "tool/report_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitPass = 0;
+constexpr int kExitFail = 1;
+constexpr int kExitTrouble = 2;
+
+constexpr char kProgram[] = "preservation_grade";
+
+const char* usage() {
+  return pc::tr(
+      "usage: preservation_grade [--expect=LIST] [--json | --csv | "
+      "--format=text|markdown|latex] [--lang=hu|en] EXERCISE ANSWER...\n"
+      "       preservation_grade --exercise=SEED [--attributes=N] "
+      "[--dependencies=M] [--plant=lost|lossy|not-3nf|not-bcnf] "
+      "[--lang=hu|en] DIR\n");
+}
+
+const char* help() {
+  return pc::tr(
+      "Judges each ANSWER against EXERCISE, both input files as\n"
+      "preservation_check reads them. The exercise's components together\n"
+      "are R and its dependencies are F; an answer's components are a\n"
+      "student's decomposition of R, and its dependencies, where asked for,\n"
+      "a cover of F. Every decision is the explainer's, under the\n"
+      "exercise's F, and each failed criterion comes with its evidence.\n"
+      "\n"
+      "  --expect=LIST\n"
+      "             the criteria, comma-separated: lossless, preserving,\n"
+      "             bcnf, 3nf, 2nf (each component in that form), cover\n"
+      "             (the answer's dependencies are equivalent to F) and\n"
+      "             minimal-cover (and minimal); names (the components hold\n"
+      "             exactly R's names) is always judged; by default\n"
+      "             lossless,preserving,3nf\n"
+      "  --json     write the grades as one JSON object\n"
+      "  --csv      write one row per answer: its file, then pass or fail\n"
+      "             for the whole and for each criterion\n"
+      "  --format=markdown, --format=latex\n"
+      "             write the report for a person as Markdown or as a LaTeX\n"
+      "             fragment\n"
+      "  --exercise=SEED\n"
+      "             write into DIR a random exercise made from the number\n"
+      "             SEED: exercise.txt, decomposition.txt (a decomposition\n"
+      "             to judge), solution.txt and solution.json; the same SEED\n"
+      "             and options give the same files on every platform\n"
+      "  --attributes=N     R's attributes, 3 to 26 (default 6)\n"
+      "  --dependencies=M   F's dependencies, 1 to 3N (default 5)\n"
+      "  --plant=lost, lossy, not-3nf or not-bcnf\n"
+      "             make the decomposition lose a dependency, join lossily,\n"
+      "             or have a component below 3NF or below BCNF\n"
+      "  --lang=hu  write in Hungarian (--lang=en: in English)\n"
+      "  --version  print the version\n"
+      "\n"
+      "Exit status: 0 every answer passes (or the exercise was written),\n"
+      "1 some criterion fails, 2 trouble.\n");
+}
+
+int usage_error(const std::string& message) {
+  pc::print_error(kProgram, message);
+  std::cerr << usage();
+  return kExitTrouble;
+}
+
+struct options {
+  std::vector<pc::criterion> expected = pc::default_expectation();
+  pc::grade_format format = pc::grade_format::person;
+  pc::text_format person = pc::text_format::text;
+  int outputs = 0;  // how many of --json, --csv and --format were given
+  std::optional<std::string> seed;
+  std::string attributes = "6", dependencies = "5";
+  std::optional<pc::planted> plant;
+  std::vector<fs::path> inputs;
+};
+
+// Reads the input file at path; unset, having said why, when it cannot be
+// opened or read.
+std::optional<pc::annotated_input> read_file(const fs::path& path) {
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
+                         path, errno);
+    return std::nullopt;
+  }
+  pc::annotated_input input = pc::read_annotated_input(file);
+  if (file.bad()) {
+    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
+                         path, errno);
+    return std::nullopt;
+  }
+  return input;
+}
+
+int grade(const options& o) {
+  const fs::path& exercise_path = o.inputs[0];
+  const std::optional<pc::annotated_input> exercise = read_file(exercise_path);
+  if (!exercise) return kExitTrouble;
+  bool trouble = false, failed = false;
+  pc::grade_writer writer(std::cout, pc::display(exercise_path), *exercise,
+                          o.expected, o.format, o.person);
+  for (std::size_t k = 1; k < o.inputs.size(); ++k) {
+    const std::optional<pc::annotated_input> answer = read_file(o.inputs[k]);
+    if (!answer) {
+      trouble = true;
+      continue;
+    }
+    pc::graded_answer graded(*exercise, *answer, o.expected);
+    failed = failed || !graded.pass();
+    writer.add(pc::display(o.inputs[k]), graded);
+  }
+  writer.end();
+  if (!pc::print_output(kProgram, "")) return kExitTrouble;
+  return trouble ? kExitTrouble : failed ? kExitFail : kExitPass;
+}
+
+// A whole number of the option's value in [low, high], else unset.
+std::optional<std::uint64_t> number(const std::string& text, std::uint64_t low,
+                                    std::uint64_t high) {
+  std::uint64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, n);
+  if (text.empty() || error != std::errc() || stop != end || n < low ||
+      n > high)
+    return std::nullopt;
+  return n;
+}
+
+// Whether dir/name exists, having said so: a teacher's edited exercise is
+// never overwritten.
+bool exists_already(const fs::path& dir, const char* name) {
+  std::error_code error;
+  if (!fs::exists(dir / name, error)) return false;
+  pc::print_error(
+      kProgram,
+      pc::format_message(
+          pc::tr("'%s' exists: it is left as it is, and no exercise is "
+                 "written"),
+          {pc::display(dir / name)}));
+  return true;
+}
+
+// Writes text to dir/name; false, having said why, when that fails.
+bool write_file(const fs::path& dir, const char* name,
+                const std::string& text) {
+  const fs::path path = dir / name;
+  errno = 0;
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.flush();
+  if (!out) {
+    pc::print_file_error(kProgram, pc::tr("cannot write '%1$s': %2$s"), path,
+                         errno);
+    return false;
+  }
+  return true;
+}
+
+// The explainer's reports of one input file for the solution: text and
+// JSON, its name as given.
+void explain_into(const std::string& name, const std::string& bytes,
+                  bool designed, std::string& text, std::string& json) {
+  std::istringstream in(bytes);
+  const pc::annotated_input input =
+      pc::read_annotated_input(in, pc::text_mode{"\n", false});
+  pc::explainer why(input.model.components, input.component_of,
+                    input.model.dependencies);
+  const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
+  pc::design_questions asked;
+  asked.cover = asked.synthesize = asked.decompose = designed;
+  const pc::report_source source{
+      input,        why,  warnings, pc::proofs::omitted, pc::kWholeReport,
+      std::nullopt, asked};
+  std::ostringstream t, j;
+  t << name << ":\n\n";
+  pc::write_person_report(t, name, source, pc::text_format::text);
+  pc::write_json_report(j, name, source);
+  text += t.str();
+  json += j.str();
+  if (!json.empty() && json.back() == '\n') json.pop_back();
+}
+
+int write_exercise(const options& o) {
+  if (o.inputs.size() != 1)
+    return usage_error(o.inputs.empty() ? pc::tr("no directory")
+                                        : pc::tr("more than one directory"));
+  const std::optional<std::uint64_t> seed =
+      number(*o.seed, 0, static_cast<std::uint64_t>(-1));
+  const std::optional<std::uint64_t> n =
+      number(o.attributes, 3, pc::kMaxExerciseAttributes);
+  if (!seed)
+    return usage_error(pc::format_message(
+        pc::tr("--exercise takes a whole number, not '%s'"), {*o.seed}));
+  if (!n)
+    return usage_error(pc::format_message(
+        pc::tr("--attributes takes a number from 3 to 26, not '%s'"),
+        {o.attributes}));
+  const std::optional<std::uint64_t> m = number(o.dependencies, 1, 3 * *n);
+  if (!m)
+    return usage_error(pc::format_message(
+        pc::tr("--dependencies takes a number from 1 to three times the "
+               "attributes, not '%s'"),
+        {o.dependencies}));
+  pc::exercise_request request;
+  request.seed = *seed;
+  request.attributes = static_cast<std::size_t>(*n);
+  request.dependencies = static_cast<std::size_t>(*m);
+  request.plant = o.plant;
+  const std::optional<pc::exercise_files> files = pc::make_exercise(request);
+  if (!files) {
+    pc::print_error(kProgram,
+                    pc::tr("no decomposition with the property asked for was "
+                           "found for these sizes; try other sizes or seeds"));
+    return kExitTrouble;
+  }
+  std::string text, json = "{\"exercise\":";
+  explain_into("exercise.txt", files->exercise, true, text, json);
+  text += "\n";
+  json += ",\"decomposition\":";
+  explain_into("decomposition.txt", files->decomposition, false, text, json);
+  json += "}\n";
+  const fs::path& dir = o.inputs[0];
+  std::error_code error;
+  fs::create_directories(dir, error);
+  constexpr const char* kFiles[] = {"exercise.txt", "decomposition.txt",
+                                    "solution.txt", "solution.json"};
+  for (const char* name : kFiles)
+    if (exists_already(dir, name)) return kExitTrouble;
+  const std::string* texts[] = {&files->exercise, &files->decomposition, &text,
+                                &json};
+  bool written = true;
+  for (std::size_t k = 0; k < 4 && written; ++k)
+    written = write_file(dir, kFiles[k], *texts[k]);
+  return written ? kExitPass : kExitTrouble;
+}
+
+int run(const std::vector<pc::argument>& args) {
+  options o;
+  for (const pc::argument& arg : args) {
+    if (arg.what == pc::argument::kind::input) {
+      o.inputs.push_back(arg.path);
+      continue;
+    }
+    if (arg.what == pc::argument::kind::lang) continue;  // see main
+    const std::string& text = arg.text;
+    auto value = [&](const char* option) -> std::optional<std::string> {
+      const std::string prefix = std::string(option) + "=";
+      if (text.rfind(prefix, 0) != 0) return std::nullopt;
+      return text.substr(prefix.size());
+    };
+    if (text == "-h" || text == "--help")
+      return pc::print_output(kProgram, std::string(usage()) + help())
+                 ? kExitPass
+                 : kExitTrouble;
+    if (text == "--version")
+      return pc::print_version(kProgram) ? kExitPass : kExitTrouble;
+    if (text == "--json") {
+      o.format = pc::grade_format::json;
+      ++o.outputs;
+    } else if (text == "--csv") {
+      o.format = pc::grade_format::csv;
+      ++o.outputs;
+    } else if (const auto format = value("--format")) {
+      const std::optional<pc::text_format> named =
+          pc::text_format_named(*format);
+      if (!named)
+        return usage_error(pc::format_message(
+            pc::tr("unknown format '%s': --format takes text, markdown or "
+                   "latex"),
+            {*format}));
+      o.person = *named;
+      ++o.outputs;
+    } else if (const auto list = value("--expect")) {
+      pc::expectation e = pc::expectation_named(*list);
+      if (!e.criteria)
+        return usage_error(pc::format_message(
+            pc::tr("unknown criterion '%s': --expect takes lossless, "
+                   "preserving, bcnf, 3nf, 2nf, cover and minimal-cover"),
+            {e.unknown}));
+      o.expected = std::move(*e.criteria);
+    } else if (const auto seed = value("--exercise")) {
+      o.seed = *seed;
+    } else if (const auto n = value("--attributes")) {
+      o.attributes = *n;
+    } else if (const auto m = value("--dependencies")) {
+      o.dependencies = *m;
+    } else if (const auto plant = value("--plant")) {
+      o.plant = pc::planted_named(*plant);
+      if (!o.plant)
+        return usage_error(pc::format_message(
+            pc::tr("unknown property '%s': --plant takes lost, lossy, "
+                   "not-3nf or not-bcnf"),
+            {*plant}));
+    } else {
+      return usage_error(
+          pc::format_message(pc::tr("unknown option '%s'"), {text}));
+    }
+  }
+  if (o.outputs > 1)
+    return usage_error(
+        pc::tr("--json, --csv and --format each choose the report: give one"));
+  if (o.seed) return write_exercise(o);
+  if (o.inputs.size() < 2)
+    return usage_error(o.inputs.empty() ? pc::tr("no exercise")
+                                        : pc::tr("no answer"));
+  return grade(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::use_console_text();
+  const std::vector<pc::argument> args =
+      pc::split_arguments(pc::command_line_arguments(argc, argv));
+  if (const std::optional<std::string> wrong = pc::set_language_from(args)) {
+    usage_error(*wrong);
+    return kExitTrouble;
+  }
+  try {
+    return run(args);
+  } catch (const pc::input_too_large& e) {
+    pc::print_error(kProgram, e.what());
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    pc::print_error(kProgram, pc::tr("out of memory"));
+  }
+  return kExitTrouble;
+}

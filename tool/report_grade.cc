@@ -1,0 +1,425 @@
+#include "tool/report_grade.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "tool/messages.h"
+#include "tool/name_text.h"
+#include "tool/report_json.h"
+#include "tool/report_model.h"
+#include "tool/utf8_text.h"
+
+namespace pc {
+namespace {
+
+using nlohmann::json;
+
+std::string counted(const char* pattern, std::size_t n) {
+  return format_message(pattern, {count_text(n)});
+}
+
+std::string criteria_text(const std::vector<criterion>& criteria) {
+  std::string out;
+  for (criterion c : criteria) {
+    if (!out.empty()) out += ", ";
+    out += criterion_name(c);
+  }
+  return out;
+}
+
+// The explainer's report of the answer's components under the exercise's
+// dependencies, whose entries are the evidence.
+struct judged_source {
+  explicit judged_source(graded_answer& answer)
+      : source{answer.judged(), answer.judge(), no_warnings, proofs::omitted,
+               kReadableReport} {}
+  std::vector<input_warning> no_warnings;
+  report_source source;
+};
+
+const char* form_title(criterion c) {
+  return c == criterion::bcnf ? "BCNF" : c == criterion::third ? "3NF" : "2NF";
+}
+
+bool is_form(criterion c) {
+  return c == criterion::bcnf || c == criterion::third ||
+         c == criterion::second;
+}
+
+// The names a cover judgement's indices stand for, as a set.
+std::string names_at(const cover_judgement& cover,
+                     const attribute_indices& set) {
+  std::vector<std::string_view> views(cover.names.begin(), cover.names.end());
+  return relation_text(views, set);
+}
+
+// Why the answer's dependencies are not a cover, or not minimal.
+std::vector<std::string> cover_paragraphs(const cover_judgement& cover,
+                                          bool minimal_asked) {
+  std::vector<std::string> out;
+  if (cover.not_implied) {
+    const cover_judgement::unimplied& u = *cover.not_implied;
+    out.push_back(format_message(
+        u.of == cover_judgement::side::answer
+            ? tr("%1$s (line %2$s of the answer) does not follow from the "
+                 "exercise's dependencies, so the answer's are not "
+                 "equivalent to them.")
+            : tr("%1$s (line %2$s of the exercise) does not follow from the "
+                 "answer's dependencies, so they are not equivalent to the "
+                 "exercise's."),
+        {dependency_text(u.dep, kReadableNames), count_text(u.line)}));
+  }
+  if (!minimal_asked) return out;
+  if (!cover.minimal) {
+    out.push_back(
+        tr("Whether the answer's dependencies are minimal is not decided: the "
+           "work budget ran out."));
+    return out;
+  }
+  if (!cover.flaw) return out;
+  const cover_step& flaw = *cover.flaw;
+  const std::string line = count_text(cover.flaw_line);
+  switch (flaw.what) {
+    case cover_step::kind::trivial:
+      out.push_back(format_message(
+          tr("Not minimal: the dependency on line %s of the answer is trivial: "
+             "its right side lies inside its left side."),
+          {line}));
+      break;
+    case cover_step::kind::split:
+      out.push_back(format_message(
+          tr("Not minimal: the right side of the dependency on line %s of the "
+             "answer holds names of its left side."),
+          {line}));
+      break;
+    case cover_step::kind::extraneous:
+      out.push_back(format_message(
+          tr("Not minimal: in %1$s -> %2$s (line %3$s of the answer), %4$s "
+             "is extraneous: without it the left side still derives %5$s, "
+             "which holds %2$s."),
+          {names_at(cover, flaw.before.lhs), names_at(cover, flaw.before.rhs),
+           line, names_at(cover, {flaw.name}), names_at(cover, flaw.derived)}));
+      break;
+    case cover_step::kind::redundant:
+      out.push_back(format_message(
+          tr("Not minimal: %1$s -> %2$s (line %3$s of the answer) is "
+             "redundant: the other dependencies derive %4$s from %1$s, which "
+             "holds %2$s."),
+          {names_at(cover, flaw.before.lhs), names_at(cover, flaw.before.rhs),
+           line, names_at(cover, flaw.derived)}));
+      break;
+  }
+  return out;
+}
+
+json names_json(const std::vector<std::string_view>& names,
+                const attribute_indices& set) {
+  json out = json::array();
+  for (std::uint32_t k : set) out.push_back(utf8_text(names[k]));
+  return out;
+}
+
+json relation_json(const relation& r) {
+  json out = json::array();
+  for (const attribute_name& name : r) out.push_back(utf8_text(name));
+  return out;
+}
+
+const char* form_name(normal_form form) {
+  switch (form) {
+    case normal_form::bcnf:
+      return "BCNF";
+    case normal_form::third:
+      return "3NF";
+    case normal_form::second:
+      return "2NF";
+    case normal_form::first:
+      break;
+  }
+  return "1NF";
+}
+
+// A field of a CSV row, quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
+                           const annotated_input& exercise,
+                           const std::vector<criterion>& expected,
+                           grade_format format, text_format person)
+    : out_(out), expected_(expected), format_(format) {
+  switch (format_) {
+    case grade_format::person: {
+      sink_ = person_sink(out_, exercise_file, person);
+      relation r;
+      for (const relation& c : exercise.model.components)
+        r.insert(c.begin(), c.end());
+      const std::size_t f = exercise.model.dependencies.size();
+      sink_->summary(
+          true, "", "",
+          {format_message(
+               tr("Exercise %1$s: %2$s and %3$s."),
+               {utf8_text(exercise_file),
+                counted(tr_n("%s attribute", "%s attributes", r.size()),
+                        r.size()),
+                counted(tr_n("%s dependency", "%s dependencies", f), f)}),
+           format_message(tr("Criteria: %s."), {criteria_text(expected_)})});
+      break;
+    }
+    case grade_format::json: {
+      json expected_names = json::array();
+      for (criterion c : expected_)
+        expected_names.push_back(std::string(criterion_name(c)));
+      out_ << "{\"schema_version\":" << kGradeSchemaVersion
+           << ",\"exercise\":" << json(utf8_text(exercise_file)).dump()
+           << ",\"expected\":" << expected_names.dump() << ",\"answers\":[";
+      break;
+    }
+    case grade_format::csv:
+      out_ << "answer,pass";
+      for (criterion c : expected_) out_ << "," << criterion_name(c);
+      out_ << "\n";
+      break;
+  }
+}
+
+grade_writer::~grade_writer() = default;
+
+void grade_writer::add(const std::string& file, graded_answer& answer) {
+  const bool pass = answer.pass();
+  passed_ += pass ? 1 : 0;
+  switch (format_) {
+    case grade_format::person:
+      add_person(file, answer);
+      break;
+    case grade_format::json:
+      add_json(file, answer);
+      break;
+    case grade_format::csv:
+      out_ << csv_field(utf8_text(file)) << "," << (pass ? "pass" : "fail");
+      for (criterion c : expected_)
+        out_ << "," << (answer.passes(c) ? "pass" : "fail");
+      out_ << "\n";
+      break;
+  }
+  ++answers_;
+}
+
+void grade_writer::add_person(const std::string& file, graded_answer& answer) {
+  report_sink& sink = *sink_;
+  const std::string shown = utf8_text(file);
+  sink.section(report_part::answer,
+               format_message(answer.pass() ? tr("Answer %s (passes)")
+                                            : tr("Answer %s (fails)"),
+                              {shown}));
+  explainer& why = answer.judge();
+  for (criterion c : expected_) {
+    const bool holds = answer.passes(c);
+    const std::string name(criterion_name(c));
+    sink.entry(
+        0, format_message(holds ? tr("%s: holds") : tr("%s: fails"), {name}),
+        holds ? entry_state::holds : entry_state::fails);
+    if (holds) continue;
+    if (c == criterion::names) {
+      if (!answer.missing().empty())
+        sink.paragraph(
+            format_message(tr("In no component of the answer: %s."),
+                           {relation_text(answer.missing(), kReadableNames)}));
+      if (!answer.extra().empty())
+        sink.paragraph(
+            format_message(tr("Not attributes of the exercise: %s."),
+                           {relation_text(answer.extra(), kReadableNames)}));
+    } else if (c == criterion::preserving) {
+      const std::size_t f = answer.judged().model.dependencies.size();
+      sink.paragraph(format_message(
+          tr_n("%1$s of the exercise's %2$s is lost.",
+               "%1$s of the exercise's %2$s are lost.", why.lost()),
+          {count_text(why.lost()),
+           counted(tr_n("%s dependency", "%s dependencies", f), f)}));
+    } else if (is_form(c)) {
+      const std::size_t n = answer.below(c).size();
+      sink.paragraph(format_message(
+          tr_n("%1$s component is not shown to be in %2$s.",
+               "%1$s components are not shown to be in %2$s.", n),
+          {count_text(n), form_title(c)}));
+    } else if (c == criterion::cover || c == criterion::minimal_cover) {
+      for (const std::string& text :
+           cover_paragraphs(answer.cover(), c == criterion::minimal_cover))
+        sink.paragraph(text);
+    }
+  }
+  // The explainer's own entries for what failed.
+  judged_source judged(answer);
+  for (criterion c : expected_) {
+    if (answer.passes(c) ||
+        !(c == criterion::lossless || c == criterion::preserving || is_form(c)))
+      continue;
+    sink.section(report_part::evidence,
+                 format_message(tr("Evidence for %2$s in %1$s"),
+                                {shown, std::string(criterion_name(c))}));
+    const report_limits& limits = judged.source.limits;
+    if (c == criterion::lossless) {
+      report_join_entry(judged.source, sink);
+    } else if (c == criterion::preserving) {
+      std::size_t shown_entries = 0;
+      for (std::size_t i : dependencies_by_line(judged.source)) {
+        if (why.how(i) != settlement::lost) continue;
+        if (shown_entries++ == limits.entries) break;
+        report_lost_entry(judged.source, i, sink);
+      }
+    } else {
+      const std::vector<std::size_t>& below = answer.below(c);
+      for (std::size_t k = 0; k < below.size() && k < limits.entries; ++k)
+        report_component_entry(judged.source, below[k], sink);
+    }
+  }
+}
+
+void grade_writer::add_json(const std::string& file, graded_answer& answer) {
+  explainer& why = answer.judge();
+  const std::vector<std::string_view>& names = why.attributes();
+  judged_source judged(answer);
+  const annotated_input& input = answer.judged();
+  json criteria = json::object();
+  for (criterion c : expected_) {
+    json verdict = {{"pass", answer.passes(c)}};
+    switch (c) {
+      case criterion::names:
+        verdict["missing"] = relation_json(answer.missing());
+        verdict["extra"] = relation_json(answer.extra());
+        break;
+      case criterion::lossless: {
+        if (answer.passes(c)) break;
+        const join_evidence join = join_entry_of(judged.source).evidence;
+        verdict["decided"] = join.decided;
+        verdict["underivable"] = names_json(names, join.underivable);
+        verdict["repair"] =
+            join.repair ? names_json(names, *join.repair) : json(nullptr);
+        json tableau = json::array();
+        for (const tableau_row& row : join.tableau) {
+          attribute_indices common;
+          json shared = json::array();
+          for (const auto& [k, symbol] : row) {
+            if (symbol == kCommonSymbol)
+              common.push_back(k);
+            else
+              shared.push_back({utf8_text(names[k]), symbol});
+          }
+          tableau.push_back(
+              {{"common", names_json(names, common)}, {"shared", shared}});
+        }
+        verdict["tableau"] = join.tableau.empty() ? json(nullptr) : tableau;
+        break;
+      }
+      case criterion::preserving: {
+        json lost = json::array();
+        for (std::size_t i : dependencies_by_line(judged.source)) {
+          if (why.how(i) != settlement::lost) continue;
+          const lost_dependency reasons = why.explain_lost(i);
+          lost.push_back({{"line", input.dependency_lines[i] + 1},
+                          {"lhs", names_json(names, why.lhs(i))},
+                          {"rhs", names_json(names, why.rhs(i))},
+                          {"reached", names_json(names, reasons.reached)},
+                          {"missing", names_json(names, reasons.missing)},
+                          {"repair", names_json(names, reasons.repair)}});
+        }
+        verdict["lost"] = lost;
+        break;
+      }
+      case criterion::bcnf:
+      case criterion::third:
+      case criterion::second: {
+        json components = json::array();
+        for (std::size_t k : answer.below(c)) {
+          const component_design found = why.component(k);
+          json entry = {
+              {"line", input.component_lines[k] + 1},
+              {"names", names_json(names, why.component_names(k))},
+              {"normal_form",
+               found.form ? json(form_name(*found.form)) : json(nullptr)},
+              {"violation", nullptr},
+              {"partial_key", nullptr}};
+          if (found.form && *found.form != normal_form::bcnf)
+            entry["violation"] = {
+                {"lhs", names_json(names, found.violation_lhs)},
+                {"rhs", names_json(names, {found.violation_rhs})}};
+          if (found.form == normal_form::first)
+            entry["partial_key"] = names_json(names, found.partial_key);
+          components.push_back(std::move(entry));
+        }
+        verdict["components"] = components;
+        break;
+      }
+      case criterion::cover:
+      case criterion::minimal_cover: {
+        const cover_judgement& cover = answer.cover();
+        verdict["not_implied"] = nullptr;
+        if (cover.not_implied)
+          verdict["not_implied"] = {
+              {"side", cover.not_implied->of == cover_judgement::side::answer
+                           ? "answer"
+                           : "exercise"},
+              {"line", cover.not_implied->line},
+              {"lhs", relation_json(cover.not_implied->dep.first)},
+              {"rhs", relation_json(cover.not_implied->dep.second)}};
+        if (c == criterion::cover) break;
+        std::vector<std::string_view> views(cover.names.begin(),
+                                            cover.names.end());
+        verdict["minimal"] =
+            cover.minimal ? json(*cover.minimal) : json(nullptr);
+        verdict["flaw"] = nullptr;
+        if (cover.flaw) {
+          const cover_step& flaw = *cover.flaw;
+          json f = {{"kind", std::string(cover_step_name(flaw.what))},
+                    {"line", cover.flaw_line}};
+          if (flaw.what == cover_step::kind::extraneous ||
+              flaw.what == cover_step::kind::redundant) {
+            f["lhs"] = names_json(views, flaw.before.lhs);
+            f["rhs"] = names_json(views, flaw.before.rhs);
+            f["derived"] = names_json(views, flaw.derived);
+          }
+          if (flaw.what == cover_step::kind::extraneous)
+            f["name"] = utf8_text(views[flaw.name]);
+          verdict["flaw"] = std::move(f);
+        }
+        break;
+      }
+    }
+    criteria[std::string(criterion_name(c))] = std::move(verdict);
+  }
+  const json entry = {{"file", utf8_text(file)},
+                      {"pass", answer.pass()},
+                      {"criteria", std::move(criteria)}};
+  out_ << (answers_ > 0 ? "," : "")
+       << entry.dump(-1, ' ', false, json::error_handler_t::strict);
+}
+
+void grade_writer::end() {
+  switch (format_) {
+    case grade_format::person:
+      sink_->section(report_part::answer, tr("Result"));
+      sink_->paragraph(format_message(
+          tr_n("%1$s of %2$s answer passes every criterion.",
+               "%1$s of %2$s answers pass every criterion.", answers_),
+          {count_text(passed_), count_text(answers_)}));
+      sink_->end();
+      break;
+    case grade_format::json:
+      out_ << "]}\n";
+      break;
+    case grade_format::csv:
+      break;
+  }
+  out_.flush();
+}
+
+}  // namespace pc

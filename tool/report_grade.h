@@ -1,0 +1,64 @@
+// The grader's report: for each answer, whether it meets each criterion
+// asked, and for each criterion it fails, the evidence to hand back, in
+// the same words as the explainer's report. For a person (text, Markdown,
+// LaTeX: report_formats.h), for programs (JSON) and for a spreadsheet
+// (CSV). Answers are written as they are judged, so a class of any size
+// needs memory for one answer at a time.
+#ifndef PRESERVATION_TOOL_REPORT_GRADE_H_
+#define PRESERVATION_TOOL_REPORT_GRADE_H_
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tool/grading.h"
+#include "tool/input_file.h"
+#include "tool/report_formats.h"
+
+namespace pc {
+
+enum class grade_format { person, json, csv };
+
+// The JSON report's "schema_version" (docs/grading.md).
+constexpr unsigned kGradeSchemaVersion = 1;
+
+// Writes the grades of answers to one exercise: begun by the constructor,
+// an answer at a time by add, ended by end.
+//  - person: the exercise and the criteria; then per answer a part with a
+//    line per criterion, and a part of the explainer's evidence for each
+//    failed one; then how many answers passed.
+//  - json: {"schema_version", "exercise", "expected": [NAME],
+//    "answers": [{"file", "pass", "criteria": {NAME: {"pass", ...}}}]},
+//    the evidence's names as UTF-8 strings (docs/grading.md).
+//  - csv: "answer,pass," and the criteria's names, then a row per answer
+//    of its file and "pass" or "fail" in each column (RFC 4180 quoting).
+// REQUIRES: out, exercise and expected outlive the writer.
+class grade_writer {
+ public:
+  grade_writer(std::ostream& out, const std::string& exercise_file,
+               const annotated_input& exercise,
+               const std::vector<criterion>& expected, grade_format format,
+               text_format person = text_format::text);
+  ~grade_writer();
+  grade_writer(const grade_writer&) = delete;
+  grade_writer& operator=(const grade_writer&) = delete;
+
+  void add(const std::string& file, graded_answer& answer);
+  void end();
+
+ private:
+  void add_person(const std::string& file, graded_answer& answer);
+  void add_json(const std::string& file, graded_answer& answer);
+
+  std::ostream& out_;
+  const std::vector<criterion>& expected_;
+  grade_format format_;
+  std::unique_ptr<report_sink> sink_;
+  std::size_t answers_ = 0, passed_ = 0;
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOL_REPORT_GRADE_H_
