@@ -13,7 +13,12 @@
 #                                           #   the JSON schema check;
 #                                           #   locales and the hu_HU.UTF-8
 #                                           #   locale: the C library's
-#                                           #   reasons in Hungarian
+#                                           #   reasons in Hungarian;
+#                                           #   texlive-latex-base and
+#                                           #   python3-markdown: the check
+#                                           #   that the LaTeX reports
+#                                           #   compile and the Markdown
+#                                           #   ones render
 #   scripts/install_dependencies.sh web     # + Emscripten, Chromium and
 #                                           #   Selenium: the page and its
 #                                           #   browser tests
@@ -27,10 +32,12 @@ kind="${1:-build}"
 packages=(cmake g++ make nlohmann-json3-dev python3)
 case "$kind" in
   build) ;;
-  test) packages+=(libgtest-dev gettext locales python3-jsonschema) ;;
+  test) packages+=(libgtest-dev gettext locales python3-jsonschema
+                   texlive-latex-base python3-markdown) ;;
   web) packages+=(python3 emscripten chromium chromium-driver
                   python3-selenium) ;;
-  ci) packages+=(libgtest-dev gettext locales python3-jsonschema googletest clang libclang-rt-14-dev
+  ci) packages+=(libgtest-dev gettext locales python3-jsonschema
+                 texlive-latex-base python3-markdown googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;

@@ -9,7 +9,14 @@ and docs/*.md that starts with "$ preservation_explain" shows exactly what
 the explainer writes.
 
   golden_test.py --tool build/preservation_check \
-      --explainer build/preservation_explain [--regenerate]
+      --explainer build/preservation_explain \
+      --grader build/preservation_grade [--regenerate]
+
+Each report for a person of the explainer and the grader (a case NAME.txt
+that ends with status 0 or 1 and is no help text) is also pinned as
+Markdown, NAME.md, and as LaTeX, NAME.tex, written with --format; and the
+exercises of exercises.txt are generated into a fresh folder and compared
+with the files of their folder, file by file.
 
 --regenerate rewrites the golden files, and the output shown in the
 documented examples, from the current build instead of comparing; review
@@ -22,7 +29,9 @@ import json
 import os
 import re
 import shlex
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -30,7 +39,7 @@ import wrapped_run  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
+OPTIONS = argparse.Namespace(tool=None, explainer=None, grader=None, wrapper=[],
                              platform="posix", regenerate=False)
 
 
@@ -46,6 +55,8 @@ def run(args, with_stderr=False):
     program = OPTIONS.explainer
     if args and args[0] == "preservation_check":
         program, args = OPTIONS.tool, args[1:]
+    elif args and args[0] == "preservation_grade":
+        program, args = OPTIONS.grader, args[1:]
     elif args and args[0] == "preservation_explain":
         args = args[1:]
     # English unless the case asks for another language by --lang.
@@ -82,6 +93,42 @@ def expected_statuses():
 
 def cases():
     with open(os.path.join(HERE, "cases.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, *args = shlex.split(line)
+                yield name, args
+
+
+def formatted_cases(statuses):
+    """(name, args) of the Markdown and LaTeX twins of each report for a
+    person: NAME.md and NAME.tex beside NAME.txt."""
+    for name, args in cases():
+        if (not name.endswith(".txt") or "help" in name
+                or statuses.get(name, 2) > 1 or "preservation_check" in args):
+            continue
+        stem = name[:-len(".txt")]
+        yield stem + ".md", ["--format=markdown"] + args
+        yield stem + ".tex", ["--format=latex"] + args
+
+
+def with_option(args, option):
+    """args with option after the program's name and the language
+    variables, where the command line takes it."""
+    k = 0
+    while k < len(args) and ("=" in args[k] and not args[k].startswith("-")):
+        k += 1
+    if k < len(args) and args[k] in ("preservation_check", "preservation_explain",
+                                     "preservation_grade"):
+        k += 1
+    return args[:k] + [option] + args[k:]
+
+
+EXERCISES = os.path.join(HERE, "exercises.txt")
+
+
+def exercises():
+    """(folder, options) of each line of exercises.txt."""
+    with open(EXERCISES, encoding="utf-8") as f:
         for line in f:
             if line.strip() and not line.startswith("#"):
                 name, *args = shlex.split(line)
@@ -157,6 +204,54 @@ class GoldenTest(unittest.TestCase):
                 for name, status in statuses.items():
                     f.write(f"{name} {status}\n")
 
+    def test_markdown_and_latex_reports_equal_their_golden_files(self):
+        statuses = expected_statuses() if not OPTIONS.regenerate else {}
+        if OPTIONS.regenerate:
+            for name, args in cases():
+                statuses[name] = run(args)[0]
+        for name, args in formatted_cases(statuses):
+            option, rest = args[0], args[1:]
+            with self.subTest(case=name):
+                status, out = run(with_option(rest, option))
+                path = os.path.join(HERE, name)
+                if OPTIONS.regenerate:
+                    with open(path, "wb") as f:
+                        f.write(out)
+                    continue
+                with open(path, "rb") as f:
+                    expected = f.read()
+                self.assertEqual(out.decode("utf-8", "backslashreplace"),
+                                 expected.decode("utf-8", "backslashreplace"))
+                self.assertEqual(out, expected)
+
+    def test_exercises_are_the_same_bytes_from_the_same_seed(self):
+        for folder, args in exercises():
+            with self.subTest(exercise=folder):
+                # A folder of the checkout's, named relatively, as every
+                # case names its files (so that Wine finds it too).
+                made = os.path.relpath(tempfile.mkdtemp(prefix="exercise-", dir=ROOT), ROOT)
+                try:
+                    status, _, err = run(["preservation_grade"] + args + [made],
+                                         with_stderr=True)
+                    self.assertEqual((status, err), (0, b""))
+                    expected_dir = os.path.join(HERE, "exercises", folder)
+                    names = sorted(os.listdir(os.path.join(ROOT, made)))
+                    self.assertEqual(names, ["decomposition.txt", "exercise.txt",
+                                             "solution.json", "solution.txt"])
+                    for name in names:
+                        with open(os.path.join(ROOT, made, name), "rb") as f:
+                            out = f.read()
+                        path = os.path.join(expected_dir, name)
+                        if OPTIONS.regenerate:
+                            os.makedirs(expected_dir, exist_ok=True)
+                            with open(path, "wb") as f:
+                                f.write(out)
+                            continue
+                        with open(path, "rb") as f:
+                            self.assertEqual(out, f.read(), name)
+                finally:
+                    shutil.rmtree(os.path.join(ROOT, made))
+
     def test_hungarian_reports_hold_no_english(self):
         # An English text in a Hungarian report is one that was never
         # marked for translation: English words that no Hungarian text has.
@@ -171,6 +266,8 @@ class GoldenTest(unittest.TestCase):
                 text = out.decode("utf-8")
                 if name.endswith(".json"):
                     text = " ".join(w["message"] for w in json.loads(text)["warnings"])
+                # Options and file names are the same in every language.
+                text = re.sub(r"--\S+|\S+/\S+", "", text)
                 self.assertEqual(english.findall(text), [])
 
     def test_documented_examples_are_what_the_explainer_writes(self):
@@ -203,12 +300,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True)
     parser.add_argument("--explainer", required=True)
+    parser.add_argument("--grader", required=True)
     parser.add_argument("--wrapper", default="")
     parser.add_argument("--platform", default="posix")
     parser.add_argument("--regenerate", action="store_true")
     args, rest = parser.parse_known_args()
     OPTIONS.tool = os.path.abspath(args.tool)
     OPTIONS.explainer = os.path.abspath(args.explainer)
+    OPTIONS.grader = os.path.abspath(args.grader)
     OPTIONS.wrapper = shlex.split(args.wrapper)
     OPTIONS.platform = args.platform
     OPTIONS.regenerate = args.regenerate
