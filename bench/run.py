@@ -20,6 +20,7 @@ import datetime
 import json
 import os
 import platform
+import random
 import re
 import shlex
 import statistics
@@ -72,7 +73,7 @@ def workload(directory, shape, size):
 
 
 def hyperfine(commands, runs, json_path, warmup=1, per_round=3,
-              ignore_status=False):
+              ignore_status=False, cwd=None):
     """Mean seconds of each command. The machine is noisy, so the commands
     are timed side by side in several short rounds, alternating, and each
     figure is the median of its rounds' means."""
@@ -82,7 +83,8 @@ def hyperfine(commands, runs, json_path, warmup=1, per_round=3,
                                "--runs", str(per_round)] +
                               (["-i"] if ignore_status else []) + [
                                "--export-json", json_path, "--style", "none"] + commands,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              cwd=cwd)
         with open(json_path) as f:
             rounds.append([r["mean"] for r in json.load(f)["results"]])
     return [statistics.median(r[i] for r in rounds) for i in range(len(commands))]
@@ -338,6 +340,64 @@ def toolbox(args, tool, work):
     return lines
 
 
+GRADER_EXERCISE = "A,B,C,D,E,F,G,H\n\nA->B\nB,C->D\nD->E\nE,F->G\nG->H\nH->A\nC->F\n"
+GRADER_CLASSES = [1000, 4000]
+
+
+def grader_class(work, size):
+    """A textbook exercise (8 attributes, 7 dependencies) and `size` answers:
+    two to five random components of two to five names each, and the
+    exercise's dependencies or all but one of them as the answer's cover."""
+    folder = os.path.join(work, "class_%d" % size)
+    if not os.path.isdir(folder):
+        os.makedirs(folder)
+        rng = random.Random(size)
+        names = "ABCDEFGH"
+        f = GRADER_EXERCISE.split("\n\n", 1)[1]
+        with open(os.path.join(folder, "exercise.txt"), "w") as out:
+            out.write(GRADER_EXERCISE)
+        for i in range(size):
+            components = [",".join(sorted(rng.sample(names, rng.randint(2, 5))))
+                          for _ in range(rng.randint(2, 5))]
+            cover = f if i % 2 else f.replace("H->A\n", "")
+            with open(os.path.join(folder, "a%05d.txt" % i), "w") as out:
+                out.write("\n".join(components) + "\n\n" + cover)
+    answers = sorted(n for n in os.listdir(folder) if n.startswith("a"))
+    return folder, answers
+
+
+def grader(args, work):
+    """The grader on a class: one process for every answer, as CSV, JSON
+    and text, every criterion asked."""
+    print("== the grader", flush=True)
+    grade = os.path.join(args.build, "preservation_grade")
+    expect = "--expect=lossless,preserving,bcnf,3nf,2nf,minimal-cover"
+    lines = ["", "## The grader on a class", "",
+             "`preservation_grade %s` in one process over a class of answers to a "
+             "textbook exercise (8 attributes, 7 dependencies; each answer two to "
+             "five random components and a cover): median seconds of three rounds, "
+             "and answers graded per second." % expect, "",
+             "| answers | --csv (s) | --json (s) | text (s) | answers/s (--csv) | "
+             "peak MiB (text) |", "|---|---|---|---|---|---|"]
+    for size in GRADER_CLASSES:
+        folder, answers = grader_class(work, size)
+        # Names relative to the class's folder: a command of 4,000 paths
+        # is longer than one argument may be.
+        grade_path = os.path.abspath(grade)
+        files = ["exercise.txt"] + answers
+        commands = [" ".join([grade_path, expect] + ([mode] if mode else []) + files)
+                    for mode in ("--csv", "--json", "")]
+        times = hyperfine(commands, 3, os.path.abspath(os.path.join(work, "hyperfine.json")),
+                          warmup=0, per_round=1, ignore_status=True, cwd=folder)
+        _, rss, _ = run_measured([grade_path, expect] +
+                                 [os.path.join(folder, f) for f in files])
+        row = "| %d | %.3f | %.3f | %.3f | %.0f | %.1f |" % (
+            size, times[0], times[1], times[2], size / times[0], rss / 1024)
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 def instruction_growth(args, work):
     """Growth per doubling of each explainer shape in instructions
     (valgrind's callgrind), which this shared machine's noise does not
@@ -463,6 +523,9 @@ def main():
                         help="run only the designer's tools (--cover, --synthesize, "
                         "--closure) beside the tool, and put their table into "
                         "results.md")
+    parser.add_argument("--only-grader", action="store_true",
+                        help="run only the grader on classes of answers, and put "
+                        "its table into results.md")
     parser.add_argument("--only-growth", action="store_true",
                         help="measure only the explainer's growth per doubling on "
                         "the adversarial shapes in instructions (valgrind), and put "
@@ -492,6 +555,9 @@ def main():
         return
     if args.only_toolbox:
         replace_section(toolbox(args, tool, work))
+        return
+    if args.only_grader:
+        replace_section(grader(args, work))
         return
     if args.only_growth:
         section = instruction_growth(args, work)
