@@ -45,6 +45,17 @@ check_explainer() {
   grep -q "Javítás: vegyük fel a következő komponenst: {B, C}." "$work/report.txt"
 }
 
+# preservation_grade ($1) must pass a correct answer and fail a lossy one,
+# with status 1, as a CSV row each.
+check_grader() {
+  local grade="$1" wrapper="$2" status=0
+  env -u LANGUAGE LC_ALL=C.UTF-8 $wrapper "$grade" --csv examples/grading/exercise.txt \
+    examples/grading/alice.txt examples/grading/bob.txt > "$work/grades.csv" || status=$?
+  [ "$status" -eq 1 ]
+  tr -d '\r' < "$work/grades.csv" | grep -qx 'examples/grading/alice.txt,pass,pass,pass,pass,pass'
+  tr -d '\r' < "$work/grades.csv" | grep -q '^examples/grading/bob.txt,fail,'
+}
+
 # The page ($1) is shipped, and is the built one: a single HTML file that
 # holds the checker.
 check_page() {
@@ -58,7 +69,8 @@ case "$kind" in
     DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
     check_tool "$work/stage/usr/bin/preservation_check" "" '\n'
     check_explainer "$work/stage/usr/bin/preservation_explain" ""
-    for page in preservation_check preservation_explain; do
+    check_grader "$work/stage/usr/bin/preservation_grade" ""
+    for page in preservation_check preservation_explain preservation_grade; do
       [ -f "$work/stage/usr/share/man/man1/$page.1.gz" ]
       [ -f "$work/stage/usr/share/man/hu/man1/$page.1.gz" ]
     done
@@ -77,19 +89,24 @@ case "$kind" in
     trap 'dpkg -r preservation-check >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
     check_tool /usr/bin/preservation_check "" '\n'
     check_explainer /usr/bin/preservation_explain ""
+    check_grader /usr/bin/preservation_grade ""
     man -w preservation_check
     man -w preservation_explain
+    man -w preservation_grade
     [ "$(man -L hu -w preservation_check)" = /usr/share/man/hu/man1/preservation_check.1.gz ]
     [ "$(man -L hu -w preservation_explain)" = /usr/share/man/hu/man1/preservation_explain.1.gz ]
+    [ "$(man -L hu -w preservation_grade)" = /usr/share/man/hu/man1/preservation_grade.1.gz ]
     # With the package installed, the pages' cross references resolve.
-    mandoc -T lint man/preservation_check.1 man/preservation_explain.1
+    mandoc -T lint man/preservation_check.1 man/preservation_explain.1 man/preservation_grade.1
     # mandoc measures a line after turning each letter outside ASCII into
     # an escape of 8 bytes, so nearly every Hungarian line is "longer than
     # 80 bytes"; that style note aside, the Hungarian pages lint clean.
-    mandoc -T lint -W warning man/hu/preservation_check.1 man/hu/preservation_explain.1
+    mandoc -T lint -W warning man/hu/preservation_check.1 man/hu/preservation_explain.1 \
+      man/hu/preservation_grade.1
     # Lint passes a quote macro given a list; rendered, it nests the quotes
     # ("(‘hu, ‘hu_HU’’)"). Every opening quote closes before the next opens.
-    for page in /usr/share/man/man1/preservation_check.1.gz /usr/share/man/man1/preservation_explain.1.gz; do
+    for page in /usr/share/man/man1/preservation_check.1.gz /usr/share/man/man1/preservation_explain.1.gz \
+                /usr/share/man/man1/preservation_grade.1.gz; do
       if LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -n "‘[^’]*‘"; then
         echo "$page: nested quotes when rendered" >&2
         exit 1
@@ -104,12 +121,14 @@ case "$kind" in
     zip="$build/preservation-check-$version-win64.zip"
     unzip -q "$zip" -d "$work"
     folder="$work/preservation-check-$version-win64"
-    for f in preservation_check.exe preservation_explain.exe README.txt LICENSE.txt HACKING.txt examples/preserving.txt docs/explainer.md; do
+    for f in preservation_check.exe preservation_explain.exe preservation_grade.exe README.txt LICENSE.txt \
+             HACKING.txt examples/preserving.txt examples/grading/exercise.txt docs/explainer.md docs/grading.md; do
       [ -f "$folder/$f" ]
     done
     check_page "$folder/preservation_check.html"
     check_tool "$folder/preservation_check.exe" wine '\r\n'
     check_explainer "$folder/preservation_explain.exe" wine
+    check_grader "$folder/preservation_grade.exe" wine
     echo "$(basename "$zip"): unpacked and run under Wine: ok"
     ;;
   *)

@@ -39,6 +39,13 @@ std::string page_texts() {
       {"cancel", tr("Cancel")},
       {"verdict_heading", tr("Verdict")},
       {"download", tr("Download the output file")},
+      {"copy_markdown", tr("Copy as Markdown")},
+      {"copy_latex", tr("Copy as LaTeX")},
+      {"formatted", tr("The report as Markdown or LaTeX")},
+      {"copy_here",
+       tr("The report is in the box below, selected: copy it from there.")},
+      {"copied_markdown", tr("Copied the report as Markdown.")},
+      {"copied_latex", tr("Copied the report as LaTeX.")},
       {"show_more", tr("Show more")},
       {"too_large",
        tr("%1$s has %2$s bytes, more than the %3$s this page can check; use "

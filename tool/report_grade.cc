@@ -241,8 +241,11 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer) {
     } else if (c == criterion::preserving) {
       const std::size_t f = answer.judged().model.dependencies.size();
       sink.paragraph(format_message(
-          tr_n("%1$s of the exercise's %2$s is lost.",
-               "%1$s of the exercise's %2$s are lost.", why.lost()),
+          tr_n("%1$s of the exercise's %2$s is lost (the lines of the "
+               "evidence are the exercise's).",
+               "%1$s of the exercise's %2$s are lost (the lines of the "
+               "evidence are the exercise's).",
+               why.lost()),
           {count_text(why.lost()),
            counted(tr_n("%s dependency", "%s dependencies", f), f)}));
     } else if (is_form(c)) {

@@ -54,6 +54,8 @@ function applyTexts(json) {
   document.documentElement.lang = texts.code;
   for (const e of document.querySelectorAll("[data-text]"))
     e.textContent = texts[e.dataset.text];
+  for (const e of document.querySelectorAll("[data-label]"))
+    e.setAttribute("aria-label", texts[e.dataset.label]);
   $("input-help").textContent = say("input_help", kMaxFileBytes / 1024 / 1024);
   for (const button of document.querySelectorAll("button.more"))
     button.textContent = texts.show_more;
@@ -133,6 +135,8 @@ function check() {
 // to another input.
 function clearResult() {
   outputBytes = null;
+  $("formatted").value = "";
+  $("formatted").hidden = true;
   $("result").hidden = true;
   for (const id of ["lost", "proofs-list", "join", "components", "warnings",
                     "closures", "cover-part", "projections", "synthesis",
@@ -189,6 +193,10 @@ function askTexts(recheck) {
 // Ends a run with its answer: a report, more entries of the shown report,
 // or an error (null for a cancelled run).
 function finish(answer) {
+  if (answer.formatted !== undefined) {
+    showFormatted(answer.formatted, answer.format);
+    return;
+  }
   if (answer.more !== undefined) {
     appendEntries(JSON.parse(answer.more).parts[0]);
   } else if (answer.error !== undefined) {
@@ -213,6 +221,25 @@ function finish(answer) {
     pending = false;
     start();
   }
+}
+
+// The report as Markdown or LaTeX: shown in a box of its own, selected,
+// and put on the clipboard where the browser allows it.
+for (const [id, format] of [["copy-markdown", 1], ["copy-latex", 2]])
+  $(id).addEventListener("click", () => {
+    if (!running) startWorker().postMessage({ format });
+  });
+
+function showFormatted(text, format) {
+  const box = $("formatted");
+  box.value = text;
+  box.hidden = false;
+  box.select();
+  const done = say(format === 1 ? "copied_markdown" : "copied_latex");
+  $("status").textContent = say("copy_here");
+  if (navigator.clipboard && navigator.clipboard.writeText)
+    navigator.clipboard.writeText(text).then(
+        () => { $("status").textContent = done; }, () => {});
 }
 
 $("download").addEventListener("click", () => {

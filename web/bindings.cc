@@ -19,6 +19,7 @@
 #include "tool/input_warnings.h"
 #include "tool/messages.h"
 #include "tool/page_texts.h"
+#include "tool/report_formats.h"
 #include "tool/report_model.h"
 #include "tool/report_page.h"
 #include "tool/verdict.h"
@@ -115,6 +116,23 @@ EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
   pc::set_language(run->lang);
   report = pc::page_report(
       {run->input, *run->why, run->warnings, run->with, limits, parts[part]});
+  return 0;
+}
+
+// Makes the last run's readable report as Markdown (format 1) or as a
+// LaTeX fragment (format 2), as preservation_explain --format writes it
+// for an input named "input"; it is then read by pc_report. Returns 0, or 1
+// when there was no run or the format is neither.
+EMSCRIPTEN_KEEPALIVE int pc_formatted(int format) {
+  if (!run || (format != 1 && format != 2)) return 1;
+  pc::set_language(run->lang);
+  std::ostringstream out;
+  pc::write_person_report(
+      out, "input",
+      {run->input, *run->why, run->warnings, run->with, pc::kReadableReport,
+       std::nullopt, run->asked},
+      format == 1 ? pc::text_format::markdown : pc::text_format::latex);
+  report = out.str();
   return 0;
 }
 

@@ -16,13 +16,19 @@ class PageError extends Error {
 
 onmessage = async (event) => {
   const { bytes, windows, proofs, language, more, first, texts, recheck,
-          cover, project, synthesize, decompose, closure } = event.data;
+          cover, project, synthesize, decompose, closure, format } = event.data;
   try {
     const m = await ready;
     if (texts !== undefined) {
       // The page's own texts in the language asked for.
       m._pc_texts(texts);
       postMessage({ texts: reportText(m), recheck });
+      return;
+    }
+    if (format !== undefined) {
+      // The last run's report as Markdown (1) or LaTeX (2).
+      if (m._pc_formatted(format) !== 0) throw new PageError("no_check");
+      postMessage({ formatted: reportText(m), format });
       return;
     }
     if (more !== undefined) {

@@ -274,7 +274,7 @@ class FailureTest(ToolTestCase):
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
                  b"[--closure=LIST]... [--cover] [--project] [--synthesize] "
-                 b"[--decompose] [--lang=hu|en] INPUT\n")
+                 b"[--decompose] [--format=text|markdown|latex] [--lang=hu|en] INPUT\n")
 
 
 class ExplainerTest(ToolTestCase):

@@ -5,8 +5,8 @@ Runs each case of cases.txt from the repository's root and compares its
 standard output with the file of the case's name, its standard error with
 NAME.stderr (empty when there is no such file) and its exit status with the
 case's line of exit_status.txt; then checks that every example in README.md
-and docs/*.md that starts with "$ preservation_explain" shows exactly what
-the explainer writes.
+and docs/*.md that starts with "$ preservation_explain" or
+"$ preservation_grade" shows exactly what the program writes.
 
   golden_test.py --tool build/preservation_check \
       --explainer build/preservation_explain \
@@ -156,8 +156,8 @@ def pretty_json(data, indent=""):
 
 
 def documented_examples():
-    """(file, command, shown output) for each "$ preservation_explain"
-    block of the README and the documents. A --json example shows the
+    """(file, command, shown output) for each "$ preservation_explain" or
+    "$ preservation_grade" block of the README and the documents. A --json example shows the
     report pretty-printed (pretty_json) and is compared as JSON."""
     for path in [os.path.join(ROOT, "README.md")] + sorted(
             glob.glob(os.path.join(ROOT, "docs", "*.md"))):
@@ -165,7 +165,7 @@ def documented_examples():
             text = f.read()
         for block in re.findall(r"^```\n(.*?)^```$", text, re.S | re.M):
             first, _, rest = block.partition("\n")
-            if first.startswith("$ preservation_explain "):
+            if first.startswith(("$ preservation_explain ", "$ preservation_grade ")):
                 yield os.path.relpath(path, ROOT), first[2:], rest.encode("utf-8")
 
 

@@ -118,12 +118,42 @@ class SchemaTest(unittest.TestCase):
         self.assertEqual(indices_in_range(report), [])
 
     def test_golden_reports_follow_the_schema(self):
-        files = sorted(glob.glob(os.path.join(HERE, "*.json")))
+        files = sorted(set(glob.glob(os.path.join(HERE, "*.json"))) -
+                       set(glob.glob(os.path.join(HERE, "grade*.json"))))
+        files += sorted(glob.glob(os.path.join(HERE, "exercises", "*", "solution.json")))
+        self.assertTrue(files)
+        for path in files:
+            if path.endswith("solution.json"):
+                # A generated exercise's solution: the explainer's reports
+                # of the exercise and of the decomposition to judge.
+                with open(path, encoding="utf-8") as f:
+                    solution = json.load(f)
+                with self.subTest(report=path):
+                    self.assertEqual(sorted(solution), ["decomposition", "exercise"])
+                    for report in solution.values():
+                        self.check(report)
+                continue
+            with self.subTest(report=os.path.basename(path)):
+                with open(path, encoding="utf-8") as f:
+                    self.check(json.load(f))
+
+    def test_golden_grades_follow_the_grade_schema(self):
+        with open(os.path.join(ROOT, "docs", "grade.schema.json"), encoding="utf-8") as f:
+            grades = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(grades)
+        validator = jsonschema.Draft202012Validator(grades)
+        files = sorted(glob.glob(os.path.join(HERE, "grade*.json")))
         self.assertTrue(files)
         for path in files:
             with self.subTest(report=os.path.basename(path)):
                 with open(path, encoding="utf-8") as f:
-                    self.check(json.load(f))
+                    report = json.load(f)
+                self.assertEqual([e.message for e in validator.iter_errors(report)], [])
+                # Every criterion asked, and only those, for every answer.
+                for answer in report["answers"]:
+                    self.assertEqual(sorted(answer["criteria"]), sorted(report["expected"]))
+                    self.assertEqual(answer["pass"],
+                                     all(c["pass"] for c in answer["criteria"].values()))
 
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)

@@ -248,6 +248,25 @@ class PageTest(unittest.TestCase):
             self.wait_checked()
         self.driver.execute_script("document.getElementById('closure').value = '';")
 
+    def test_the_report_copies_as_the_explainers_markdown_and_latex(self):
+        # The golden reports of the same input, which has no warnings (the
+        # only place the file's name shows).
+        golden = os.path.join(HERE, "..", "golden")
+        self.paste(read(os.path.join(EXAMPLES, "not_preserving.txt")).decode())
+        for id_, name in (("copy-markdown", "not_preserving.md"),
+                          ("copy-latex", "not_preserving.tex")):
+            self.driver.execute_script("document.getElementById('formatted').value = '';")
+            self.find(id_).click()
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and not self.find("formatted").get_attribute("value"):
+                time.sleep(0.02)
+            self.assertTrue(self.find("formatted").is_displayed())
+            self.assertEqual(self.find("formatted").get_attribute("value"),
+                             read(os.path.join(golden, name)).decode())
+        # A new check takes the old text away.
+        self.paste(PRESERVING)
+        self.assertFalse(self.find("formatted").is_displayed())
+
     def test_summary_is_the_reports_own(self):
         self.paste("A,B\n\nA->B\n")
         self.assertEqual(self.find("summary").text,
