@@ -145,7 +145,8 @@ int grade(const options& o) {
     }
     pc::graded_answer graded(*exercise, *answer, o.expected);
     failed = failed || !graded.pass();
-    writer.add(pc::display(o.inputs[k]), graded);
+    writer.add(pc::display(o.inputs[k]), graded,
+               pc::find_warnings(*answer).size());
   }
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;

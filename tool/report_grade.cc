@@ -194,15 +194,16 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
 
 grade_writer::~grade_writer() = default;
 
-void grade_writer::add(const std::string& file, graded_answer& answer) {
+void grade_writer::add(const std::string& file, graded_answer& answer,
+                       std::size_t warnings) {
   const bool pass = answer.pass();
   passed_ += pass ? 1 : 0;
   switch (format_) {
     case grade_format::person:
-      add_person(file, answer);
+      add_person(file, answer, warnings);
       break;
     case grade_format::json:
-      add_json(file, answer);
+      add_json(file, answer, warnings);
       break;
     case grade_format::csv:
       out_ << csv_field(utf8_text(file)) << "," << (pass ? "pass" : "fail");
@@ -214,13 +215,22 @@ void grade_writer::add(const std::string& file, graded_answer& answer) {
   ++answers_;
 }
 
-void grade_writer::add_person(const std::string& file, graded_answer& answer) {
+void grade_writer::add_person(const std::string& file, graded_answer& answer,
+                              std::size_t warnings) {
   report_sink& sink = *sink_;
   const std::string shown = utf8_text(file);
   sink.section(report_part::answer,
                format_message(answer.pass() ? tr("Answer %s (passes)")
                                             : tr("Answer %s (fails)"),
                               {shown}));
+  if (warnings > 0)
+    sink.paragraph(format_message(
+        tr_n("The answer's file has %1$s warning, which may mean it was not "
+             "read as meant: preservation_explain %2$s shows it.",
+             "The answer's file has %1$s warnings, which may mean it was not "
+             "read as meant: preservation_explain %2$s shows them.",
+             warnings),
+        {count_text(warnings), shown}));
   explainer& why = answer.judge();
   for (criterion c : expected_) {
     const bool holds = answer.passes(c);
@@ -287,7 +297,8 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer) {
   }
 }
 
-void grade_writer::add_json(const std::string& file, graded_answer& answer) {
+void grade_writer::add_json(const std::string& file, graded_answer& answer,
+                            std::size_t warnings) {
   explainer& why = answer.judge();
   const std::vector<std::string_view>& names = why.attributes();
   judged_source judged(answer);
@@ -401,6 +412,7 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer) {
   }
   const json entry = {{"file", utf8_text(file)},
                       {"pass", answer.pass()},
+                      {"warnings", warnings},
                       {"criteria", std::move(criteria)}};
   out_ << (answers_ > 0 ? "," : "")
        << entry.dump(-1, ' ', false, json::error_handler_t::strict);

@@ -30,7 +30,8 @@ constexpr unsigned kGradeSchemaVersion = 1;
 //    line per criterion, and a part of the explainer's evidence for each
 //    failed one; then how many answers passed.
 //  - json: {"schema_version", "exercise", "expected": [NAME],
-//    "answers": [{"file", "pass", "criteria": {NAME: {"pass", ...}}}]},
+//    "answers": [{"file", "pass", "warnings",
+//    "criteria": {NAME: {"pass", ...}}}]},
 //    the evidence's names as UTF-8 strings (docs/grading.md).
 //  - csv: "answer,pass," and the criteria's names, then a row per answer
 //    of its file and "pass" or "fail" in each column (RFC 4180 quoting).
@@ -45,12 +46,17 @@ class grade_writer {
   grade_writer(const grade_writer&) = delete;
   grade_writer& operator=(const grade_writer&) = delete;
 
-  void add(const std::string& file, graded_answer& answer);
+  // warnings is how many input warnings the answer's file has, which the
+  // reports count so that a misread answer is looked at, not only graded.
+  void add(const std::string& file, graded_answer& answer,
+           std::size_t warnings = 0);
   void end();
 
  private:
-  void add_person(const std::string& file, graded_answer& answer);
-  void add_json(const std::string& file, graded_answer& answer);
+  void add_person(const std::string& file, graded_answer& answer,
+                  std::size_t warnings);
+  void add_json(const std::string& file, graded_answer& answer,
+                std::size_t warnings);
 
   std::ostream& out_;
   const std::vector<criterion>& expected_;
