@@ -160,7 +160,7 @@ std::optional<exercise_files> make_exercise(const exercise_request& request) {
   const std::size_t n = request.attributes;
   std::vector<std::size_t> all(n);
   for (std::size_t k = 0; k < n; ++k) all[k] = k;
-  for (int draw = 0; draw < 10000; ++draw) {
+  for (std::size_t draw = 0; draw < request.max_draws; ++draw) {
     const std::string f = dependency_lines(random, n, request.dependencies);
     const std::string components = component_lines(random, n);
     if (nested(components)) continue;

@@ -27,6 +27,8 @@ struct exercise_request {
   std::size_t attributes = 6;    // 3 to kMaxExerciseAttributes
   std::size_t dependencies = 5;  // 1 to 3 * attributes
   std::optional<planted> plant;
+  // How many draws make_exercise tries before it gives up.
+  std::size_t max_draws = 10000;
 };
 constexpr std::size_t kMaxExerciseAttributes = 26;
 
@@ -41,8 +43,8 @@ struct exercise_files {
 // of two to four components (five at most, when a name is left over),
 // each of two names or more and a proper part of R, none inside another,
 // that together hold R. Draws that miss any of this, or the property asked
-// for (as the explainer decides it), are made again; unset when 10,000
-// draws found none.
+// for (as the explainer decides it), are made again; unset when
+// request.max_draws draws found none.
 // REQUIRES: the request's sizes are in range.
 std::optional<exercise_files> make_exercise(const exercise_request& request);
 
