@@ -170,15 +170,28 @@ def documented_examples():
 
 
 class GoldenTest(unittest.TestCase):
+    def assert_golden(self, path, out, what=None):
+        """out equals the golden file at path, byte for byte; with
+        --regenerate, becomes it."""
+        if OPTIONS.regenerate:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(out)
+            return
+        with open(path, "rb") as f:
+            expected = f.read()
+        self.assertEqual(out.decode("utf-8", "backslashreplace"),
+                         expected.decode("utf-8", "backslashreplace"), what)
+        self.assertEqual(out, expected, what)
+
     def test_reports_equal_their_golden_files(self):
         statuses = {} if OPTIONS.regenerate else expected_statuses()
         for name, args in cases():
             with self.subTest(case=name):
                 status, out, err = run(args, with_stderr=True)
                 path = os.path.join(HERE, name)
+                self.assert_golden(path, out)
                 if OPTIONS.regenerate:
-                    with open(path, "wb") as f:
-                        f.write(out)
                     if err:
                         with open(path + ".stderr", "wb") as f:
                             f.write(err)
@@ -186,11 +199,6 @@ class GoldenTest(unittest.TestCase):
                         os.remove(path + ".stderr")
                     statuses[name] = status
                     continue
-                with open(path, "rb") as f:
-                    expected = f.read()
-                self.assertEqual(out.decode("utf-8", "backslashreplace"),
-                                 expected.decode("utf-8", "backslashreplace"))
-                self.assertEqual(out, expected)
                 expected_err = b""
                 if os.path.exists(path + ".stderr"):
                     with open(path + ".stderr", "rb") as f:
@@ -212,17 +220,8 @@ class GoldenTest(unittest.TestCase):
         for name, args in formatted_cases(statuses):
             option, rest = args[0], args[1:]
             with self.subTest(case=name):
-                status, out = run(with_option(rest, option))
-                path = os.path.join(HERE, name)
-                if OPTIONS.regenerate:
-                    with open(path, "wb") as f:
-                        f.write(out)
-                    continue
-                with open(path, "rb") as f:
-                    expected = f.read()
-                self.assertEqual(out.decode("utf-8", "backslashreplace"),
-                                 expected.decode("utf-8", "backslashreplace"))
-                self.assertEqual(out, expected)
+                _, out = run(with_option(rest, option))
+                self.assert_golden(os.path.join(HERE, name), out)
 
     def test_exercises_are_the_same_bytes_from_the_same_seed(self):
         for folder, args in exercises():
@@ -241,14 +240,7 @@ class GoldenTest(unittest.TestCase):
                     for name in names:
                         with open(os.path.join(ROOT, made, name), "rb") as f:
                             out = f.read()
-                        path = os.path.join(expected_dir, name)
-                        if OPTIONS.regenerate:
-                            os.makedirs(expected_dir, exist_ok=True)
-                            with open(path, "wb") as f:
-                                f.write(out)
-                            continue
-                        with open(path, "rb") as f:
-                            self.assertEqual(out, f.read(), name)
+                        self.assert_golden(os.path.join(expected_dir, name), out, name)
                 finally:
                     shutil.rmtree(os.path.join(ROOT, made))
 
