@@ -108,6 +108,8 @@ struct options {
   std::optional<std::string> seed;
   std::string attributes = "6", dependencies = "5";
   std::optional<pc::planted> plant;
+  bool exercise_options =
+      false;  // any of --attributes, --dependencies, --plant
   std::vector<fs::path> inputs;
 };
 
@@ -321,10 +323,13 @@ int run(const std::vector<pc::argument>& args) {
       o.seed = *seed;
     } else if (const auto n = value("--attributes")) {
       o.attributes = *n;
+      o.exercise_options = true;
     } else if (const auto m = value("--dependencies")) {
       o.dependencies = *m;
+      o.exercise_options = true;
     } else if (const auto plant = value("--plant")) {
       o.plant = pc::planted_named(*plant);
+      o.exercise_options = true;
       if (!o.plant)
         return usage_error(pc::format_message(
             pc::tr("unknown property '%s': --plant takes lost, lossy, "
@@ -338,6 +343,13 @@ int run(const std::vector<pc::argument>& args) {
   if (o.outputs > 1)
     return usage_error(
         pc::tr("--json, --csv and --format each choose the report: give one"));
+  if (o.seed && o.outputs > 0)
+    return usage_error(
+        pc::tr("--exercise writes files: --json, --csv and --format do not "
+               "go with it"));
+  if (!o.seed && o.exercise_options)
+    return usage_error(
+        pc::tr("--attributes, --dependencies and --plant go with --exercise"));
   if (o.seed) return write_exercise(o);
   if (o.inputs.size() < 2)
     return usage_error(o.inputs.empty() ? pc::tr("no exercise")

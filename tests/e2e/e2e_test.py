@@ -34,7 +34,7 @@ FIXTURES = os.path.join(HERE, "fixtures")
 VERDICT = b"f\xfcgg\xf5s\xe9g\xf5rz\xf5"
 USAGE = b"usage: preservation_check INPUT OUTPUT\n"
 
-OPTIONS = argparse.Namespace(tool=None, explainer=None, wrapper=[],
+OPTIONS = argparse.Namespace(tool=None, explainer=None, grader=None, wrapper=[],
                              platform="posix")
 
 
@@ -449,6 +449,77 @@ def chain_with_long_proofs(n):
 
 
 @unittest.skipIf(sys.platform == "win32", "POSIX resource accounting")
+class GraderTest(ToolTestCase):
+    """preservation_grade: its statuses, an unreadable answer among good
+    ones, and exercises that never replace a file."""
+
+    EXERCISE = b"A,B,C\n\nA->B\nB->C\n"
+    GOOD = b"A,B\nB,C\n\nA->B\nB->C\n"
+    LOSSY = b"A,B\nA,C\n\nA->B\nB->C\n"
+
+    def grade(self, *args):
+        return run_tool(args, cwd=self.dir, program=OPTIONS.grader)
+
+    def setUp(self):
+        super().setUp()
+        write(self.path("exercise.txt"), self.EXERCISE)
+        write(self.path("good.txt"), self.GOOD)
+        write(self.path("lossy.txt"), self.LOSSY)
+
+    def test_the_status_says_whether_every_answer_passes(self):
+        for answers, status in [(["good.txt"], 0), (["good.txt", "lossy.txt"], 1)]:
+            with self.subTest(answers=answers):
+                run = self.grade("--csv", "exercise.txt", *answers)
+                self.assertEqual((run.status, run.stderr), (status, b""))
+                rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()
+                self.assertEqual(rows[0], "answer,pass,names,lossless,preserving,3nf")
+                self.assertEqual(len(rows), 1 + len(answers))
+
+    def test_command_line_trouble_is_status_2_with_one_line_and_the_usage(self):
+        for args in [[], ["exercise.txt"], ["--expect=3NF", "exercise.txt", "good.txt"],
+                     ["--json", "--csv", "exercise.txt", "good.txt"],
+                     ["--plant=lost", "exercise.txt", "good.txt"],
+                     ["--exercise=1", "--json", "out"], ["--exercise=x", "out"],
+                     ["--exercise=1", "--attributes=27", "out"],
+                     ["--exercise=1", "--attributes=4", "--dependencies=13", "out"],
+                     ["--exercise=1", "--plant=none", "out"], ["--exercise=1"],
+                     ["--exercise=1", "a", "b"], ["--format=html", "exercise.txt", "good.txt"]]:
+            with self.subTest(args=args):
+                run = self.grade(*args)
+                self.assertEqual(run.status, 2, run.stderr)
+                self.assertEqual(run.stdout, b"")
+                lines = run.stderr.decode("utf-8", "replace").splitlines()
+                self.assertTrue(lines[0].startswith("preservation_grade: "), lines)
+                self.assertTrue(lines[1].startswith("usage: preservation_grade"), lines)
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_an_unreadable_answer_is_named_and_the_others_are_graded(self):
+        run = self.grade("--csv", "exercise.txt", "missing.txt", "good.txt")
+        self.assertEqual(run.status, 2)
+        self.assertRegex(run.stderr.decode(), r"\Apreservation_grade: cannot open input "
+                         r"'missing\.txt': .+\r?\n\Z")
+        self.assertIn(b"good.txt,pass", run.stdout)
+        run = self.grade("missing.txt", "good.txt")
+        self.assertEqual((run.status, run.stdout), (2, b""))
+
+    def test_an_exercise_is_written_once_and_never_replaces_a_file(self):
+        run = self.grade("--exercise=9", "--plant=lost", "week")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        names = ["decomposition.txt", "exercise.txt", "solution.json", "solution.txt"]
+        self.assertEqual(sorted(os.listdir(self.path("week"))), names)
+        # The decomposition loses a dependency, as asked.
+        graded = self.grade("--expect=preserving", "week/exercise.txt",
+                            "week/decomposition.txt")
+        self.assertEqual(graded.status, 1)
+        before = {n: read(self.path(os.path.join("week", n))) for n in names}
+        write(self.path("week/solution.txt"), b"my notes\n")
+        before["solution.txt"] = b"my notes\n"
+        run = self.grade("--exercise=10", "week")
+        self.assertEqual(run.status, 2)
+        self.assertIn(b"exists", run.stderr)
+        self.assertEqual({n: read(self.path(os.path.join("week", n))) for n in names}, before)
+
+
 class LanguageTest(ToolTestCase):
     """The language of the texts, chosen from --lang and the environment as
     each platform's users expect; the output file is the same in every
@@ -721,12 +792,15 @@ def main():
     parser.add_argument("--tool", required=True, help="the executable to test")
     parser.add_argument("--explainer", required=True,
                         help="the preservation_explain executable to test")
+    parser.add_argument("--grader", required=True,
+                        help="the preservation_grade executable to test")
     parser.add_argument("--wrapper", default="",
                         help="command that runs the executable, such as wine")
     parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
     args, rest = parser.parse_known_args()
     OPTIONS.tool = os.path.abspath(args.tool)
     OPTIONS.explainer = os.path.abspath(args.explainer)
+    OPTIONS.grader = os.path.abspath(args.grader)
     OPTIONS.wrapper = shlex.split(args.wrapper)
     OPTIONS.platform = args.platform
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
