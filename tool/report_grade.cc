@@ -198,6 +198,9 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
                        std::size_t warnings) {
   const bool pass = answer.pass();
   passed_ += pass ? 1 : 0;
+  passes_.resize(expected_.size());
+  for (std::size_t k = 0; k < expected_.size(); ++k)
+    passes_[k] += answer.passes(expected_[k]) ? 1 : 0;
   switch (format_) {
     case grade_format::person:
       add_person(file, answer, warnings);
@@ -232,13 +235,17 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
              warnings),
         {count_text(warnings), shown}));
   explainer& why = answer.judge();
+  // What holds in one line, then an entry for each criterion that fails.
+  std::vector<criterion> holding;
+  for (criterion c : expected_)
+    if (answer.passes(c)) holding.push_back(c);
+  if (!holding.empty())
+    sink.paragraph(format_message(tr("Holds: %s."), {criteria_text(holding)}));
   for (criterion c : expected_) {
-    const bool holds = answer.passes(c);
-    const std::string name(criterion_name(c));
+    if (answer.passes(c)) continue;
     sink.entry(
-        0, format_message(holds ? tr("%s: holds") : tr("%s: fails"), {name}),
-        holds ? entry_state::holds : entry_state::fails);
-    if (holds) continue;
+        0, format_message(tr("%s: fails"), {std::string(criterion_name(c))}),
+        entry_state::fails);
     if (c == criterion::names) {
       if (!answer.missing().empty())
         sink.paragraph(
@@ -426,6 +433,14 @@ void grade_writer::end() {
           tr_n("%1$s of %2$s answer passes every criterion.",
                "%1$s of %2$s answers pass every criterion.", answers_),
           {count_text(passed_), count_text(answers_)}));
+      // How the class did on each criterion, which says what to teach again.
+      if (answers_ > 0)
+        for (std::size_t k = 0; k < expected_.size(); ++k)
+          sink_->step(
+              format_message(tr_n("%1$s: %2$s of %3$s answer passes",
+                                  "%1$s: %2$s of %3$s answers pass", answers_),
+                             {std::string(criterion_name(expected_[k])),
+                              count_text(passes_[k]), count_text(answers_)}));
       sink_->end();
       break;
     case grade_format::json:

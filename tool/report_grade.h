@@ -26,9 +26,10 @@ constexpr unsigned kGradeSchemaVersion = 1;
 
 // Writes the grades of answers to one exercise: begun by the constructor,
 // an answer at a time by add, ended by end.
-//  - person: the exercise and the criteria; then per answer a part with a
-//    line per criterion, and a part of the explainer's evidence for each
-//    failed one; then how many answers passed.
+//  - person: the exercise and the criteria; then per answer a part that
+//    says which criteria hold and gives an entry to each that fails, and a
+//    part of the explainer's evidence for each failed one; then how many
+//    answers passed, in all and for each criterion.
 //  - json: {"schema_version", "exercise", "expected": [NAME],
 //    "answers": [{"file", "pass", "warnings",
 //    "criteria": {NAME: {"pass", ...}}}]},
@@ -63,6 +64,7 @@ class grade_writer {
   grade_format format_;
   std::unique_ptr<report_sink> sink_;
   std::size_t answers_ = 0, passed_ = 0;
+  std::vector<std::size_t> passes_;  // answers that pass each expected one
 };
 
 }  // namespace pc
