@@ -147,8 +147,7 @@ int grade(const options& o) {
     }
     pc::graded_answer graded(*exercise, *answer, o.expected);
     failed = failed || !graded.pass();
-    writer.add(pc::display(o.inputs[k]), graded,
-               pc::find_warnings(*answer).size());
+    writer.add(pc::display(o.inputs[k]), graded, pc::find_warnings(*answer));
   }
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;

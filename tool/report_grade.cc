@@ -195,7 +195,7 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
 grade_writer::~grade_writer() = default;
 
 void grade_writer::add(const std::string& file, graded_answer& answer,
-                       std::size_t warnings) {
+                       const std::vector<input_warning>& warnings) {
   const bool pass = answer.pass();
   passed_ += pass ? 1 : 0;
   passes_.resize(expected_.size());
@@ -206,7 +206,7 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       add_person(file, answer, warnings);
       break;
     case grade_format::json:
-      add_json(file, answer, warnings);
+      add_json(file, answer, warnings.size());
       break;
     case grade_format::csv:
       out_ << csv_field(utf8_text(file)) << "," << (pass ? "pass" : "fail");
@@ -219,21 +219,37 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
 }
 
 void grade_writer::add_person(const std::string& file, graded_answer& answer,
-                              std::size_t warnings) {
+                              const std::vector<input_warning>& warnings) {
   report_sink& sink = *sink_;
   const std::string shown = utf8_text(file);
   sink.section(report_part::answer,
                format_message(answer.pass() ? tr("Answer %s (passes)")
                                             : tr("Answer %s (fails)"),
                               {shown}));
-  if (warnings > 0)
+  if (!warnings.empty()) {
     sink.paragraph(format_message(
-        tr_n("The answer's file has %1$s warning, which may mean it was not "
-             "read as meant: preservation_explain %2$s shows it.",
-             "The answer's file has %1$s warnings, which may mean it was not "
-             "read as meant: preservation_explain %2$s shows them.",
-             warnings),
-        {count_text(warnings), shown}));
+        tr_n("The answer's file has %s warning, which may mean it was not "
+             "read as meant:",
+             "The answer's file has %s warnings, which may mean it was not "
+             "read as meant:",
+             warnings.size()),
+        {count_text(warnings.size())}));
+    const std::size_t listed = std::min(warnings.size(), kMaxGradeWarnings);
+    for (std::size_t k = 0; k < listed; ++k) {
+      const input_warning& w = warnings[k];
+      const std::string text =
+          w.message + " [" + std::string(warning_name(w.kind)) + "]";
+      sink.step(w.line == 0 ? text
+                            : format_message(tr("line %1$s: %2$s"),
+                                             {count_text(w.line), text}));
+    }
+    if (listed < warnings.size())
+      sink.step(format_message(
+          tr_n("… and %1$s more; preservation_explain %2$s lists every one.",
+               "… and %1$s more; preservation_explain %2$s lists every one.",
+               warnings.size() - listed),
+          {count_text(warnings.size() - listed), shown}));
+  }
   explainer& why = answer.judge();
   // What holds in one line, then an entry for each criterion that fails.
   std::vector<criterion> holding;

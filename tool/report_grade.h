@@ -15,11 +15,15 @@
 
 #include "tool/grading.h"
 #include "tool/input_file.h"
+#include "tool/input_warnings.h"
 #include "tool/report_formats.h"
 
 namespace pc {
 
 enum class grade_format { person, json, csv };
+
+// An answer's input warnings past this many are counted, not listed.
+constexpr std::size_t kMaxGradeWarnings = 12;
 
 // The JSON report's "schema_version" (docs/grading.md).
 constexpr unsigned kGradeSchemaVersion = 1;
@@ -47,15 +51,16 @@ class grade_writer {
   grade_writer(const grade_writer&) = delete;
   grade_writer& operator=(const grade_writer&) = delete;
 
-  // warnings is how many input warnings the answer's file has, which the
-  // reports count so that a misread answer is looked at, not only graded.
+  // warnings are the input warnings of the answer's file: the report for
+  // a person lists them (the first kMaxGradeWarnings) and the JSON counts
+  // them, so that a misread answer is looked at, not only graded.
   void add(const std::string& file, graded_answer& answer,
-           std::size_t warnings = 0);
+           const std::vector<input_warning>& warnings = {});
   void end();
 
  private:
   void add_person(const std::string& file, graded_answer& answer,
-                  std::size_t warnings);
+                  const std::vector<input_warning>& warnings);
   void add_json(const std::string& file, graded_answer& answer,
                 std::size_t warnings);
 
