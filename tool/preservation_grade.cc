@@ -1,7 +1,8 @@
 // preservation_grade [--expect=LIST] [--json | --csv | --format=FORMAT]
 // [--lang=hu|en] EXERCISE ANSWER...: judges each answer, an input file of
 // a decomposition (and where asked, a cover), against the exercise, an
-// input file whose components' union is R and whose dependencies are F.
+// input file whose components' union is R and whose dependencies are F. An
+// ANSWER that is a folder stands for the files in it.
 //
 // preservation_grade --exercise=SEED [--attributes=N] [--dependencies=M]
 // [--plant=lost|lossy|not-3nf|not-bcnf] [--lang=hu|en] DIR: writes a
@@ -10,6 +11,7 @@
 // Exit status, as the explainer's: 0 every answer passes (or the exercise
 // was written), 1 some criterion fails, 2 trouble (usage, a file that
 // cannot be read or written), with a line on stderr.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -63,6 +65,8 @@ const char* help() {
       "student's decomposition of R, and its dependencies, where asked for,\n"
       "a cover of F. Every decision is the explainer's, under the\n"
       "exercise's F, and each failed criterion comes with its evidence.\n"
+      "An ANSWER that is a folder stands for the files in it, in name\n"
+      "order (subfolders and names that start with a dot left out).\n"
       "\n"
       "  --expect=LIST\n"
       "             the criteria, comma-separated: lossless, preserving,\n"
@@ -132,6 +136,42 @@ std::optional<pc::annotated_input> read_file(const fs::path& path) {
   return input;
 }
 
+// The answers the command line names: each file as given, and for a
+// folder, the files in it (not below it) whose names do not start with a
+// dot, in byte order of their names. A folder stands in for a wildcard,
+// which the Windows executable does not expand. Unset, having said why,
+// when a folder cannot be listed.
+std::optional<std::vector<fs::path>> answers_named(
+    const std::vector<fs::path>& given) {
+  std::vector<fs::path> out;
+  for (const fs::path& path : given) {
+    std::error_code error;
+    if (!fs::is_directory(path, error)) {
+      out.push_back(path);
+      continue;
+    }
+    std::vector<fs::path> inside;
+    for (fs::directory_iterator it(path, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = pc::display(it->path().filename());
+      std::error_code kind;
+      if (!name.empty() && name[0] != '.' && it->is_regular_file(kind))
+        inside.push_back(it->path());
+    }
+    if (error) {
+      pc::print_file_error(kProgram, pc::tr("cannot read folder '%1$s': %2$s"),
+                           path, error.value());
+      return std::nullopt;
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const fs::path& a, const fs::path& b) {
+                return pc::display(a.filename()) < pc::display(b.filename());
+              });
+    out.insert(out.end(), inside.begin(), inside.end());
+  }
+  return out;
+}
+
 int grade(const options& o) {
   const fs::path& exercise_path = o.inputs[0];
   const std::optional<pc::annotated_input> exercise = read_file(exercise_path);
@@ -139,16 +179,19 @@ int grade(const options& o) {
   bool trouble = false, failed = false;
   pc::grade_writer writer(std::cout, pc::display(exercise_path), *exercise,
                           o.expected, o.format, o.person);
-  for (std::size_t k = 1; k < o.inputs.size(); ++k) {
-    const std::optional<pc::annotated_input> answer = read_file(o.inputs[k]);
+  const std::optional<std::vector<fs::path>> answers = answers_named(
+      std::vector<fs::path>(o.inputs.begin() + 1, o.inputs.end()));
+  for (const fs::path& path : answers ? *answers : std::vector<fs::path>{}) {
+    const std::optional<pc::annotated_input> answer = read_file(path);
     if (!answer) {
       trouble = true;
       continue;
     }
     pc::graded_answer graded(*exercise, *answer, o.expected);
     failed = failed || !graded.pass();
-    writer.add(pc::display(o.inputs[k]), graded, pc::find_warnings(*answer));
+    writer.add(pc::display(path), graded, pc::find_warnings(*answer));
   }
+  trouble = trouble || !answers;
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
   return trouble ? kExitTrouble : failed ? kExitFail : kExitPass;

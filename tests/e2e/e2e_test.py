@@ -493,6 +493,20 @@ class GraderTest(ToolTestCase):
                 self.assertTrue(lines[1].startswith("usage: preservation_grade"), lines)
         self.assertFalse(os.path.exists(self.path("out")))
 
+    def test_a_folder_of_answers_is_its_files_in_name_order(self):
+        # What a wildcard would give, which the Windows executable does not
+        # expand: the files in it, not below it, and no dot files.
+        os.makedirs(self.path("class/later"))
+        write(self.path("class/b.txt"), self.LOSSY)
+        write(self.path("class/a.txt"), self.GOOD)
+        write(self.path("class/.notes"), b"not an answer\n")
+        write(self.path("class/later/c.txt"), self.GOOD)
+        run = self.grade("--csv", "exercise.txt", "class", "good.txt")
+        self.assertEqual((run.status, run.stderr), (1, b""))
+        rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()[1:]
+        self.assertEqual([r.split(",")[0].replace("\\", "/") for r in rows],
+                         ["class/a.txt", "class/b.txt", "good.txt"])
+
     def test_an_unreadable_answer_is_named_and_the_others_are_graded(self):
         run = self.grade("--csv", "exercise.txt", "missing.txt", "good.txt")
         self.assertEqual(run.status, 2)
