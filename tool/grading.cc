@@ -49,7 +49,7 @@ std::vector<std::pair<std::size_t, const dependency*>> by_line(
 
 // Whether a cover step shows the dependencies it is taken over not minimal:
 // all but a split into names outside the left side.
-bool is_flaw(const cover_step& step, const explainer& over, std::size_t) {
+bool is_flaw(const cover_step& step, const explainer& over) {
   if (step.what != cover_step::kind::split) return true;
   const attribute_indices lhs = over.lhs(step.source);
   const attribute_indices rhs = over.rhs(step.source);
@@ -57,8 +57,10 @@ bool is_flaw(const cover_step& step, const explainer& over, std::size_t) {
          rhs.end();
 }
 
+// The cover criteria's judgement; minimality only when asked, since it
+// needs a cover of the answer's dependencies.
 cover_judgement judge_cover(const annotated_input& exercise,
-                            const annotated_input& answer,
+                            const annotated_input& answer, bool minimal_asked,
                             const tuning& limits) {
   // One component of every name either file has, so that both explainers
   // number the names alike.
@@ -100,9 +102,10 @@ cover_judgement judge_cover(const annotated_input& exercise,
       out.not_implied =
           cover_judgement::unimplied{cover_judgement::side::exercise, line, *d};
 
+  if (!minimal_asked) return out;
   const cover_evidence made = under_g.cover();
   for (const cover_step& step : made.steps) {
-    if (!is_flaw(step, under_g, 0)) continue;
+    if (!is_flaw(step, under_g)) continue;
     out.flaw = step;
     break;
   }
@@ -211,7 +214,8 @@ graded_answer::graded_answer(const annotated_input& exercise,
       if (!form || *form > normal_form::second) below_second_.push_back(c);
     }
   if (asked(criterion::cover) || asked(criterion::minimal_cover))
-    cover_ = judge_cover(exercise, answer, limits);
+    cover_ =
+        judge_cover(exercise, answer, asked(criterion::minimal_cover), limits);
 }
 
 graded_answer::~graded_answer() = default;

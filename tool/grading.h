@@ -68,7 +68,7 @@ struct cover_judgement {
   // redundant one. The flaw is the first step the explainer's cover of
   // them takes that is not a plain split (a split that drops a right-side
   // name lying in the left side is one). Unset when the cover's work
-  // budget ran out first.
+  // budget ran out first, or when minimal-cover is not expected.
   std::optional<bool> minimal;
   std::optional<cover_step> flaw;
   std::size_t flaw_line = 0;  // the answer's line the flaw's dependency is on
@@ -119,7 +119,6 @@ class graded_answer {
   join_evidence join_;
   std::vector<std::size_t> below_bcnf_, below_third_, below_second_;
   cover_judgement cover_;
-  std::vector<criterion> failed_;
 };
 
 }  // namespace pc
