@@ -14,6 +14,7 @@
 #include "core/internal/analysis.h"
 #include "core/internal/closure_index.h"
 #include "core/internal/keys.h"
+#include "core/internal/projection.h"
 #include "preservation/explanation.h"
 
 namespace pc {
@@ -136,6 +137,45 @@ bool derives(const interned_model& m, const closure_index& index,
   budget -= std::min(budget, run.work());
   if (stopped && !hooks.found) budget = 0;
   return hooks.found;
+}
+
+// R for the design tools: every name of the components and of F, so that
+// a design holds every name a dependency speaks of (a name in no
+// component is warned about as it is read).
+std::vector<attribute_id> every_name(const internal::analysis& s) {
+  std::vector<attribute_id> r(s.m.attribute_count);
+  for (attribute_id a = 0; a < r.size(); ++a) r[a] = a;
+  return r;
+}
+
+// What the explainer's own tests say of a design made from the input's
+// names: the join and the dependencies of F it loses (indices in F's order).
+struct judged_design {
+  join_evidence join;
+  std::vector<std::size_t> lost;
+};
+
+judged_design judge(const internal::analysis& s,
+                    const std::vector<attribute_indices>& components) {
+  decomposition design;
+  for (const attribute_indices& component : components) {
+    relation r;
+    for (std::uint32_t i : component) r.emplace(s.attributes[i]);
+    design.push_back(std::move(r));
+  }
+  dependency_set f;
+  for (dependency_id d = 0; d < s.m.dependency_count(); ++d) {
+    relation x, y;
+    for (attribute_id a : s.m.lhs(d)) x.emplace(s.ids.names()[a]);
+    for (attribute_id a : s.m.rhs(d)) y.emplace(s.ids.names()[a]);
+    f.insert({std::move(x), std::move(y)});
+  }
+  explainer judged(design, f, s.limits);
+  judged_design out;
+  out.join = judged.join(proofs::omitted);
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (judged.how(i) == settlement::lost) out.lost.push_back(i);
+  return out;
 }
 
 }  // namespace
@@ -383,7 +423,7 @@ synthesis_evidence explainer::synthesize() {
   // right side, and a closure holds only names ranked as high as its seed;
   // the rest is one closure each, stopped once it holds R, within the
   // budget.
-  const std::vector<attribute_id>& r = s.r;
+  const std::vector<attribute_id> r = every_name(s);
   std::vector<bool> in_r(s.m.attribute_count, false);
   for (attribute_id a : r) in_r[a] = true;
   std::vector<attribute_id> r_on_no_rhs;
@@ -484,6 +524,15 @@ synthesis_evidence explainer::synthesize() {
     step.within = made[*within];
     out.steps.push_back(std::move(step));
   }
+
+  // What the report says of the design is what the explainer's own tests
+  // say of it.
+  if (!out.components.empty()) {
+    const judged_design judged = judge(s, out.components);
+    out.join_decided = judged.join.decided;
+    out.lossless = judged.join.decided && judged.join.lossless;
+    out.preserving = judged.lost.empty();
+  }
   return out;
 }
 
@@ -491,107 +540,38 @@ projection_evidence explainer::project(std::size_t c) {
   internal::analysis& s = *state_;
   assert(c < s.m.components.size());
   projection_evidence out;
-  out.budget = s.limits.cover_budget;
-  // One budget for every component's projection, so that many components
-  // cost no more than one large one.
-  if (!s.projection_budget) s.projection_budget = s.limits.cover_budget;
-  std::uint64_t& budget = *s.projection_budget;
+  out.budget = s.limits.projection_budget;
+  out.max_sets = s.limits.projection_sets;
   const internal::id_range ids = s.m.components[c];
   if (ids.size() > kMaxProjectedNames) {
     out.too_large = true;
     return out;
   }
-  // The component's names by index, so that subsets go in name order.
+  // The component's names by index, so that masks go in name order.
   std::vector<std::pair<std::uint32_t, attribute_id>> names;
   for (attribute_id a : ids) names.emplace_back(s.index_of[a], a);
   std::sort(names.begin(), names.end());
-  const std::size_t n = names.size();
-  std::vector<int> bit(s.m.attribute_count, -1);
-  for (std::size_t k = 0; k < n; ++k)
-    bit[names[k].second] = static_cast<int>(k);
-  const std::uint32_t all = n == 0 ? 0 : (std::uint32_t{1} << n) - 1;
-
-  // Every proper subset by size, then by its names: its closure within the
-  // component, past what it holds, is what it determines there.
-  std::vector<std::uint32_t> subsets;
-  for (std::uint32_t x = 0; x < all; ++x) subsets.push_back(x);
-  std::stable_sort(
-      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
-        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
-      });
-  struct towards_all : internal::closure_hooks {
-    const std::vector<int>* bit = nullptr;
-    std::uint32_t held = 0, all = 0;
-    std::uint64_t budget = 0;
-    void joined(attribute_id a) {
-      if ((*bit)[a] >= 0) held |= std::uint32_t{1} << (*bit)[a];
-    }
-    bool done(std::uint64_t work) const {
-      return held == all || work >= budget;
-    }
-  };
-  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
-  std::vector<std::uint32_t> superkeys;
-  dependency_set implied;
-  relation component;
-  for (const auto& name : names) component.emplace(s.attributes[name.first]);
-  auto names_of = [&](std::uint32_t mask) {
-    relation r;
-    for (std::size_t k = 0; k < n; ++k)
-      if (mask & (std::uint32_t{1} << k))
-        r.emplace(s.attributes[names[k].first]);
-    return r;
-  };
-  for (std::uint32_t x : subsets) {
-    // Looking through the superkeys spends from the budget too.
-    budget -= std::min<std::uint64_t>(budget, superkeys.size());
-    if (budget == 0) return out;
-    if (std::any_of(superkeys.begin(), superkeys.end(),
-                    [&](std::uint32_t k) { return (x & k) == k; }))
-      continue;
-    std::vector<attribute_id> seed;
-    for (std::size_t k = 0; k < n; ++k)
-      if (x & (std::uint32_t{1} << k)) seed.push_back(names[k].second);
-    towards_all hooks;
-    hooks.bit = &bit;
-    hooks.all = all;
-    hooks.budget = budget;
-    closure_run<interned_model, closure_index, towards_all> run(
-        s.m, s.f.closures(), ws, hooks);
-    const bool stopped = run.add(seed);
-    budget -= std::min(budget, run.work());
-    if (stopped && hooks.held != all) return out;  // past the budget
-    if (hooks.held == all) superkeys.push_back(x);
-    const std::uint32_t adds = hooks.held & ~x;
-    if (adds != 0) implied.insert({names_of(x), names_of(adds)});
-  }
-  // A minimal cover of what holds there, by the cover's own rules.
-  const decomposition alone = {component};
-  // Its cover is charged what it may spend: a few closures per name of
-  // what was found.
-  tuning limits = s.limits;
-  std::uint64_t found_size = 0;
-  for (const dependency& d : implied)
-    found_size += d.first.size() + d.second.size();
-  limits.cover_budget =
-      std::min<std::uint64_t>(budget, 16 * found_size * (n + 1) + 256);
-  budget -= limits.cover_budget;
-  if (budget == 0 && limits.cover_budget == 0) return out;
-  explainer within(alone, implied, limits);
-  const cover_evidence cover = within.cover(0);
-  if (!cover.is_minimal) return out;
-  std::vector<std::uint32_t> to_here;
-  for (std::string_view name : within.attributes())
-    to_here.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(s.attributes.begin(), s.attributes.end(), name) -
-        s.attributes.begin()));
+  std::vector<attribute_id> c_ids;
+  for (const auto& name : names) c_ids.push_back(name.second);
+  if (!s.projection_ws)
+    s.projection_ws.emplace(s.m.attribute_count, s.m.dependency_count());
+  const internal::projection_found found = internal::project_names(
+      s.m, s.f.closures(), c_ids, out.budget, out.max_sets, *s.projection_ws);
+  out.spent = found.spent;
+  out.too_many_sets = found.why == internal::projection_found::stop::sets;
+  if (!found.cover) return out;
   out.cover.emplace();
-  for (const indexed_dependency& d : cover.minimal) {
+  for (const internal::projected& p : *found.cover) {
     indexed_dependency here;
-    for (std::uint32_t i : d.lhs) here.lhs.push_back(to_here[i]);
-    for (std::uint32_t i : d.rhs) here.rhs.push_back(to_here[i]);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (p.lhs >> k & 1) here.lhs.push_back(names[k].first);
+    here.rhs.push_back(names[p.rhs].first);
     out.cover->push_back(std::move(here));
   }
+  std::sort(out.cover->begin(), out.cover->end(),
+            [](const indexed_dependency& a, const indexed_dependency& b) {
+              return a.lhs != b.lhs ? a.lhs < b.lhs : a.rhs < b.rhs;
+            });
   return out;
 }
 
@@ -599,18 +579,18 @@ decomposition_evidence explainer::decompose() {
   const internal::analysis& s = *state_;
   const std::vector<attribute_id> id_of = ids_by_index(s);
   decomposition_evidence out;
-  if (s.r.empty()) return out;
+  if (s.attributes.empty()) return out;
   std::uint64_t budget = s.limits.cover_budget;
   closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
   std::vector<bool> in_schema(s.m.attribute_count, false);
   // The schemas still to look at, the next last: depth first, the first
   // part before the second.
-  std::vector<attribute_indices> pending = {s.r_indices};
+  std::vector<attribute_indices> pending = {s.indices(every_name(s))};
   while (!pending.empty()) {
     const attribute_indices schema = std::move(pending.back());
     pending.pop_back();
     const std::size_t n = schema.size();
-    if (n > kMaxProjectedNames || budget == 0) {
+    if (n > kMaxSplitNames || budget == 0) {
       out.components.push_back(schema);
       out.undecided.push_back(schema);
       continue;
@@ -679,23 +659,11 @@ decomposition_evidence explainer::decompose() {
     out.splits.push_back(std::move(*split));
   }
 
-  // What the design loses: the explainer's own test on it.
-  decomposition design;
-  for (const attribute_indices& component : out.components) {
-    relation r;
-    for (std::uint32_t i : component) r.emplace(s.attributes[i]);
-    design.push_back(std::move(r));
-  }
-  dependency_set f;
-  for (dependency_id d = 0; d < s.m.dependency_count(); ++d) {
-    relation x, y;
-    for (attribute_id a : s.m.lhs(d)) x.emplace(s.ids.names()[a]);
-    for (attribute_id a : s.m.rhs(d)) y.emplace(s.ids.names()[a]);
-    f.insert({std::move(x), std::move(y)});
-  }
-  explainer judged(design, f, s.limits);
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (judged.how(i) == settlement::lost) out.lost.push_back(i);
+  // What the design loses, and its join: the explainer's own tests on it.
+  const judged_design judged = judge(s, out.components);
+  out.join_decided = judged.join.decided;
+  out.lossless = judged.join.decided && judged.join.lossless;
+  out.lost = judged.lost;
   return out;
 }
 

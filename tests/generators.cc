@@ -63,6 +63,8 @@ tuning tiny_tuning() {
   t.component_floor = 16;
   t.key_budget = 8;
   t.cover_budget = 64;
+  t.projection_budget = 64;
+  t.projection_sets = 3;
   t.repair_floor = 16;
   t.repair_per_unit = 0;
   t.max_grown_components = 0;

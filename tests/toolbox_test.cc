@@ -38,6 +38,19 @@ bool implies(const dependency_set& b, const dependency_set& a) {
   return true;
 }
 
+// Every name of the components and of the dependencies: the R the design
+// tools design.
+relation every_name(const testing::core_case& c) {
+  relation r;
+  for (const relation& component : c.d)
+    r.insert(component.begin(), component.end());
+  for (const dependency& d : c.f) {
+    r.insert(d.first.begin(), d.first.end());
+    r.insert(d.second.begin(), d.second.end());
+  }
+  return r;
+}
+
 // Checks a cover of f against the definitions; returns what is wrong, or ""
 // when nothing is.
 std::string check_cover(const explainer& why, const dependency_set& f,
@@ -199,26 +212,23 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
   }
 }
 
-// A 3NF synthesis of R (one component holding every name) is lossless,
-// preserves F, has every component in 3NF and none inside another, and
-// holds every name of R.
+// A 3NF synthesis of R, every name of the components and of F, is
+// lossless, preserves F, has every component in 3NF and none inside
+// another, and holds every name of R; the component said to hold a key
+// holds one, and the explainer's own tests on the design agree. The inputs
+// are the generator's as they are, with names that no component holds, and
+// again as one component of every name.
 TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
   for (const auto& [name, limits] : testing::both_tunings()) {
     SCOPED_TRACE(name);
     std::mt19937 rng(1222);
-    std::size_t keys_added = 0;
-    for (int i = 0; i < 3000; ++i) {
-      const testing::core_case c = testing::random_core_case(rng);
-      relation r;
-      for (const relation& component : c.d)
-        r.insert(component.begin(), component.end());
-      for (const dependency& d : c.f) {
-        r.insert(d.first.begin(), d.first.end());
-        r.insert(d.second.begin(), d.second.end());
-      }
+    std::size_t keys_added = 0, keys_held = 0;
+    for (int i = 0; i < 6000; ++i) {
+      testing::core_case c = testing::random_core_case(rng);
+      const relation r = every_name(c);
       if (r.empty()) continue;
-      const decomposition whole = {r};
-      explainer why(whole, c.f, limits);
+      if (i % 2 == 1) c.d = {r};
+      explainer why(c.d, c.f, limits);
       const synthesis_evidence e = why.synthesize();
       decomposition design;
       relation covered;
@@ -231,6 +241,17 @@ TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
       ASSERT_EQ(covered, r) << at;
       ASSERT_TRUE(reference::is_lossless(design, c.f)) << at;
       ASSERT_TRUE(reference::is_dependency_preserving(design, c.f)) << at;
+      // The tiny caps leave the explainer's chase undecided at times.
+      ASSERT_TRUE(e.join_decided || limits.chase_floor < 1000) << at;
+      ASSERT_TRUE(!e.join_decided || e.lossless) << at;
+      ASSERT_TRUE(e.preserving) << at;
+      for (const synthesis_step& step : e.steps) {
+        if (step.what != synthesis_step::kind::key_held) continue;
+        ASSERT_TRUE(
+            includes(reference::closure(names_of(why, step.names), c.f), r))
+            << at;
+        ++keys_held;
+      }
       // A key shrunk only part of the way (the budget ran out) is a
       // superkey, and such a component need not be in 3NF; nor need any
       // component made from a cover the budget left unfinished.
@@ -246,6 +267,7 @@ TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
       keys_added += e.key_added.has_value();
     }
     EXPECT_GT(keys_added, 100u);
+    EXPECT_GT(keys_held, 100u);
   }
 }
 
@@ -304,7 +326,7 @@ TEST(Toolbox, AProjectionIsTheMinimalCoverOfWhatHoldsInTheComponent) {
       }
     }
     EXPECT_GT(decided, 1000u);
-    if (limits.cover_budget < 1000) {
+    if (limits.projection_budget < 1000) {
       EXPECT_GT(undecided, 10u);
     }
   }
@@ -327,14 +349,14 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
         design.push_back(names_of(why, component));
         covered.insert(design.back().begin(), design.back().end());
       }
-      relation r;
-      for (const relation& component : c.d)
-        r.insert(component.begin(), component.end());
+      const relation r = every_name(c);
       const std::string at = "R = " + to_text(r) + ", F = " + to_text(c.f) +
                              ", design " + to_text(design);
       ASSERT_EQ(covered, r) << at;
       if (r.empty()) continue;
       ASSERT_TRUE(reference::is_lossless(design, c.f)) << at;
+      ASSERT_TRUE(e.join_decided || limits.chase_floor < 1000) << at;
+      ASSERT_TRUE(!e.join_decided || e.lossless) << at;
       for (const relation& component : design) {
         const bool undecided =
             std::any_of(e.undecided.begin(), e.undecided.end(),
@@ -402,6 +424,191 @@ TEST(Toolbox, CoversOfTextbookSets) {
     EXPECT_EQ(to_text(names_of(why, cover.minimal)), c.minimal) << c.f;
     EXPECT_EQ(to_text(names_of(why, cover.canonical)), c.canonical) << c.f;
     EXPECT_EQ(check_cover(why, f, cover), "") << c.f;
+  }
+}
+
+// Names W0, W1, ... for the wide models, as bits of a mask.
+std::string wide_name(int k) { return "W" + std::to_string(k); }
+
+using mask_dependencies = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The closure of x under f by whole passes: the naive reference on masks.
+std::uint32_t mask_closure(std::uint32_t x, const mask_dependencies& f) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [lhs, rhs] : f)
+      if ((lhs & ~x) == 0 && (rhs & ~x) != 0) {
+        x |= rhs;
+        changed = true;
+      }
+  }
+  return x;
+}
+
+// Checks a projection onto the names whose bits `component` holds against
+// the definitions, every subset enumerated; returns what is wrong, or "".
+std::string check_projection(const explainer& why, std::uint32_t component,
+                             const mask_dependencies& f,
+                             const std::vector<indexed_dependency>& cover) {
+  mask_dependencies projected;
+  for (const indexed_dependency& d : cover) {
+    std::uint32_t lhs = 0, rhs = 0;
+    for (std::uint32_t i : d.lhs)
+      lhs |= 1u << std::stoi(std::string(why.attributes()[i]).substr(1));
+    for (std::uint32_t i : d.rhs)
+      rhs |= 1u << std::stoi(std::string(why.attributes()[i]).substr(1));
+    if (((lhs | rhs) & ~component) != 0) return "a name outside";
+    if ((rhs & ~mask_closure(lhs, f)) != 0) return "not implied";
+    if (__builtin_popcount(rhs) != 1 || (lhs & rhs) != 0) return "not split";
+    projected.emplace_back(lhs, rhs);
+  }
+  for (std::uint32_t x = component;; x = (x - 1) & component) {
+    const std::uint32_t want = mask_closure(x, f) & component;
+    if ((want & ~mask_closure(x, projected)) != 0) return "misses one";
+    if (x == 0) break;
+  }
+  for (std::size_t k = 0; k < projected.size(); ++k) {
+    mask_dependencies others = projected;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+    const auto [lhs, rhs] = projected[k];
+    if ((rhs & ~mask_closure(lhs, others)) == 0) return "redundant";
+    for (std::uint32_t b = lhs; b != 0; b &= b - 1)
+      if ((rhs & ~mask_closure(lhs & ~(b & (~b + 1)), projected)) == 0)
+        return "extraneous";
+  }
+  return "";
+}
+
+// Projections of components of 8 to 16 names, with names outside them, each
+// against the reference over every subset; under the default tuning every
+// one is decided, under the tiny one past the budget or the sets' cap it is
+// undecided, never a guess.
+TEST(Toolbox, ProjectionsOfWideComponentsAreExact) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1225);
+    std::size_t decided = 0, past_budget = 0, past_sets = 0;
+    for (int i = 0; i < 120; ++i) {
+      const int names = 18;
+      const int size = std::uniform_int_distribution<int>(8, 16)(rng);
+      std::uint32_t component = 0;
+      while (__builtin_popcount(component) < size)
+        component |=
+            1u << std::uniform_int_distribution<int>(0, names - 1)(rng);
+      mask_dependencies masks;
+      dependency_set f;
+      const int count = std::uniform_int_distribution<int>(3, 16)(rng);
+      for (int k = 0; k < count; ++k) {
+        std::uint32_t lhs = 0, rhs = 0;
+        const int width = std::uniform_int_distribution<int>(1, 3)(rng);
+        for (int j = 0; j < width; ++j)
+          lhs |= 1u << std::uniform_int_distribution<int>(0, names - 1)(rng);
+        const int wide = std::uniform_int_distribution<int>(1, 2)(rng);
+        for (int j = 0; j < wide; ++j)
+          rhs |= 1u << std::uniform_int_distribution<int>(0, names - 1)(rng);
+        relation x, y;
+        for (int b = 0; b < names; ++b) {
+          if (lhs >> b & 1) x.insert(wide_name(b));
+          if (rhs >> b & 1) y.insert(wide_name(b));
+        }
+        if (f.insert({x, y}).second) masks.emplace_back(lhs, rhs);
+      }
+      relation r;
+      for (int b = 0; b < names; ++b)
+        if (component >> b & 1) r.insert(wide_name(b));
+      // A small component after it, decided on its own budget.
+      const decomposition d = {r, {wide_name(0), wide_name(1)}};
+      explainer why(d, f, limits);
+      const std::string at = "R = " + to_text(r) + ", F = " + to_text(f);
+      const projection_evidence e = why.project(0);
+      if (e.cover) {
+        ++decided;
+        ASSERT_EQ(check_projection(why, component, masks, *e.cover), "") << at;
+        ASSERT_LE(e.spent, e.budget) << at;
+      } else {
+        ASSERT_FALSE(e.too_large) << at;
+        if (e.too_many_sets) {
+          ++past_sets;
+        } else {
+          ASSERT_GE(e.spent, e.budget) << at;
+          ++past_budget;
+        }
+      }
+      // The small one gets the same answer listed first: no projection
+      // spends another's budget.
+      const projection_evidence small = why.project(1);
+      explainer first(decomposition{d[1], d[0]}, f, limits);
+      const projection_evidence alone = first.project(0);
+      ASSERT_EQ(small.cover.has_value(), alone.cover.has_value()) << at;
+      if (small.cover) {
+        ASSERT_EQ(to_text(names_of(why, *small.cover)),
+                  to_text(names_of(first, *alone.cover)))
+            << at;
+        ASSERT_EQ(check_projection(why, 3u, masks, *small.cover), "") << at;
+      }
+    }
+    if (limits.projection_budget > 1000) {
+      EXPECT_EQ(decided, 120u);
+    } else {
+      EXPECT_GT(past_budget, 5u);
+      EXPECT_GT(past_sets, 5u);
+    }
+  }
+}
+
+// The textbook sizes the search once gave up on, each decided and exact
+// whatever comes before it.
+TEST(Toolbox, ProjectionsOfTextbookSizesAreDecided) {
+  auto chain = [](int n, const std::string& prefix) {
+    std::pair<relation, dependency_set> out;
+    for (int k = 0; k < n; ++k) {
+      out.first.insert(prefix + std::to_string(k + 10));
+      if (k > 0)
+        out.second.insert({{prefix + std::to_string(k + 9)},
+                           {prefix + std::to_string(k + 10)}});
+    }
+    return out;
+  };
+  struct test_case {
+    const char* what;
+    int chain_names;  // a chain A10 -> A11 -> ... as the component
+    int lone_names;   // or a component B10, B11, ... with B10 -> B11
+    bool after_wide;  // listed after a 20-name chain component C10...
+    std::size_t cover_size;
+  };
+  const test_case cases[] = {
+      {"a chain of 10", 10, 0, false, 9},
+      {"a chain of 20", 20, 0, false, 19},
+      {"12 names, one dependency", 0, 12, false, 1},
+      {"20 names, one dependency", 0, 20, false, 1},
+      {"two names after a chain of 20", 0, 2, true, 1},
+  };
+  for (const test_case& c : cases) {
+    decomposition d;
+    dependency_set f;
+    if (c.after_wide) {
+      auto [wide, steps] = chain(20, "C");
+      d.push_back(wide);
+      f.insert(steps.begin(), steps.end());
+    }
+    if (c.chain_names > 0) {
+      auto [names, steps] = chain(c.chain_names, "A");
+      d.push_back(names);
+      f.insert(steps.begin(), steps.end());
+    } else {
+      relation names;
+      for (int k = 0; k < c.lone_names; ++k)
+        names.insert("B" + std::to_string(k + 10));
+      d.push_back(names);
+      f.insert({{"B10"}, {"B11"}});
+    }
+    explainer why(d, f);
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      const projection_evidence e = why.project(k);
+      ASSERT_TRUE(e.cover.has_value()) << c.what;
+    }
+    const projection_evidence e = why.project(d.size() - 1);
+    EXPECT_EQ(e.cover->size(), c.cover_size) << c.what;
   }
 }
 

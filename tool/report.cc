@@ -668,6 +668,16 @@ void report_design_file(const report_source& source,
   sink.listing(lines);
 }
 
+// What the explainer's join test says of a design the toolbox made, when
+// it is not the lossless join the design's making promises.
+std::string join_tested(bool decided, bool lossless) {
+  return !decided   ? tr("The explainer's join test on this design is not "
+                           "decided: the chase ran past its budget.")
+         : lossless ? tr("The explainer's join test finds this design "
+                         "lossless.")
+                    : tr("The explainer's join test finds this design lossy.");
+}
+
 void report_decomposition(const report_source& source, report_sink& sink) {
   explainer& why = source.explained;
   const set_writer set(why, source.limits);
@@ -680,14 +690,17 @@ void report_decomposition(const report_source& source, report_sink& sink) {
            "attribute."));
     return;
   }
-  sink.paragraph(
-      e.undecided.empty()
-          ? tr("Lossless, with every component in BCNF: each split keeps "
-               "the join lossless (Heath's theorem).")
-          : tr("Lossless: each split keeps the join lossless (Heath's "
-               "theorem). The components marked \"not decided\" were not "
-               "searched for a violation: they have more than 20 "
-               "attributes, or the work budget ran out."));
+  if (!e.join_decided || !e.lossless)
+    sink.paragraph(join_tested(e.join_decided, e.lossless));
+  else
+    sink.paragraph(
+        e.undecided.empty()
+            ? tr("Lossless, with every component in BCNF: each split keeps "
+                 "the join lossless (Heath's theorem).")
+            : tr("Lossless: each split keeps the join lossless (Heath's "
+                 "theorem). The components marked \"not decided\" were not "
+                 "searched for a violation: they have more than 20 "
+                 "attributes, or the work budget ran out."));
   const std::size_t shown =
       std::min(e.components.size(), source.limits.entries);
   for (std::size_t k = 0; k < shown; ++k) {
@@ -706,7 +719,11 @@ void report_decomposition(const report_source& source, report_sink& sink) {
                       e.components.size() - shown));
   sink.entry(0, tr("The splits"), entry_state::holds);
   if (e.splits.empty())
-    sink.paragraph(tr("None: all the attributes are in BCNF together."));
+    sink.paragraph(
+        e.undecided.empty()
+            ? tr("None: all the attributes are in BCNF together.")
+            : tr("None: whether all the attributes are in BCNF together is "
+                 "not decided."));
   const std::size_t steps = std::min(e.splits.size(), source.limits.steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const bcnf_split& split = e.splits[k];
@@ -753,6 +770,11 @@ void report_projections(const report_source& source, report_sink& sink) {
                        "more than the %2$s projected."),
                     {count_text(source.input.component(c).size()),
                      count_text(kMaxProjectedNames)})
+          : e.too_many_sets
+              ? format_message(
+                    tr("Not decided: the search would hold more than %s sets "
+                       "of attributes at once."),
+                    {count_text(e.max_sets)})
               : format_message(tr("Not decided: the search ran past its "
                                   "budget of %s steps."),
                                {count_text(e.budget)}));
@@ -783,23 +805,28 @@ void report_synthesis(const report_source& source, report_sink& sink) {
            "attribute."));
     return;
   }
-  sink.paragraph(
-      !e.cover_minimal
-          ? tr("Lossless and dependency-preserving: a component for each "
-               "left side of the canonical cover with what it determines, "
-               "and a key of all the attributes when none of them holds one. "
-               "Whether every component is in 3NF is not shown: the work "
-               "budget ran out before the cover was shown to be minimal.")
-      : e.key_minimal
-          ? tr("Lossless, dependency-preserving and with every component in "
-               "3NF: a component for each left side of the canonical cover "
-               "with what it determines, and a key of all the attributes "
-               "when none of them holds one:")
-          : tr("Lossless and dependency-preserving: a component for each "
-               "left side of the canonical cover with what it determines, "
-               "and a superkey of all the attributes, since none of them "
-               "holds a key. Whether the superkey is a key, and so in 3NF, "
-               "is not shown: the work budget ran out."));
+  if (!e.join_decided || !e.lossless || !e.preserving)
+    sink.paragraph(join_tested(e.join_decided, e.lossless) + " " +
+                   (e.preserving ? tr("It is dependency-preserving.")
+                                 : tr("It is not dependency-preserving.")));
+  else
+    sink.paragraph(
+        !e.cover_minimal
+            ? tr("Lossless and dependency-preserving: a component for each "
+                 "left side of the canonical cover with what it determines, "
+                 "and a key of all the attributes when none of them holds one. "
+                 "Whether every component is in 3NF is not shown: the work "
+                 "budget ran out before the cover was shown to be minimal.")
+        : e.key_minimal
+            ? tr("Lossless, dependency-preserving and with every component in "
+                 "3NF: a component for each left side of the canonical cover "
+                 "with what it determines, and a key of all the attributes "
+                 "when none of them holds one:")
+            : tr("Lossless and dependency-preserving: a component for each "
+                 "left side of the canonical cover with what it determines, "
+                 "and a superkey of all the attributes, since none of them "
+                 "holds a key. Whether the superkey is a key, and so in 3NF, "
+                 "is not shown: the work budget ran out."));
   const std::size_t shown =
       std::min(e.components.size(), source.limits.entries);
   for (std::size_t k = 0; k < shown; ++k) sink.step(set(e.components[k]));

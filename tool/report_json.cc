@@ -527,10 +527,12 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"join\":");
   write_join(w, source, join, detail);
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
+  // Null when undecided, and when there are no components: then there is
+  // nothing to join, as the text says.
   w.raw(",\"lossless\":")
-      .raw(!join.decided   ? "null"
-           : join.lossless ? "true"
-                           : "false");
+      .raw(!join.decided || input.component_count() == 0 ? "null"
+           : join.lossless                               ? "true"
+                                                         : "false");
   w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
   w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());

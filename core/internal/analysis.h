@@ -35,9 +35,9 @@ struct analysis {
   // the first component below 3NF.
   std::optional<closure_workspace> partial_ws;
   std::optional<epoch_set> non_prime;
-  // What is left of the budget that every component's projection shares,
-  // set on the first.
-  std::optional<std::uint64_t> projection_budget;
+  // The closure under F that each projection starts from, made on the
+  // first.
+  std::optional<closure_workspace> projection_ws;
   // The sum of the components' weights in the design budget (see tuning),
   // of those small enough to be searched; set on the first component.
   std::optional<std::uint64_t> component_weights;

@@ -87,20 +87,24 @@ struct cover_evidence {
 };
 
 // The dependencies F implies on one component: a minimal cover of those
-// X -> Y with X, Y inside it, found by closing every proper subset of its
-// names under F (the supersets of a subset whose closure holds the
-// component add nothing), smallest first, within one cover budget that
-// every component's projection shares (the first asked spend first). Unset
-// when the component has more than kMaxProjectedNames names (too_large) or
-// the budget ran out first: never a guess.
+// X -> Y with X, Y inside it, from the minimal left sides found among its
+// free sets, smallest first (core/internal/projection.h), within the
+// component's own tuning::projection_budget and tuning::projection_sets.
+// Ascending by left side, then right side. Unset when the component has
+// more than kMaxProjectedNames names (too_large), when the search spent its
+// whole budget (`spent` reaches `budget`) or when one level of free sets
+// would hold more than `max_sets` (too_many_sets): never a guess.
 struct projection_evidence {
   std::optional<std::vector<indexed_dependency>> cover;
   bool too_large = false;
+  bool too_many_sets = false;
   std::uint64_t budget = 0;
+  std::uint64_t spent = 0;
+  std::size_t max_sets = 0;
 };
 
 // Components with more names than this are never projected.
-constexpr std::size_t kMaxProjectedNames = 20;
+constexpr std::size_t kMaxProjectedNames = 64;
 
 // One split of a BCNF decomposition: `schema` violates BCNF by
 // lhs -> rhs (lhs is no superkey of it), so it becomes `first`, the closure
@@ -113,13 +117,19 @@ struct bcnf_split {
   attribute_indices second;
 };
 
-// A BCNF decomposition of R, the union of the components: starting from R,
-// each schema is split on its first violation (its subsets by size, then
-// by names, the first whose closure within it adds a name and does not
-// hold it all), the first part before the second, until none is left. Each
-// split is lossless (Heath's theorem), so the whole join is. `components`
-// are the schemas left, in order; `undecided` those among them of more
-// than kMaxProjectedNames names or reached when the cover budget ran out,
+// Schemas with more names than this are never searched for a violation.
+constexpr std::size_t kMaxSplitNames = 20;
+
+// A BCNF decomposition of R, every name of the components and of F:
+// starting from R, each schema is split on its first violation, the first
+// part before the second, until none is left. Its subsets are tried by
+// size, and of one size in colexicographic order of its names (ascending):
+// the one whose last name comes first, then by the name before it, and so
+// on ({A, B}, {A, C}, {B, C}, {A, D}); the first whose closure within it
+// adds a name and does not hold it all is the violation. Each split is
+// lossless (Heath's theorem), so the whole join is. `components` are the
+// schemas left, in order; `undecided` those among them of more than
+// kMaxSplitNames names or reached when the cover budget ran out,
 // which are not claimed to be in BCNF; `lost` the dependencies of F (their
 // indices in F's order) that the components do not preserve.
 struct decomposition_evidence {
@@ -127,6 +137,10 @@ struct decomposition_evidence {
   std::vector<bcnf_split> splits;
   std::vector<attribute_indices> undecided;
   std::vector<std::size_t> lost;
+  // The explainer's own join test on the components: lossless when
+  // join_decided (Heath's theorem says it always is).
+  bool join_decided = true;
+  bool lossless = true;
 };
 
 // One step of a 3NF synthesis.
@@ -153,9 +167,10 @@ struct synthesis_step {
   attribute_indices within;   // inside
 };
 
-// A 3NF synthesis of R under F (Bernstein's): a component X ∪ Y for each
-// X -> Y of the canonical cover, in its order; a key of R added after them
-// when none holds one (and R, the union of the components, is not empty); then
+// A 3NF synthesis of R under F (Bernstein's), R being every name of the
+// components and of F: a component X ∪ Y for each X -> Y of the canonical
+// cover, in its order; a key of R added after them when none holds one (and
+// R is not empty); then
 // each component inside another left out (of equal ones, the first stays). The
 // design is lossless, preserves F and has every component in 3NF. `key_minimal`
 // is false when the key added is only known to be a superkey (its shrinking ran
@@ -169,6 +184,12 @@ struct synthesis_evidence {
   // components need not be in 3NF.
   bool cover_minimal = true;
   std::vector<synthesis_step> steps;
+  // The explainer's own tests on the components: the join (lossless when
+  // join_decided) and preservation. The synthesis makes both true; they
+  // are tested, not assumed, so that the report says what holds.
+  bool join_decided = true;
+  bool lossless = true;
+  bool preserving = true;
 };
 
 }  // namespace pc

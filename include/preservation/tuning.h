@@ -54,6 +54,15 @@ struct tuning {
   // times: the `wide_copies` shape). Past it the rest of F is kept as it
   // is, so the cover stays equivalent and is said not to be minimal.
   std::uint64_t cover_budget = std::uint64_t{1} << 28;
+  // A component's projection, in the same units: each component has a
+  // budget of its own, so no projection is left undecided by the work of
+  // another or by the components' order. Its free sets are closed level by
+  // level, and one level holds at most projection_sets of them (24 bytes
+  // each, two levels at a time): more than the largest level of 20 names,
+  // C(20, 10) = 184,756, so that every component of up to 20 names is
+  // decided, within about 25 MiB.
+  std::uint64_t projection_budget = std::uint64_t{1} << 28;
+  std::size_t projection_sets = std::size_t{1} << 19;
 
   // --- The design check (the join, keys and normal forms) ---
 
