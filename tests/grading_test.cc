@@ -241,9 +241,14 @@ TEST(Grading, VerdictsOnRandomAnswersAreTheReferences) {
       const dependency_set& f = exercise.model.dependencies;
       const dependency_set& g = answer.model.dependencies;
 
+      // R: every name of the exercise's components and dependencies.
       relation r, theirs;
       for (const relation& c : exercise.model.components)
         r.insert(c.begin(), c.end());
+      for (const dependency& dep : f) {
+        r.insert(dep.first.begin(), dep.first.end());
+        r.insert(dep.second.begin(), dep.second.end());
+      }
       for (const relation& c : d) theirs.insert(c.begin(), c.end());
       EXPECT_EQ(graded.passes(criterion::names), r == theirs);
       EXPECT_EQ(graded.passes(criterion::preserving),

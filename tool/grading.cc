@@ -28,6 +28,17 @@ relation names_of(const decomposition& components) {
   return all;
 }
 
+// The exercise's R, as the design tools read it: every name of its
+// components and of its dependencies.
+relation schema_of(const input_model& exercise) {
+  relation all = names_of(exercise.components);
+  for (const dependency& d : exercise.dependencies) {
+    all.insert(d.first.begin(), d.first.end());
+    all.insert(d.second.begin(), d.second.end());
+  }
+  return all;
+}
+
 relation difference(const relation& a, const relation& b) {
   relation out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
@@ -196,7 +207,7 @@ graded_answer::graded_answer(const annotated_input& exercise,
   judge_ = std::make_unique<explainer>(judged_->model.components,
                                        judged_->component_of,
                                        judged_->model.dependencies, limits);
-  const relation r = names_of(exercise.model.components);
+  const relation r = schema_of(exercise.model);
   const relation theirs = names_of(answer.model.components);
   missing_ = difference(r, theirs);
   extra_ = difference(theirs, r);
