@@ -36,6 +36,13 @@ Adversarial shapes, each built against a shortcut of the engine; all but
                  every cycle component.
   cycle_wide     'cycle_tests' plus one component holding every other cycle
                  name.
+Projection shapes, one component of SIZE names for --project:
+
+  project_chain  the chain A0->A1->... as one component, after 20 others.
+  project_dense  SIZE of 2 x SIZE names, 4 x SIZE random dependencies.
+  project_small  pairs Ai->Bi, and 3,000 dependencies Ai,Aj->Ck that leave.
+  project_free   each name follows from all the others: 2^SIZE free sets.
+
 Report shapes, whose full explanation is quadratic in the input:
 
   lost_chain     components {Ai, Ai+1} with Ai->Ai+1, and Ai->Q for every i,
@@ -464,6 +471,51 @@ def random_wide(size, rng):
     return components, dependencies
 
 
+def project_chain(size, rng):
+    """One component of SIZE names A0..A(SIZE-1) with the chain Ai->Ai+1,
+    listed after 20 components of two names each: its projection is the
+    chain itself."""
+    names = ["A%d" % i for i in range(size)]
+    components = ["X%d,Y%d" % (i, i) for i in range(20)] + [",".join(names)]
+    dependencies = ["%s->%s" % (a, b) for a, b in zip(names, names[1:])]
+    dependencies += ["X%d->Y%d" % (i, i) for i in range(20)]
+    return components, dependencies
+
+
+def project_dense(size, rng):
+    """One component of SIZE names out of 2 x SIZE, and 4 x SIZE random
+    dependencies with one to three names on the left over all of them, so
+    that much of F runs through names outside the component."""
+    names = ["N%d" % i for i in range(2 * size)]
+    components = [",".join(names[:size])]
+    dependencies = ["%s->%s" % (",".join(rng.sample(names, rng.randint(1, 3))),
+                                rng.choice(names)) for _ in range(4 * size)]
+    return components, dependencies
+
+
+def project_small(size, rng):
+    """One component of SIZE names in pairs Ai, Bi with Ai->Bi, and many
+    small dependencies Ai,Aj->Ck to 3,000 names outside it: its free sets
+    are every set of A names."""
+    half = size // 2
+    component = ["A%d" % i for i in range(half)] + ["B%d" % i for i in range(size - half)]
+    dependencies = ["A%d->B%d" % (i, i) for i in range(min(half, size - half))]
+    for k in range(3000):
+        i, j = rng.sample(range(half), 2)
+        dependencies.append("A%d,A%d->C%d" % (i, j, k))
+    return [",".join(component)], dependencies
+
+
+def project_free(size, rng):
+    """One component of SIZE names in which every name but one leaves the
+    last one to follow: each name follows from all the others, so every
+    set of fewer than SIZE - 1 names is free, the projection's worst case
+    (2^SIZE sets)."""
+    names = ["A%d" % i for i in range(size)]
+    dependencies = [",".join(n for n in names if n != a) + "->" + a for a in names]
+    return [",".join(names)], dependencies
+
+
 SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "failing": failing, "cycle": cycle,
           "cycle_tests": lambda n, rng: cycle(n, rng, n),
@@ -481,7 +533,9 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "cycle_chain": cycle_chain, "gap_chain": gap_chain,
           "key_star": key_star, "lonely_cycles": lonely_cycles,
           "hub_cycles": hub_cycles, "pairs_then_pair": pairs_then_pair,
-          "random_wide": random_wide}
+          "random_wide": random_wide, "project_chain": project_chain,
+          "project_dense": project_dense, "project_small": project_small,
+          "project_free": project_free}
 
 
 def main():

@@ -340,6 +340,46 @@ def toolbox(args, tool, work):
     return lines
 
 
+PROJECTION_SHAPES = ["project_chain", "project_dense", "project_small", "project_free"]
+PROJECTION_SIZES = [12, 16, 20]
+
+
+def projections(args, tool, work):
+    """--project on one component of 12, 16 and 20 names beside the check
+    on the same file, as a ratio, with the peak memory."""
+    print("== projections", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## Projections at textbook sizes", "",
+             "`preservation_explain --project` on one component of 12, 16 and 20 "
+             "names (see `bench/generate.py`: a chain after 20 other components; "
+             "random dense F over twice the names; pairs with 3,000 small "
+             "dependencies that leave the component; and the worst case, every "
+             "name following from all the others, 2^names free sets), beside "
+             "`preservation_check` on the same file: median seconds of three "
+             "rounds, alternating, their ratio, and the explainer's peak memory. "
+             "Decided: whether every component's projection was.", "",
+             "| workload | names | tool (ms) | --project (ms) | ratio | peak MiB | decided |",
+             "|---|---|---|---|---|---|---|"]
+    for shape in PROJECTION_SHAPES:
+        for size in PROJECTION_SIZES:
+            path = workload(work, shape, size)
+            commands = ["%s %s %s/tool.out" % (tool, path, work),
+                        "%s --project %s" % (explain, path)]
+            times = hyperfine(commands, 3, os.path.join(work, "hyperfine.json"),
+                              warmup=1, per_round=1, ignore_status=True)
+            seconds, rss, _ = run_measured([explain, "--project", path])
+            report = subprocess.run([explain, "--json", "--brief", "--project", path],
+                                    stdout=subprocess.PIPE, check=False).stdout
+            decided = all(c["projected"] is not None
+                          for c in json.loads(report)["components"])
+            row = "| %s | %d | %.1f | %.1f | %.1f | %.1f | %s |" % (
+                shape, size, times[0] * 1e3, times[1] * 1e3, times[1] / times[0],
+                rss / 1024, "yes" if decided else "no")
+            print(row, flush=True)
+            lines.append(row)
+    return lines
+
+
 GRADER_EXERCISE = "A,B,C,D,E,F,G,H\n\nA->B\nB,C->D\nD->E\nE,F->G\nG->H\nH->A\nC->F\n"
 GRADER_CLASSES = [1000, 4000]
 
@@ -523,6 +563,9 @@ def main():
                         help="run only the designer's tools (--cover, --synthesize, "
                         "--closure) beside the tool, and put their table into "
                         "results.md")
+    parser.add_argument("--only-projections", action="store_true",
+                        help="run only --project at 12, 16 and 20 names, and put "
+                        "its table into results.md")
     parser.add_argument("--only-grader", action="store_true",
                         help="run only the grader on classes of answers, and put "
                         "its table into results.md")
@@ -555,6 +598,9 @@ def main():
         return
     if args.only_toolbox:
         replace_section(toolbox(args, tool, work))
+        return
+    if args.only_projections:
+        replace_section(projections(args, tool, work))
         return
     if args.only_grader:
         replace_section(grader(args, work))
@@ -644,6 +690,7 @@ def main():
     lines += explainer_shapes(args, tool, work)
     lines += reports(args, tool, work)
     lines += design(args, work)
+    lines += projections(args, tool, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s and %s" % (os.path.join(RESULTS, "results.md"), plot))

@@ -556,7 +556,8 @@ projection_evidence explainer::project(std::size_t c) {
   if (!s.projection_ws)
     s.projection_ws.emplace(s.m.attribute_count, s.m.dependency_count());
   const internal::projection_found found = internal::project_names(
-      s.m, s.f.closures(), c_ids, out.budget, out.max_sets, *s.projection_ws);
+      s.m, s.f.closures(), c_ids, out.budget, out.max_sets,
+      s.limits.projection_dense_names, *s.projection_ws);
   out.spent = found.spent;
   out.too_many_sets = found.why == internal::projection_found::stop::sets;
   if (!found.cover) return out;

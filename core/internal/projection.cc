@@ -29,6 +29,18 @@ class local_closure {
   std::vector<std::uint32_t> unconditional;
 
   void finish() {
+    // Up to 64 names, a dependency is two masks and a closure whole passes
+    // over them: a few operations a dependency, where counting touches
+    // each name's list.
+    if (names <= 64) {
+      for (std::size_t d = 0; d < lhs.size(); ++d) {
+        std::uint64_t l = 0, r = 0;
+        for (std::uint32_t a : lhs[d]) l |= std::uint64_t{1} << a;
+        for (std::uint32_t a : rhs[d]) r |= std::uint64_t{1} << a;
+        masks_.emplace_back(l, r);
+      }
+      return;
+    }
     by_name.assign(names, {});
     for (std::uint32_t d = 0; d < lhs.size(); ++d) {
       if (lhs[d].empty()) unconditional.push_back(d);
@@ -41,7 +53,23 @@ class local_closure {
 
   // The names of C that closure(seed) holds, seed a mask over C; adds its
   // work to work.
-  std::uint64_t close(std::uint64_t seed, std::size_t n, std::uint64_t& work) {
+  // Every name of seed's closure is known to be in it, `known` too: the
+  // passes start from both.
+  std::uint64_t close(std::uint64_t seed, std::uint64_t known, std::size_t n,
+                      std::uint64_t& work) {
+    if (names <= 64) {
+      std::uint64_t s = seed | known;
+      for (bool changed = true; changed;) {
+        changed = false;
+        work += masks_.size();
+        for (const auto& [l, r] : masks_)
+          if ((l & ~s) == 0 && (r & ~s) != 0) {
+            s |= r;
+            changed = true;
+          }
+      }
+      return n == 64 ? s : s & ((std::uint64_t{1} << n) - 1);
+    }
     ++epoch_;
     members_.clear();
     for (std::size_t k = 0; k < n; ++k)
@@ -73,6 +101,7 @@ class local_closure {
     for (std::uint32_t a : rhs[d]) hold(a);
   }
 
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> masks_;
   std::uint32_t epoch_ = 0;
   std::vector<std::uint32_t> held_, counted_, missing_;
   std::vector<std::uint32_t> members_;
@@ -111,7 +140,7 @@ projection_found project_names(const interned_model& m,
                                const closure_index& index,
                                const std::vector<attribute_id>& c,
                                std::uint64_t budget, std::size_t max_sets,
-                               closure_workspace& ws) {
+                               std::size_t dense_names, closure_workspace& ws) {
   projection_found out;
   const std::size_t n = c.size();
   std::uint64_t& work = out.spent;
@@ -181,8 +210,12 @@ projection_found project_names(const interned_model& m,
 
   // The free sets level by level, each level ascending by its masks.
   std::vector<projected> found;
-  std::vector<free_set> level = {{0, lc.close(0, n, work), 0}};
+  std::vector<free_set> level = {{0, lc.close(0, 0, n, work), 0}};
   std::vector<free_set> next;
+  // Up to dense_names names, a level of more than a few hundred sets is
+  // looked up in a table of 2^n slots, made when first needed, not searched.
+  const bool may_be_dense = n <= std::min<std::size_t>(dense_names, 24);
+  std::vector<std::uint32_t> slot;
   while (!level.empty()) {
     // What each free set of this level is a minimal left side of.
     for (const free_set& x : level) {
@@ -202,8 +235,18 @@ projection_found project_names(const interned_model& m,
     // highest, kept when every subset one smaller is free and no name
     // follows from the others.
     next.clear();
+    const bool dense = may_be_dense && level.size() > 256;
+    if (dense) {
+      if (slot.empty()) slot.assign(std::size_t{1} << n, 0);
+      for (std::uint32_t k = 0; k < level.size(); ++k)
+        slot[level[k].names] = k + 1;
+    }
     auto find = [&](std::uint64_t names) -> const free_set* {
       ++work;
+      if (dense) {
+        const std::uint32_t k = slot[names];
+        return k != 0 ? &level[k - 1] : nullptr;
+      }
       const auto it = std::lower_bound(
           level.begin(), level.end(), names,
           [](const free_set& s, std::uint64_t v) { return s.names < v; });
@@ -232,10 +275,12 @@ projection_found project_names(const interned_model& m,
           out.why = projection_found::stop::sets;
           return out;
         }
-        next.push_back({y, lc.close(y, n, work), below});
+        next.push_back({y, lc.close(y, below, n, work), below});
         if (past_budget()) return out;
       }
     }
+    if (dense)
+      for (const free_set& x : level) slot[x.names] = 0;
     std::sort(
         next.begin(), next.end(),
         [](const free_set& a, const free_set& b) { return a.names < b.names; });

@@ -56,14 +56,16 @@ struct projection_found {
 
 // Projects the dependencies of index (over m) onto the names c, in that
 // order, within `budget` work units and at most `max_sets` free sets held
-// in one level. ws is scratch for one closure under the whole of F.
+// in one level; with at most `dense_names` names (24 at most) a level is
+// looked up in a table of 2^names slots instead of searched. ws is scratch
+// for one closure under the whole of F.
 // REQUIRES: c.size() <= kMaxMaskNames, c's ids distinct; ws made for m's
 // attribute and dependency counts.
 projection_found project_names(const interned_model& m,
                                const closure_index& index,
                                const std::vector<attribute_id>& c,
                                std::uint64_t budget, std::size_t max_sets,
-                               closure_workspace& ws);
+                               std::size_t dense_names, closure_workspace& ws);
 
 }  // namespace pc::internal
 

@@ -63,6 +63,10 @@ struct tuning {
   // decided, within about 25 MiB.
   std::uint64_t projection_budget = std::uint64_t{1} << 28;
   std::size_t projection_sets = std::size_t{1} << 19;
+  // Components of at most this many names (24 at most) find a level's sets
+  // in a table of 2^names slots, 4 MiB at 20, instead of by a binary
+  // search: four times faster on the widest levels.
+  std::size_t projection_dense_names = 20;
 
   // --- The design check (the join, keys and normal forms) ---
 
