@@ -57,10 +57,20 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
        cover_judgement::side::answer,
        kind::redundant,
        5},
+      // The join cannot give R back without E.
       {"a missing name",
        "A,B\nB,C\nA,D\n\nA->B\nB->C\nC,D->E\n",
-       {c::names, c::preserving},
+       {c::names, c::lossless, c::preserving},
        "{E}"},
+      // Nothing passes vacuously: not 3NF, not preserving, not a cover.
+      {"no components",
+       "",
+       {c::names, c::lossless, c::preserving, c::bcnf, c::third, c::second,
+        c::cover, c::minimal_cover},
+       "{A, B, C, D, E}",
+       "",
+       3,
+       cover_judgement::side::exercise},
       {"an extra name",
        "A,B\nB,C\nC,D,E\nA,D,Z\n\nA->B\nB->C\nC,D->E\n",
        {c::names},
@@ -250,12 +260,18 @@ TEST(Grading, VerdictsOnRandomAnswersAreTheReferences) {
         r.insert(dep.second.begin(), dep.second.end());
       }
       for (const relation& c : d) theirs.insert(c.begin(), c.end());
+      // An answer of no components meets nothing.
+      if (d.empty()) {
+        for (criterion k : kAllCriteria) EXPECT_FALSE(graded.passes(k));
+        continue;
+      }
       EXPECT_EQ(graded.passes(criterion::names), r == theirs);
       EXPECT_EQ(graded.passes(criterion::preserving),
                 reference::is_dependency_preserving(d, f));
+      // The join gives back only the names the components hold.
       if (graded.join().decided) {
         EXPECT_EQ(graded.passes(criterion::lossless),
-                  reference::is_lossless(d, f));
+                  reference::is_lossless(d, f) && includes(theirs, r));
       }
       bool decided = true;
       int lowest = 0;

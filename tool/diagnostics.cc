@@ -95,11 +95,15 @@ void print_out_of_memory(std::string_view program,
   print_error(program, format_message(pattern, {display(path)}));
 }
 
+std::string file_error_text(const char* pattern,
+                            const std::filesystem::path& path, int error) {
+  if (error == 0) error = EIO;
+  return format_message(pattern, {display(path), system_reason(error)});
+}
+
 void print_file_error(std::string_view program, const char* pattern,
                       const std::filesystem::path& path, int error) {
-  if (error == 0) error = EIO;
-  print_error(program,
-              format_message(pattern, {display(path), system_reason(error)}));
+  print_error(program, file_error_text(pattern, path, error));
 }
 
 }  // namespace pc

@@ -45,6 +45,9 @@ void print_out_of_memory(std::string_view program,
 // translated text such as tr("cannot open input '%1$s': %2$s").
 void print_file_error(std::string_view program, const char* pattern,
                       const std::filesystem::path& path, int error);
+// The message print_file_error writes, without the program's name.
+std::string file_error_text(const char* pattern,
+                            const std::filesystem::path& path, int error);
 
 }  // namespace pc
 

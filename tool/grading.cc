@@ -238,11 +238,16 @@ const std::vector<std::size_t>& graded_answer::below(criterion form) const {
 }
 
 bool graded_answer::passes(criterion c) const {
+  // An answer of no components meets nothing, however vacuously true a
+  // criterion would be of it.
+  if (no_components()) return false;
   switch (c) {
     case criterion::names:
       return missing_.empty() && extra_.empty();
     case criterion::lossless:
-      return join_.lossless;
+      // The join gives back only the names the components hold: with one
+      // of R's missing it cannot give R back.
+      return join_.lossless && missing_.empty();
     case criterion::preserving:
       return judge_->preserving();
     case criterion::bcnf:

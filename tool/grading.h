@@ -1,5 +1,5 @@
-// A student's answer judged against an exercise: the exercise gives R (the
-// union of its components) and F (its dependencies); the answer gives a
+// A student's answer judged against an exercise: the exercise gives R (every
+// name of its components and dependencies) and F (its dependencies); the answer gives a
 // decomposition of R and, where asked for, a cover of F. Every decision is
 // the explainer's own, made for the answer's components under the
 // exercise's F; this file only says which of them each criterion asks.
@@ -88,7 +88,10 @@ class graded_answer {
   graded_answer& operator=(const graded_answer&) = delete;
 
   const std::vector<criterion>& expected() const { return expected_; }
-  // Whether every expected criterion holds, and whether c does.
+  // Whether every expected criterion holds, and whether c does. Nothing
+  // passes vacuously: an answer with no components meets no criterion,
+  // and `lossless` fails when a name of R is in no component (the join
+  // cannot give R back); the forms are judged on the components there are.
   // REQUIRES for passes: c is expected.
   bool pass() const;
   bool passes(criterion c) const;
@@ -99,6 +102,8 @@ class graded_answer {
   const annotated_input& judged() const { return *judged_; }
   explainer& judge() { return *judge_; }
 
+  // Whether the answer lists no component at all.
+  bool no_components() const { return judged_->component_count() == 0; }
   // names: R's names that no component of the answer holds, and the
   // answer's names that R lacks.
   const relation& missing() const { return missing_; }

@@ -117,37 +117,61 @@ struct options {
   std::vector<fs::path> inputs;
 };
 
-// Reads the input file at path; unset, having said why, when it cannot be
-// opened or read.
-std::optional<pc::annotated_input> read_file(const fs::path& path) {
+// An input file read, or why it could not be.
+struct read_result {
+  std::optional<pc::annotated_input> input;
+  std::string error;  // set when input is not
+};
+
+// Reads the input file at path; unset, with the reason, when it cannot be
+// opened or read, or holds a NUL byte (a binary file, not a text one).
+read_result read_file(const fs::path& path) {
   errno = 0;
+  std::error_code kind;
+  if (fs::is_directory(path, kind))
+    return {std::nullopt,
+            pc::format_message(pc::tr("cannot read input '%s': it is a folder"),
+                               {pc::display(path)})};
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
-                         path, errno);
-    return std::nullopt;
-  }
+  if (!file)
+    return {std::nullopt,
+            pc::file_error_text(pc::tr("cannot open input '%1$s': %2$s"), path,
+                                errno)};
   pc::annotated_input input = pc::read_annotated_input(file);
-  if (file.bad()) {
-    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
-                         path, errno);
-    return std::nullopt;
-  }
-  return input;
+  if (file.bad())
+    return {std::nullopt,
+            pc::file_error_text(pc::tr("cannot read input '%1$s': %2$s"), path,
+                                errno)};
+  for (const pc::source_line& line : input.lines)
+    if (line.text.find('\0') != std::string::npos)
+      return {std::nullopt,
+              pc::format_message(
+                  pc::tr("cannot read input '%s': it holds a NUL byte, so it "
+                         "is not a text file"),
+                  {pc::display(path)})};
+  return {std::move(input), ""};
 }
+
+// One answer the command line names: a file, or a folder that could not
+// be listed, with the reason.
+struct named_answer {
+  fs::path path;
+  std::string error;
+};
 
 // The answers the command line names: each file as given, and for a
 // folder, the files in it (not below it) whose names do not start with a
 // dot, in byte order of their names. A folder stands in for a wildcard,
-// which the Windows executable does not expand. Unset, having said why,
-// when a folder cannot be listed.
-std::optional<std::vector<fs::path>> answers_named(
-    const std::vector<fs::path>& given) {
-  std::vector<fs::path> out;
+// which the Windows executable does not expand. A folder that cannot be
+// listed is an answer with its reason, so that it gets a row; one that
+// holds no files is said on stderr and sets trouble.
+std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
+                                        bool& trouble) {
+  std::vector<named_answer> out;
   for (const fs::path& path : given) {
     std::error_code error;
     if (!fs::is_directory(path, error)) {
-      out.push_back(path);
+      out.push_back({path, ""});
       continue;
     }
     std::vector<fs::path> inside;
@@ -159,39 +183,58 @@ std::optional<std::vector<fs::path>> answers_named(
         inside.push_back(it->path());
     }
     if (error) {
-      pc::print_file_error(kProgram, pc::tr("cannot read folder '%1$s': %2$s"),
-                           path, error.value());
-      return std::nullopt;
+      out.push_back(
+          {path, pc::file_error_text(pc::tr("cannot read folder '%1$s': %2$s"),
+                                     path, error.value())});
+      continue;
+    }
+    if (inside.empty()) {
+      pc::print_error(
+          kProgram,
+          pc::format_message(pc::tr("folder '%s' holds no answer files"),
+                             {pc::display(path)}));
+      trouble = true;
+      continue;
     }
     std::sort(inside.begin(), inside.end(),
               [](const fs::path& a, const fs::path& b) {
                 return pc::display(a.filename()) < pc::display(b.filename());
               });
-    out.insert(out.end(), inside.begin(), inside.end());
+    for (fs::path& file : inside) out.push_back({std::move(file), ""});
   }
   return out;
 }
 
 int grade(const options& o) {
   const fs::path& exercise_path = o.inputs[0];
-  const std::optional<pc::annotated_input> exercise = read_file(exercise_path);
-  if (!exercise) return kExitTrouble;
+  const read_result read = read_file(exercise_path);
+  if (!read.input) {
+    pc::print_error(kProgram, read.error);
+    return kExitTrouble;
+  }
+  const pc::annotated_input& exercise = *read.input;
   bool trouble = false, failed = false;
-  pc::grade_writer writer(std::cout, pc::display(exercise_path), *exercise,
+  pc::grade_writer writer(std::cout, pc::display(exercise_path), exercise,
                           o.expected, o.format, o.person);
-  const std::optional<std::vector<fs::path>> answers = answers_named(
-      std::vector<fs::path>(o.inputs.begin() + 1, o.inputs.end()));
-  for (const fs::path& path : answers ? *answers : std::vector<fs::path>{}) {
-    const std::optional<pc::annotated_input> answer = read_file(path);
-    if (!answer) {
+  const std::vector<named_answer> answers = answers_named(
+      std::vector<fs::path>(o.inputs.begin() + 1, o.inputs.end()), trouble);
+  for (const named_answer& named : answers) {
+    read_result answer = named.error.empty()
+                             ? read_file(named.path)
+                             : read_result{std::nullopt, named.error};
+    if (!answer.input) {
+      // The answer still gets its row, every criterion failed, so that no
+      // student drops out of the grades unseen.
+      pc::print_error(kProgram, answer.error);
+      writer.add_error(pc::display(named.path), answer.error);
       trouble = true;
       continue;
     }
-    pc::graded_answer graded(*exercise, *answer, o.expected);
+    pc::graded_answer graded(exercise, *answer.input, o.expected);
     failed = failed || !graded.pass();
-    writer.add(pc::display(path), graded, pc::find_warnings(*answer));
+    writer.add(pc::display(named.path), graded,
+               pc::find_warnings(*answer.input));
   }
-  trouble = trouble || !answers;
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
   return trouble ? kExitTrouble : failed ? kExitFail : kExitPass;

@@ -18,13 +18,57 @@ std::string counted(const char* pattern, std::size_t n) {
   return format_message(pattern, {count_text(n)});
 }
 
+// A criterion as a person's report names it: its --expect keyword, and in
+// another language the translation with the keyword in parentheses.
+std::string criterion_label(criterion c) {
+  const std::string keyword(criterion_name(c));
+  const char* label = nullptr;
+  switch (c) {
+    case criterion::names:
+      label = tr("names");
+      break;
+    case criterion::lossless:
+      label = tr("lossless");
+      break;
+    case criterion::preserving:
+      label = tr("preserving");
+      break;
+    case criterion::bcnf:
+      label = tr("bcnf");
+      break;
+    case criterion::third:
+      label = tr("3nf");
+      break;
+    case criterion::second:
+      label = tr("2nf");
+      break;
+    case criterion::cover:
+      label = tr("cover");
+      break;
+    case criterion::minimal_cover:
+      label = tr("minimal-cover");
+      break;
+  }
+  return keyword == label ? keyword : std::string(label) + " (" + keyword + ")";
+}
+
 std::string criteria_text(const std::vector<criterion>& criteria) {
   std::string out;
   for (criterion c : criteria) {
     if (!out.empty()) out += ", ";
-    out += criterion_name(c);
+    out += criterion_label(c);
   }
   return out;
+}
+
+// A file's name without its folder and its extension: the student's id in
+// a gradebook, where the path is the file.
+std::string file_id(const std::string& file) {
+  const std::size_t slash = file.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
 }
 
 // The explainer's report of the answer's components under the exercise's
@@ -185,9 +229,9 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
       break;
     }
     case grade_format::csv:
-      out_ << "answer,pass";
+      out_ << "answer,id,pass,warnings";
       for (criterion c : expected_) out_ << "," << criterion_name(c);
-      out_ << "\n";
+      out_ << ",error\n";
       break;
   }
 }
@@ -209,10 +253,49 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       add_json(file, answer, warnings.size());
       break;
     case grade_format::csv:
-      out_ << csv_field(utf8_text(file)) << "," << (pass ? "pass" : "fail");
+      out_ << csv_field(utf8_text(file)) << ","
+           << csv_field(utf8_text(file_id(file))) << ","
+           << (pass ? "pass" : "fail") << "," << warnings.size();
       for (criterion c : expected_)
         out_ << "," << (answer.passes(c) ? "pass" : "fail");
-      out_ << "\n";
+      out_ << ",\n";
+      break;
+  }
+  ++answers_;
+}
+
+void grade_writer::add_error(const std::string& file,
+                             const std::string& reason) {
+  passes_.resize(expected_.size());
+  switch (format_) {
+    case grade_format::person:
+      sink_->section(report_part::answer,
+                     format_message(tr("Answer %s (fails)"), {utf8_text(file)}));
+      sink_->paragraph(
+          format_message(tr("It could not be graded: %s. Every criterion "
+                            "fails."),
+                         {utf8_text(reason)}));
+      break;
+    case grade_format::json: {
+      json criteria = json::object();
+      for (criterion c : expected_)
+        criteria[std::string(criterion_name(c))] = {{"pass", false}};
+      const json entry = {{"file", utf8_text(file)},
+                          {"id", utf8_text(file_id(file))},
+                          {"pass", false},
+                          {"warnings", 0},
+                          {"error", utf8_text(reason)},
+                          {"no_components", false},
+                          {"criteria", std::move(criteria)}};
+      out_ << (answers_ > 0 ? "," : "")
+           << entry.dump(-1, ' ', false, json::error_handler_t::strict);
+      break;
+    }
+    case grade_format::csv:
+      out_ << csv_field(utf8_text(file)) << ","
+           << csv_field(utf8_text(file_id(file))) << ",fail,0";
+      for (std::size_t k = 0; k < expected_.size(); ++k) out_ << ",fail";
+      out_ << "," << csv_field(utf8_text(reason)) << "\n";
       break;
   }
   ++answers_;
@@ -257,12 +340,24 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
     if (answer.passes(c)) holding.push_back(c);
   if (!holding.empty())
     sink.paragraph(format_message(tr("Holds: %s."), {criteria_text(holding)}));
+  if (answer.no_components()) {
+    sink.paragraph(
+        tr("The answer has no components, so it meets no criterion."));
+    for (criterion c : expected_)
+      sink.entry(0, format_message(tr("%s: fails"), {criterion_label(c)}),
+                 entry_state::fails);
+    return;
+  }
   for (criterion c : expected_) {
     if (answer.passes(c)) continue;
-    sink.entry(
-        0, format_message(tr("%s: fails"), {std::string(criterion_name(c))}),
-        entry_state::fails);
-    if (c == criterion::names) {
+    sink.entry(0, format_message(tr("%s: fails"), {criterion_label(c)}),
+               entry_state::fails);
+    if (c == criterion::lossless && !answer.missing().empty()) {
+      sink.paragraph(format_message(
+          tr("The join cannot give all the exercise's attributes back: no "
+             "component holds %s."),
+          {relation_text(answer.missing(), kReadableNames)}));
+    } else if (c == criterion::names) {
       if (!answer.missing().empty())
         sink.paragraph(
             format_message(tr("In no component of the answer: %s."),
@@ -299,9 +394,12 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
     if (answer.passes(c) ||
         !(c == criterion::lossless || c == criterion::preserving || is_form(c)))
       continue;
+    // A join that fails only for want of a name has its evidence above;
+    // the explainer's entry would call the components' own join lossless.
+    if (c == criterion::lossless && answer.join().lossless) continue;
     sink.section(report_part::evidence,
                  format_message(tr("Evidence for %2$s in %1$s"),
-                                {shown, std::string(criterion_name(c))}));
+                                {shown, criterion_label(c)}));
     const report_limits& limits = judged.source.limits;
     if (c == criterion::lossless) {
       report_join_entry(judged.source, sink);
@@ -336,6 +434,7 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
         break;
       case criterion::lossless: {
         if (answer.passes(c)) break;
+        verdict["missing"] = relation_json(answer.missing());
         const join_evidence join = join_entry_of(judged.source).evidence;
         verdict["decided"] = join.decided;
         verdict["underivable"] = names_json(names, join.underivable);
@@ -434,8 +533,11 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
     criteria[std::string(criterion_name(c))] = std::move(verdict);
   }
   const json entry = {{"file", utf8_text(file)},
+                      {"id", utf8_text(file_id(file))},
                       {"pass", answer.pass()},
                       {"warnings", warnings},
+                      {"error", nullptr},
+                      {"no_components", answer.no_components()},
                       {"criteria", std::move(criteria)}};
   out_ << (answers_ > 0 ? "," : "")
        << entry.dump(-1, ' ', false, json::error_handler_t::strict);
@@ -455,7 +557,7 @@ void grade_writer::end() {
           sink_->step(
               format_message(tr_n("%1$s: %2$s of %3$s answer passes",
                                   "%1$s: %2$s of %3$s answers pass", answers_),
-                             {std::string(criterion_name(expected_[k])),
+                             {criterion_label(expected_[k]),
                               count_text(passes_[k]), count_text(answers_)}));
       sink_->end();
       break;

@@ -26,7 +26,7 @@ enum class grade_format { person, json, csv };
 constexpr std::size_t kMaxGradeWarnings = 12;
 
 // The JSON report's "schema_version" (docs/grading.md).
-constexpr unsigned kGradeSchemaVersion = 1;
+constexpr unsigned kGradeSchemaVersion = 2;
 
 // Writes the grades of answers to one exercise: begun by the constructor,
 // an answer at a time by add, ended by end.
@@ -35,11 +35,14 @@ constexpr unsigned kGradeSchemaVersion = 1;
 //    part of the explainer's evidence for each failed one; then how many
 //    answers passed, in all and for each criterion.
 //  - json: {"schema_version", "exercise", "expected": [NAME],
-//    "answers": [{"file", "pass", "warnings",
-//    "criteria": {NAME: {"pass", ...}}}]},
+//    "answers": [{"file", "id", "pass", "warnings", "error",
+//    "no_components", "criteria": {NAME: {"pass", ...}}}]},
 //    the evidence's names as UTF-8 strings (docs/grading.md).
-//  - csv: "answer,pass," and the criteria's names, then a row per answer
-//    of its file and "pass" or "fail" in each column (RFC 4180 quoting).
+//  - csv: "answer,id,pass,warnings,", the criteria's names and "error",
+//    then a row per answer: its file, its id (the file's name without
+//    folder and extension), "pass" or "fail" for the whole, its warnings'
+//    count, "pass" or "fail" for each criterion, and why it could not be
+//    graded, if it could not (RFC 4180 quoting).
 // REQUIRES: out, exercise and expected outlive the writer.
 class grade_writer {
  public:
@@ -56,6 +59,9 @@ class grade_writer {
   // them, so that a misread answer is looked at, not only graded.
   void add(const std::string& file, graded_answer& answer,
            const std::vector<input_warning>& warnings = {});
+  // An answer that could not be read: its row, every criterion failed,
+  // with the reason (the `error` of the JSON and the CSV).
+  void add_error(const std::string& file, const std::string& reason);
   void end();
 
  private:

@@ -472,7 +472,8 @@ class GraderTest(ToolTestCase):
                 run = self.grade("--csv", "exercise.txt", *answers)
                 self.assertEqual((run.status, run.stderr), (status, b""))
                 rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()
-                self.assertEqual(rows[0], "answer,pass,names,lossless,preserving,3nf")
+                self.assertEqual(rows[0], "answer,id,pass,warnings,names,lossless,"
+                                 "preserving,3nf,error")
                 self.assertEqual(len(rows), 1 + len(answers))
 
     def test_command_line_trouble_is_status_2_with_one_line_and_the_usage(self):
@@ -512,9 +513,30 @@ class GraderTest(ToolTestCase):
         self.assertEqual(run.status, 2)
         self.assertRegex(run.stderr.decode(), r"\Apreservation_grade: cannot open input "
                          r"'missing\.txt': .+\r?\n\Z")
-        self.assertIn(b"good.txt,pass", run.stdout)
+        rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()
+        # The missing file keeps its row, every criterion failed, with why.
+        self.assertRegex(rows[1], r"\Amissing\.txt,missing,fail,0,fail,fail,fail,fail,"
+                         r"cannot open input 'missing\.txt': .+\Z")
+        self.assertEqual(rows[2], "good.txt,good,pass,0,pass,pass,pass,pass,")
         run = self.grade("missing.txt", "good.txt")
         self.assertEqual((run.status, run.stdout), (2, b""))
+
+    def test_every_file_named_is_a_row_and_an_empty_folder_is_trouble(self):
+        write(self.path("binary.txt"), b"A,B\0\n\nA->B\n")
+        os.makedirs(self.path("empty"))
+        for answers, errors in [(["binary.txt"], ["NUL byte"]), (["empty"], [])]:
+            with self.subTest(answers=answers):
+                run = self.grade("--json", "exercise.txt", *answers, "good.txt")
+                self.assertEqual(run.status, 2)
+                entries = json.loads(run.stdout)["answers"]
+                self.assertEqual([e["error"] is not None for e in entries],
+                                 [True] * len(errors) + [False])
+                for entry, error in zip(entries, errors):
+                    self.assertIn(error, entry["error"])
+                    self.assertFalse(any(c["pass"] for c in entry["criteria"].values()))
+        run = self.grade("exercise.txt", "empty")
+        self.assertEqual(run.status, 2)
+        self.assertIn(b"holds no answer files", run.stderr)
 
     def test_an_exercise_is_written_once_and_never_replaces_a_file(self):
         run = self.grade("--exercise=9", "--plant=lost", "week")
