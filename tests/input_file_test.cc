@@ -152,5 +152,68 @@ TEST(ReadInput, StopsWhenTheOutputFails) {
   EXPECT_TRUE(model.components.empty());
 }
 
+// The forgiving reading: what a person obviously meant, each change said;
+// a line it does not change reads as the exact rules read it.
+TEST(ForgivingReading, ReadsWhatAPersonMeantAndSaysWhatItChanged) {
+  struct test_case {
+    const char* file;
+    bool letters;
+    const char* components;
+    const char* dependencies;
+    std::vector<unsigned> forgiven;  // per line
+  };
+  const unsigned bom = forgave_byte_order_mark, blanks = forgave_blanks,
+                 arrow = forgave_arrow, braces = forgave_braces,
+                 letters = forgave_letters, blank_line = forgave_blank_line;
+  const test_case cases[] = {
+      {"\xEF\xBB\xBF"
+       "A,B\n\nA->B\n",
+       false,
+       "{A, B}",
+       "{A}->{B}",
+       {bom, 0, 0}},
+      {"A, B\n\nA -> B\n", false, "{A, B}", "{A}->{B}", {blanks, 0, blanks}},
+      {"A,B\n\nA\xE2\x86\x92"
+       "B\nB=>A\n",
+       false,
+       "{A, B}",
+       "{A}->{B}; {B}->{A}",
+       {0, 0, arrow, arrow}},
+      {"{A, B}\n\n{A} -> {B}\n",
+       false,
+       "{A, B}",
+       "{A}->{B}",
+       {braces | blanks, 0, braces | blanks}},
+      {"ABC\n\nAB->C\n",
+       true,
+       "{A, B, C}",
+       "{A, B}->{C}",
+       {letters, 0, letters}},
+      {"A1B'C\n\nA1->B'\n", true, "{A1, B', C}", "{A1}->{B'}", {letters, 0, 0}},
+      // Without the letters notation a run of capitals is one name.
+      {"ABC\n\nAB->C\n", false, "{ABC}", "{AB}->{C}", {0, 0, 0}},
+      // A line of blanks is empty: the separator.
+      {"A,B\n  \nA->B\n", false, "{A, B}", "{A}->{B}", {0, blank_line, 0}},
+      // A hyphen inside a left-side name stays: the arrow cuts the line.
+      {"A-1,B\n\nA-1->B\n", false, "{A-1, B}", "{A-1}->{B}", {0, 0, 0}},
+      // Trailing blanks go in the exact reading too.
+      {"A,B  \n\nA->B  \n", false, "{A, B}", "{A}->{B}", {0, 0, 0}},
+  };
+  for (const test_case& c : cases) {
+    SCOPED_TRACE(escaped(c.file));
+    std::istringstream in(c.file);
+    const annotated_input input =
+        read_annotated_input(in, kPosix, reading{true, c.letters});
+    std::string components;
+    for (const relation& r : input.model.components)
+      components += (components.empty() ? "" : "; ") + to_text(r);
+    EXPECT_EQ(components, c.components);
+    EXPECT_EQ(to_text(input.model.dependencies), c.dependencies);
+    std::vector<unsigned> forgiven;
+    for (const source_line& l : input.lines) forgiven.push_back(l.forgiven);
+    EXPECT_EQ(forgiven, c.forgiven);
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -31,18 +31,18 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
     std::string expected;
   };
   const test_case cases[] = {
-      {"A,B\n\nA -> B\n", "3:blank_edge 3:unknown_name"},
-      {"A, B\n\nA->B\n", "1:blank_edge 3:unknown_name"},
+      {"A,B\n\nA -> B\n", "3:blank_edge 3:unknown_name 3:forgiving_reading"},
+      {"A, B\n\nA->B\n", "1:blank_edge 1:forgiving_reading 3:unknown_name"},
       {"A,,B\n\nA->B\n", "1:empty_name"},
       {"A,\n\nA->B\n", "1:empty_name 3:unknown_name"},
       {"A,B\n\nA->\n", "3:empty_name 3:unknown_name"},
-      {"A,B\n\nA->B\n   \n", "4:empty_name"},
+      {"A,B\n\nA->B\n   \n", "4:empty_name 4:forgiving_reading"},
       {"A,B\n\nA-B\n", "3:empty_name 3:hyphen_without_arrow 3:unknown_name"},
       {"A,B\n\nA-\n", "3:empty_name 3:hyphen_without_arrow 3:unknown_name"},
       {"A,B\n\nAB\n",
        "3:empty_name 3:no_hyphen 3:unknown_name 3:letters_as_names"},
       {"A,B\nA->B\n", "0:no_separator 2:arrow_before_separator"},
-      {"A,B\n  \n\nA->B\n", "2:blank_line_component"},
+      {"A,B\n  \n\nA->B\n", "2:blank_line_component 2:forgiving_reading"},
       {"A,B\n\nA->C\n", "3:unknown_name"},
       {"A,B\nB\n\nA->B\n", "2:contained_component"},
       {"A,B\nB,A\n\nA->B\n", "2:contained_component"},
@@ -55,16 +55,18 @@ TEST(FindWarnings, FlagsWhatIsUsuallyAMistake) {
       // A byte-order mark is part of the first name, on line 1 only.
       {"\xEF\xBB\xBF"
        "A,B\nB,C\n\nA->B\n",
-       "1:byte_order_mark 4:unknown_name"},
+       "1:byte_order_mark 1:forgiving_reading 4:unknown_name"},
       {"\xEF\xBB\xBF\n\nA->A\n",
-       "1:byte_order_mark 3:unknown_name 3:trivial_dependency"},
+       "1:byte_order_mark 1:forgiving_reading 3:unknown_name "
+       "3:trivial_dependency"},
       {"A,B\n\xEF\xBB\xBF"
        "B,C\n\nA->B\n",
        ""},
       // Textbook notation: blanks between names, a comment, letters run
       // together.
       {"A B C\nA,B\n\nA->B\n", "1:blank_in_name"},
-      {"A ,B  C\nB,C\n\nB->C\n", "1:blank_edge 1:blank_in_name"},
+      {"A ,B  C\nB,C\n\nB->C\n",
+       "1:blank_edge 1:blank_in_name 1:forgiving_reading"},
       {"# Exercise 3\nA,B\n\nA->B\n", "1:comment_line"},
       {"-- Exercise 3\nA,B\n\nA->B\n", "1:comment_line"},
       {"A,B\n\n# note\nA->B\n",

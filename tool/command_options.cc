@@ -62,4 +62,40 @@ std::optional<std::string> set_language_from(
   return std::nullopt;
 }
 
+bool take_reading_option(const std::string& text, reading& how,
+                         std::optional<std::string>& error) {
+  constexpr std::string_view kReading = "--reading=";
+  constexpr std::string_view kNotation = "--notation=";
+  const std::string_view option(text);
+  if (option.substr(0, kReading.size()) == kReading) {
+    const std::string_view value = option.substr(kReading.size());
+    if (value == "exact" || value == "forgiving")
+      how.forgiving = value == "forgiving";
+    else
+      error = format_message(
+          tr("unknown reading '%s': --reading takes exact or forgiving"),
+          {std::string(value)});
+    return true;
+  }
+  if (option.substr(0, kNotation.size()) == kNotation) {
+    const std::string_view value = option.substr(kNotation.size());
+    if (value == "names" || value == "letters")
+      how.letters = value == "letters";
+    else
+      error = format_message(
+          tr("unknown notation '%s': --notation takes names or letters"),
+          {std::string(value)});
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> reading_error(const reading& how) {
+  if (how.letters && !how.forgiving)
+    return std::string(
+        tr("--notation=letters is a forgiving reading's: it needs "
+           "--reading=forgiving"));
+  return std::nullopt;
+}
+
 }  // namespace pc

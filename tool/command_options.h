@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/input_file.h"
+
 namespace pc {
 
 // One argument as the command line means it.
@@ -28,6 +30,16 @@ std::vector<argument> split_arguments(
 // from the environment. Returns what is wrong when a --lang names no
 // language the tool has or has no value (in the language set).
 std::optional<std::string> set_language_from(const std::vector<argument>& args);
+
+// Reads --reading=exact|forgiving and --notation=names|letters into how.
+// Returns whether text is one of them; error says what is wrong with its
+// value, if anything.
+bool take_reading_option(const std::string& text, reading& how,
+                         std::optional<std::string>& error);
+
+// What is wrong with how once every option is read: the letters notation
+// is a forgiving reading's.
+std::optional<std::string> reading_error(const reading& how);
 
 }  // namespace pc
 

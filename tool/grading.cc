@@ -149,6 +149,19 @@ cover_judgement judge_cover(const annotated_input& exercise,
 
 }  // namespace
 
+bool changes_judging(warning_kind kind) {
+  switch (kind) {
+    case warning_kind::unknown_name:
+    case warning_kind::letters_as_names:
+    case warning_kind::byte_order_mark:
+    case warning_kind::blank_edge:
+    case warning_kind::blank_in_name:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string_view criterion_name(criterion c) {
   switch (c) {
     case criterion::names:

@@ -1,8 +1,8 @@
 // A student's answer judged against an exercise: the exercise gives R (every
-// name of its components and dependencies) and F (its dependencies); the answer gives a
-// decomposition of R and, where asked for, a cover of F. Every decision is
-// the explainer's own, made for the answer's components under the
-// exercise's F; this file only says which of them each criterion asks.
+// name of its components and dependencies) and F (its dependencies); the answer
+// gives a decomposition of R and, where asked for, a cover of F. Every decision
+// is the explainer's own, made for the answer's components under the exercise's
+// F; this file only says which of them each criterion asks.
 #ifndef PRESERVATION_TOOL_GRADING_H_
 #define PRESERVATION_TOOL_GRADING_H_
 
@@ -15,8 +15,15 @@
 
 #include "preservation/explanation.h"
 #include "tool/input_file.h"
+#include "tool/input_warnings.h"
 
 namespace pc {
+
+// Whether an exercise's warning of this kind changes how every answer is
+// judged: a name that only its dependencies use (R holds it, so every
+// answer must), letters that may be names, a byte-order mark or blanks
+// that the reading keeps inside a name.
+bool changes_judging(warning_kind kind);
 
 // What an answer can be asked to be, in the order the grader's reports
 // list them (a CSV's columns).

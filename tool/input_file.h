@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -65,9 +66,57 @@ enum class arrow_form {
   no_hyphen,     // no hyphen at all: the whole line is the left side
 };
 
+// How a forgiving reading changed a line: each a bit of
+// source_line::forgiven.
+enum forgiveness : unsigned {
+  forgave_byte_order_mark = 1,  // a UTF-8 byte-order mark at the start
+  forgave_blanks = 2,           // blanks or tabs around names and arrows
+  forgave_arrow = 4,            // "→" or "=>" for "->"
+  forgave_braces = 8,           // braces around a list, {A, B}
+  forgave_letters = 16,         // a run of capitals, one name each
+  forgave_blank_line = 32,      // a line of blanks, read as empty
+};
+
+// How lines are read. Exact: the byte rules above. Forgiving: what a person
+// obviously meant, each change said by the line's `forgiven`: the changes
+// of forgive_line, then the exact rules on the result.
+struct reading {
+  bool forgiving = false;
+  // With forgiving: a name that is a run of capitals, each with the digits
+  // and primes after it, is one name each (AB->C is A,B->C), as textbooks
+  // write.
+  bool letters = false;
+};
+
+// What a forgiving reading makes of one line: the text the exact rules
+// then read, and the forgiveness bits of what it changed. first_line: the
+// line is the file's first (a byte-order mark may start it); dependency:
+// the line is past the separator, where arrows are read. A dependency's
+// left side is cut at its first "->" only (a hyphen inside a name stays),
+// so that the result is read by parse_forgiven_dependency.
+struct forgiven_text {
+  std::string text;
+  unsigned changes = 0;
+};
+forgiven_text forgive_line(std::string_view line, bool first_line,
+                           bool dependency, const reading& how);
+
+// Splits a forgiven dependency line at its first "->", else as
+// parse_dependency_line does.
+dependency parse_forgiven_dependency(std::string_view line);
+
 // One line exactly as read (its line end removed), and what it became.
 struct source_line {
   std::string text;
+  // What a forgiving reading read instead of text, and what it changed;
+  // unset when it changed nothing or the reading was exact.
+  std::optional<std::string> read_as;
+  unsigned forgiven = 0;
+  // The part of the line the read loop parsed: read_as or text, its
+  // trailing blanks removed.
+  std::string_view parsed() const {
+    return std::string_view(read_as ? *read_as : text).substr(0, parsed_size);
+  }
   line_role role;
   // The length of text once its trailing blanks are removed: the part the
   // read loop parsed.
@@ -102,9 +151,11 @@ struct annotated_input {
 };
 
 // Reads the input by the rules of read_input, with no echo, keeping every
-// line. Stops at a read error (in.bad()), as read_input does.
-annotated_input read_annotated_input(
-    std::istream& in, const text_mode& mode = native_text_mode());
+// line; with a forgiving reading, each line is first changed by
+// forgive_line. Stops at a read error (in.bad()), as read_input does.
+annotated_input read_annotated_input(std::istream& in,
+                                     const text_mode& mode = native_text_mode(),
+                                     const reading& how = {});
 
 // Removes the trailing blanks (0x20) of line, as the read loop does before
 // it parses a line; nothing else is trimmed.

@@ -84,7 +84,7 @@ void check_inner_blanks(const source_line& l, const relation& r,
   if (spaced.empty()) return;
   std::string meant;
   bool blank = false;
-  for (char c : l.text.substr(0, l.parsed_size)) {
+  for (char c : l.parsed()) {
     if (c == ' ') {
       blank = true;
       continue;
@@ -263,9 +263,59 @@ void check_containment(const annotated_input& input,
   }
 }
 
+// What a forgiving reading changed, in words.
+std::string forgiveness_text(unsigned changes) {
+  const std::pair<unsigned, const char*> said[] = {
+      {forgave_byte_order_mark, tr("the byte-order mark at its start dropped")},
+      {forgave_blanks, tr("blanks around names and arrows dropped")},
+      {forgave_arrow, tr("→ or => read as ->")},
+      {forgave_braces, tr("braces around a list dropped")},
+      {forgave_letters, tr("each capital read as a name of its own")},
+      {forgave_blank_line, tr("a line of blanks read as empty")},
+  };
+  std::string out;
+  for (const auto& [bit, text] : said)
+    if (changes & bit) {
+      if (!out.empty()) out += "; ";
+      out += text;
+    }
+  return out;
+}
+
+// A note for each line a forgiving reading changed; with an exact one, for
+// each line it would change, with the option that would.
+void check_forgiving(const annotated_input& input, const reading& how,
+                     std::vector<input_warning>& out) {
+  reading forgiving = how;
+  forgiving.forgiving = true;
+  for (std::size_t i = 0; i < input.lines.size(); ++i) {
+    const source_line& l = input.lines[i];
+    if (how.forgiving) {
+      if (l.forgiven == 0) continue;
+      out.push_back({i + 1, warning_kind::forgiving_reading,
+                     format_message(tr("read as %1$s: %2$s"),
+                                    {name_text(*l.read_as),
+                                     forgiveness_text(l.forgiven)})});
+      continue;
+    }
+    if (l.role != line_role::component && l.role != line_role::dependency)
+      continue;
+    const forgiven_text would = forgive_line(
+        l.text, i == 0, l.role == line_role::dependency, forgiving);
+    if (would.changes == 0) continue;
+    out.push_back(
+        {i + 1, warning_kind::forgiving_reading,
+         format_message(
+             tr("--reading=forgiving would read this line as %1$s: "
+                "%2$s"),
+             {name_text(would.text), forgiveness_text(would.changes)})});
+  }
+}
+
 }  // namespace
 
-std::vector<input_warning> find_warnings(const annotated_input& input) {
+std::vector<input_warning> find_warnings(const annotated_input& input,
+                                         const reading& how) {
   std::vector<input_warning> out;
   std::unordered_set<std::string_view> held;
   for (const relation& r : input.model.components)
@@ -299,6 +349,7 @@ std::vector<input_warning> find_warnings(const annotated_input& input) {
                    tr("no empty line: every line was read as a component, and "
                       "there are no dependencies to check")});
   check_containment(input, out);
+  check_forgiving(input, how, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const input_warning& a, const input_warning& b) {
                      return a.line != b.line ? a.line < b.line
@@ -339,6 +390,8 @@ std::string_view warning_name(warning_kind kind) {
       return "comment_line";
     case warning_kind::letters_as_names:
       return "letters_as_names";
+    case warning_kind::forgiving_reading:
+      return "forgiving_reading";
   }
   return "unknown";
 }

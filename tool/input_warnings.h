@@ -27,6 +27,9 @@ enum class warning_kind {
   blank_in_name,           // a component's name holds a blank inside
   comment_line,            // a line that starts with # or --
   letters_as_names,        // AB where A and B are names and AB is not
+  // A line a forgiving reading changed, and how; with an exact reading, a
+  // line it would change, which --reading=forgiving would read so.
+  forgiving_reading,
 };
 
 struct input_warning {
@@ -35,9 +38,10 @@ struct input_warning {
   std::string message;  // says how the line was read
 };
 
-// Returns the warnings for input, ordered by line, then kind. Every message
-// is valid UTF-8, names written by name_text.
-std::vector<input_warning> find_warnings(const annotated_input& input);
+// Returns the warnings for input, read the way `how` says, ordered by line,
+// then kind. Every message is valid UTF-8, names written by name_text.
+std::vector<input_warning> find_warnings(const annotated_input& input,
+                                         const reading& how = {});
 
 // Returns the kind's name as written in reports: "blank_edge", ...
 std::string_view warning_name(warning_kind kind);

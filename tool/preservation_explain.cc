@@ -1,6 +1,7 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]]
 // [--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose]
-// [--format=text|markdown|latex] [--lang=hu|en] INPUT: reads
+// [--format=text|markdown|latex] [--reading=exact|forgiving]
+// [--notation=names|letters] [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
 // is not dependency-preserving. INPUT "-" is standard input.
 //
@@ -53,7 +54,8 @@ const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
       "[--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose] "
-      "[--format=text|markdown|latex] [--lang=hu|en] INPUT\n");
+      "[--format=text|markdown|latex] [--reading=exact|forgiving] "
+      "[--notation=names|letters] [--lang=hu|en] INPUT\n");
 }
 
 const char* help() {
@@ -100,6 +102,14 @@ const char* help() {
       "             write the report as Markdown (tables as pipe tables) or\n"
       "             as a LaTeX fragment (tables as tabular; its first lines\n"
       "             name the packages it needs); --format=text is the default\n"
+      "  --reading=forgiving\n"
+      "             read what a person obviously meant, each change noted: a\n"
+      "             byte-order mark, blanks around names and arrows, braces\n"
+      "             {A, B}, and → or => as arrows; --reading=exact (the\n"
+      "             default) reads the bytes as preservation_check does\n"
+      "  --notation=letters\n"
+      "             with --reading=forgiving, a run of capitals is one name\n"
+      "             each (AB->C is A,B->C), as textbooks write\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English); by default\n"
       "             in the language that LANGUAGE, LC_ALL, LC_MESSAGES or "
       "LANG\n"
@@ -122,6 +132,7 @@ struct options {
   bool decompose = false;
   pc::text_format format = pc::text_format::text;
   bool format_given = false;
+  pc::reading how;
   std::vector<std::string> closures;  // the lists of --closure, as given
   std::vector<fs::path> inputs;
 };
@@ -138,7 +149,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
             const options& o, pc::run_stage& stage) {
   const std::string name = pc::display(shown);
   errno = 0;
-  const pc::annotated_input input = pc::read_annotated_input(in);
+  const pc::annotated_input input =
+      pc::read_annotated_input(in, pc::native_text_mode(), o.how);
   // std::cin reads through stdio, which reports a read error (a directory
   // or a closed descriptor as standard input) by ferror, not by the stream.
   if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
@@ -169,7 +181,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
     }
     asked.closures.push_back(std::move(q));
   }
-  const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
+  const std::vector<pc::input_warning> warnings =
+      pc::find_warnings(input, o.how);
   const pc::report_source source{input,
                                  why,
                                  warnings,
@@ -235,6 +248,9 @@ int run(const std::vector<fs::path>& args) {
       o.format_given = true;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
+    } else if (std::optional<std::string> wrong;
+               pc::take_reading_option(text, o.how, wrong)) {
+      if (wrong) return usage_error(*wrong);
     } else {
       return usage_error(
           pc::format_message(pc::tr("unknown option '%s'"), {text}));
@@ -247,6 +263,8 @@ int run(const std::vector<fs::path>& args) {
     return usage_error(
         pc::tr("--format chooses the report for a person: it does not go with "
                "--json"));
+  if (const std::optional<std::string> wrong = pc::reading_error(o.how))
+    return usage_error(*wrong);
   if (o.inputs.size() != 1)
     return usage_error(o.inputs.empty() ? pc::tr("no input")
                                         : pc::tr("more than one input"));

@@ -51,7 +51,9 @@ constexpr char kProgram[] = "preservation_grade";
 const char* usage() {
   return pc::tr(
       "usage: preservation_grade [--expect=LIST] [--json | --csv | "
-      "--format=text|markdown|latex] [--lang=hu|en] EXERCISE ANSWER...\n"
+      "--format=text|markdown|latex] [--reading=forgiving|exact] "
+      "[--notation=names|letters] [--accept-exercise] [--lang=hu|en] "
+      "EXERCISE ANSWER...\n"
       "       preservation_grade --exercise=SEED [--attributes=N] "
       "[--dependencies=M] [--plant=lost|lossy|not-3nf|not-bcnf] "
       "[--lang=hu|en] DIR\n");
@@ -60,10 +62,11 @@ const char* usage() {
 const char* help() {
   return pc::tr(
       "Judges each ANSWER against EXERCISE, both input files as\n"
-      "preservation_check reads them. The exercise's components together\n"
-      "are R and its dependencies are F; an answer's components are a\n"
-      "student's decomposition of R, and its dependencies, where asked for,\n"
-      "a cover of F. Every decision is the explainer's, under the\n"
+      "preservation_check reads them, but read as a person meant them.\n"
+      "Every name of the exercise is R and its dependencies are F; an\n"
+      "answer's components are a student's decomposition of R, and its\n"
+      "dependencies, where asked for, a cover of F. Every decision is\n"
+      "the explainer's, under the\n"
       "exercise's F, and each failed criterion comes with its evidence.\n"
       "An ANSWER that is a folder stands for the files in it, in name\n"
       "order (subfolders and names that start with a dot left out).\n"
@@ -81,6 +84,17 @@ const char* help() {
       "  --format=markdown, --format=latex\n"
       "             write the report for a person as Markdown or as a LaTeX\n"
       "             fragment\n"
+      "  --reading=exact\n"
+      "             read the files' bytes as preservation_check does; by\n"
+      "             default they are read as a person meant them, each change\n"
+      "             noted: a byte-order mark, blanks around names and arrows,\n"
+      "             braces {A, B}, and → or => as arrows\n"
+      "  --notation=letters\n"
+      "             a run of capitals is one name each (AB->C is A,B->C)\n"
+      "  --accept-exercise\n"
+      "             grade even when the exercise has a warning that changes\n"
+      "             how every answer is judged (a name only its dependencies\n"
+      "             use, letters that may be names, blanks inside a name)\n"
       "  --exercise=SEED\n"
       "             write into DIR a random exercise made from the number\n"
       "             SEED: exercise.txt, decomposition.txt (a decomposition\n"
@@ -95,7 +109,8 @@ const char* help() {
       "  --version  print the version\n"
       "\n"
       "Exit status: 0 every answer passes (or the exercise was written),\n"
-      "1 some criterion fails, 2 trouble.\n");
+      "1 some criterion fails, 2 trouble (an answer that cannot be read\n"
+      "keeps its row, every criterion failed).\n");
 }
 
 int usage_error(const std::string& message) {
@@ -114,6 +129,9 @@ struct options {
   std::optional<pc::planted> plant;
   bool exercise_options =
       false;  // any of --attributes, --dependencies, --plant
+  // Exercise and answers are read as a person meant them, by default.
+  pc::reading how{true, false};
+  bool accept_exercise = false;
   std::vector<fs::path> inputs;
 };
 
@@ -125,7 +143,7 @@ struct read_result {
 
 // Reads the input file at path; unset, with the reason, when it cannot be
 // opened or read, or holds a NUL byte (a binary file, not a text one).
-read_result read_file(const fs::path& path) {
+read_result read_file(const fs::path& path, const pc::reading& how) {
   errno = 0;
   std::error_code kind;
   if (fs::is_directory(path, kind))
@@ -137,7 +155,8 @@ read_result read_file(const fs::path& path) {
     return {std::nullopt,
             pc::file_error_text(pc::tr("cannot open input '%1$s': %2$s"), path,
                                 errno)};
-  pc::annotated_input input = pc::read_annotated_input(file);
+  pc::annotated_input input =
+      pc::read_annotated_input(file, pc::native_text_mode(), how);
   if (file.bad())
     return {std::nullopt,
             pc::file_error_text(pc::tr("cannot read input '%1$s': %2$s"), path,
@@ -189,10 +208,9 @@ std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
       continue;
     }
     if (inside.empty()) {
-      pc::print_error(
-          kProgram,
-          pc::format_message(pc::tr("folder '%s' holds no answer files"),
-                             {pc::display(path)}));
+      pc::print_error(kProgram, pc::format_message(
+                                    pc::tr("folder '%s' holds no answer files"),
+                                    {pc::display(path)}));
       trouble = true;
       continue;
     }
@@ -207,20 +225,38 @@ std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
 
 int grade(const options& o) {
   const fs::path& exercise_path = o.inputs[0];
-  const read_result read = read_file(exercise_path);
+  const read_result read = read_file(exercise_path, o.how);
   if (!read.input) {
     pc::print_error(kProgram, read.error);
     return kExitTrouble;
   }
   const pc::annotated_input& exercise = *read.input;
+  // The exercise is checked first: a warning that changes how every answer
+  // is judged stops the run, unless the teacher accepts the reading.
+  const std::vector<pc::input_warning> exercise_warnings =
+      pc::find_warnings(exercise, o.how);
+  if (!o.accept_exercise)
+    for (const pc::input_warning& w : exercise_warnings) {
+      if (!pc::changes_judging(w.kind)) continue;
+      pc::print_error(
+          kProgram,
+          pc::format_message(
+              pc::tr("exercise '%1$s', line %2$s: %3$s [%4$s]; every answer "
+                     "would be judged by this reading: mend the exercise, or "
+                     "give --accept-exercise to grade with it as read"),
+              {pc::display(exercise_path), std::to_string(w.line), w.message,
+               std::string(pc::warning_name(w.kind))}));
+      return kExitTrouble;
+    }
   bool trouble = false, failed = false;
   pc::grade_writer writer(std::cout, pc::display(exercise_path), exercise,
-                          o.expected, o.format, o.person);
+                          o.expected, o.format, o.person, exercise_warnings,
+                          o.how);
   const std::vector<named_answer> answers = answers_named(
       std::vector<fs::path>(o.inputs.begin() + 1, o.inputs.end()), trouble);
   for (const named_answer& named : answers) {
     read_result answer = named.error.empty()
-                             ? read_file(named.path)
+                             ? read_file(named.path, o.how)
                              : read_result{std::nullopt, named.error};
     if (!answer.input) {
       // The answer still gets its row, every criterion failed, so that no
@@ -233,7 +269,7 @@ int grade(const options& o) {
     pc::graded_answer graded(exercise, *answer.input, o.expected);
     failed = failed || !graded.pass();
     writer.add(pc::display(named.path), graded,
-               pc::find_warnings(*answer.input));
+               pc::find_warnings(*answer.input, o.how));
   }
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
@@ -404,6 +440,11 @@ int run(const std::vector<pc::argument>& args) {
                    "preserving, bcnf, 3nf, 2nf, cover and minimal-cover"),
             {e.unknown}));
       o.expected = std::move(*e.criteria);
+    } else if (text == "--accept-exercise") {
+      o.accept_exercise = true;
+    } else if (std::optional<std::string> wrong;
+               pc::take_reading_option(text, o.how, wrong)) {
+      if (wrong) return usage_error(*wrong);
     } else if (const auto seed = value("--exercise")) {
       o.seed = *seed;
     } else if (const auto n = value("--attributes")) {
@@ -425,6 +466,8 @@ int run(const std::vector<pc::argument>& args) {
           pc::format_message(pc::tr("unknown option '%s'"), {text}));
     }
   }
+  if (const std::optional<std::string> wrong = pc::reading_error(o.how))
+    return usage_error(*wrong);
   if (o.outputs > 1)
     return usage_error(
         pc::tr("--json, --csv and --format each choose the report: give one"));

@@ -199,7 +199,9 @@ std::string csv_field(const std::string& text) {
 grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
                            const annotated_input& exercise,
                            const std::vector<criterion>& expected,
-                           grade_format format, text_format person)
+                           grade_format format, text_format person,
+                           const std::vector<input_warning>& exercise_warnings,
+                           const reading& how)
     : out_(out), expected_(expected), format_(format) {
   switch (format_) {
     case grade_format::person: {
@@ -207,6 +209,10 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
       relation r;
       for (const relation& c : exercise.model.components)
         r.insert(c.begin(), c.end());
+      for (const dependency& d : exercise.model.dependencies) {
+        r.insert(d.first.begin(), d.first.end());
+        r.insert(d.second.begin(), d.second.end());
+      }
       const std::size_t f = exercise.model.dependencies.size();
       sink_->summary(
           true, "", "",
@@ -216,15 +222,32 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
                 counted(tr_n("%s attribute", "%s attributes", r.size()),
                         r.size()),
                 counted(tr_n("%s dependency", "%s dependencies", f), f)}),
-           format_message(tr("Criteria: %s."), {criteria_text(expected_)})});
+           format_message(tr("Criteria: %s."), {criteria_text(expected_)}),
+           how.forgiving
+               ? tr("The files are read as a person meant them, each change "
+                    "noted (--reading=exact reads their bytes as they are).")
+               : tr("The files are read byte for byte.")});
+      if (!exercise_warnings.empty())
+        list_warnings(tr_n("The exercise's file has %s warning:",
+                           "The exercise's file has %s warnings:",
+                           exercise_warnings.size()),
+                      exercise_file, exercise_warnings);
       break;
     }
     case grade_format::json: {
       json expected_names = json::array();
       for (criterion c : expected_)
         expected_names.push_back(std::string(criterion_name(c)));
+      json warned = json::array();
+      for (const input_warning& w : exercise_warnings)
+        warned.push_back({{"line", w.line},
+                          {"kind", std::string(warning_name(w.kind))},
+                          {"message", w.message}});
       out_ << "{\"schema_version\":" << kGradeSchemaVersion
            << ",\"exercise\":" << json(utf8_text(exercise_file)).dump()
+           << ",\"reading\":\"" << (how.forgiving ? "forgiving" : "exact")
+           << "\",\"exercise_warnings\":"
+           << warned.dump(-1, ' ', false, json::error_handler_t::strict)
            << ",\"expected\":" << expected_names.dump() << ",\"answers\":[";
       break;
     }
@@ -269,8 +292,9 @@ void grade_writer::add_error(const std::string& file,
   passes_.resize(expected_.size());
   switch (format_) {
     case grade_format::person:
-      sink_->section(report_part::answer,
-                     format_message(tr("Answer %s (fails)"), {utf8_text(file)}));
+      sink_->section(
+          report_part::answer,
+          format_message(tr("Answer %s (fails)"), {utf8_text(file)}));
       sink_->paragraph(
           format_message(tr("It could not be graded: %s. Every criterion "
                             "fails."),
@@ -309,30 +333,13 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
                format_message(answer.pass() ? tr("Answer %s (passes)")
                                             : tr("Answer %s (fails)"),
                               {shown}));
-  if (!warnings.empty()) {
-    sink.paragraph(format_message(
-        tr_n("The answer's file has %s warning, which may mean it was not "
-             "read as meant:",
-             "The answer's file has %s warnings, which may mean it was not "
-             "read as meant:",
-             warnings.size()),
-        {count_text(warnings.size())}));
-    const std::size_t listed = std::min(warnings.size(), kMaxGradeWarnings);
-    for (std::size_t k = 0; k < listed; ++k) {
-      const input_warning& w = warnings[k];
-      const std::string text =
-          w.message + " [" + std::string(warning_name(w.kind)) + "]";
-      sink.step(w.line == 0 ? text
-                            : format_message(tr("line %1$s: %2$s"),
-                                             {count_text(w.line), text}));
-    }
-    if (listed < warnings.size())
-      sink.step(format_message(
-          tr_n("… and %1$s more; preservation_explain %2$s lists every one.",
-               "… and %1$s more; preservation_explain %2$s lists every one.",
-               warnings.size() - listed),
-          {count_text(warnings.size() - listed), shown}));
-  }
+  if (!warnings.empty())
+    list_warnings(tr_n("The answer's file has %s warning, which may mean it "
+                       "was not read as meant:",
+                       "The answer's file has %s warnings, which may mean it "
+                       "was not read as meant:",
+                       warnings.size()),
+                  file, warnings);
   explainer& why = answer.judge();
   // What holds in one line, then an entry for each criterion that fails.
   std::vector<criterion> holding;
@@ -416,6 +423,28 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
         report_component_entry(judged.source, below[k], sink);
     }
   }
+}
+
+void grade_writer::list_warnings(const std::string& intro,
+                                 const std::string& file,
+                                 const std::vector<input_warning>& warnings) {
+  report_sink& sink = *sink_;
+  sink.paragraph(format_message(intro, {count_text(warnings.size())}));
+  const std::size_t listed = std::min(warnings.size(), kMaxGradeWarnings);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const input_warning& w = warnings[k];
+    const std::string text =
+        w.message + " [" + std::string(warning_name(w.kind)) + "]";
+    sink.step(w.line == 0 ? text
+                          : format_message(tr("line %1$s: %2$s"),
+                                           {count_text(w.line), text}));
+  }
+  if (listed < warnings.size())
+    sink.step(format_message(
+        tr_n("… and %1$s more; preservation_explain %2$s lists every one.",
+             "… and %1$s more; preservation_explain %2$s lists every one.",
+             warnings.size() - listed),
+        {count_text(warnings.size() - listed), utf8_text(file)}));
 }
 
 void grade_writer::add_json(const std::string& file, graded_answer& answer,

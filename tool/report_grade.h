@@ -34,7 +34,8 @@ constexpr unsigned kGradeSchemaVersion = 2;
 //    says which criteria hold and gives an entry to each that fails, and a
 //    part of the explainer's evidence for each failed one; then how many
 //    answers passed, in all and for each criterion.
-//  - json: {"schema_version", "exercise", "expected": [NAME],
+//  - json: {"schema_version", "exercise", "reading", "exercise_warnings",
+//    "expected": [NAME],
 //    "answers": [{"file", "id", "pass", "warnings", "error",
 //    "no_components", "criteria": {NAME: {"pass", ...}}}]},
 //    the evidence's names as UTF-8 strings (docs/grading.md).
@@ -46,10 +47,14 @@ constexpr unsigned kGradeSchemaVersion = 2;
 // REQUIRES: out, exercise and expected outlive the writer.
 class grade_writer {
  public:
+  // exercise_warnings head the report for a person and the JSON (the CSV
+  // stays one row per answer); how is the reading the files had.
   grade_writer(std::ostream& out, const std::string& exercise_file,
                const annotated_input& exercise,
                const std::vector<criterion>& expected, grade_format format,
-               text_format person = text_format::text);
+               text_format person = text_format::text,
+               const std::vector<input_warning>& exercise_warnings = {},
+               const reading& how = {});
   ~grade_writer();
   grade_writer(const grade_writer&) = delete;
   grade_writer& operator=(const grade_writer&) = delete;
@@ -67,6 +72,9 @@ class grade_writer {
  private:
   void add_person(const std::string& file, graded_answer& answer,
                   const std::vector<input_warning>& warnings);
+  // A file's warnings, the first kMaxGradeWarnings, after intro.
+  void list_warnings(const std::string& intro, const std::string& file,
+                     const std::vector<input_warning>& warnings);
   void add_json(const std::string& file, graded_answer& answer,
                 std::size_t warnings);
 

@@ -274,7 +274,9 @@ class FailureTest(ToolTestCase):
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
                  b"[--closure=LIST]... [--cover] [--project] [--synthesize] "
-                 b"[--decompose] [--format=text|markdown|latex] [--lang=hu|en] INPUT\n")
+                 b"[--decompose] [--format=text|markdown|latex] "
+                 b"[--reading=exact|forgiving] [--notation=names|letters] "
+                 b"[--lang=hu|en] INPUT\n")
 
 
 class ExplainerTest(ToolTestCase):
@@ -537,6 +539,65 @@ class GraderTest(ToolTestCase):
         run = self.grade("exercise.txt", "empty")
         self.assertEqual(run.status, 2)
         self.assertIn(b"holds no answer files", run.stderr)
+
+    # R(A, B, C, D) with A->B, B->C, C->D, and its 3NF synthesis.
+    CHAIN = b"A,B,C,D\n\nA->B\nB->C\nC->D\n"
+    FORMS = [
+        # (what, exercise, answer, options, CSV verdicts: pass, then names,
+        #  lossless, preserving, 3nf)
+        ("as the format says", CHAIN, b"A,B\nB,C\nC,D\n", [], "pass " * 5),
+        ("with a byte-order mark", CHAIN, b"\xef\xbb\xbfA,B\nB,C\nC,D\n", [],
+         "pass " * 5),
+        ("with CR LF", CHAIN, b"A,B\r\nB,C\r\nC,D\r\n", [], "pass " * 5),
+        ("with blanks after commas", CHAIN, b"A, B\nB, C\nC, D\n", [], "pass " * 5),
+        ("in braces", CHAIN, b"{A, B}\n{B, C}\n{C, D}\n", [], "pass " * 5),
+        ("in textbook letters", CHAIN, b"AB\nBC\nCD\n", [],
+         "fail fail fail fail pass "),
+        ("in textbook letters, read as letters", CHAIN, b"AB\nBC\nCD\n",
+         ["--notation=letters"], "pass " * 5),
+        ("read byte for byte", CHAIN, b"A, B\nB, C\nC, D\n", ["--reading=exact"],
+         "fail fail fail fail pass "),
+        ("empty", CHAIN, b"", [], "fail " * 5),
+        ("missing a name", CHAIN, b"A,B\nB,C\n", [], "fail fail fail fail pass "),
+        ("with an extra name", CHAIN, b"A,B\nB,C\nC,D\nA,E\n", [],
+         "fail fail pass pass pass "),
+        ("to an exercise with a byte-order mark", b"\xef\xbb\xbf" + CHAIN,
+         b"A,B\nB,C\nC,D\n", [], "pass " * 5),
+        ("to an exercise in textbook notation", b"ABCD\n\nA->B\nB->C\nC->D\n",
+         b"AB\nBC\nCD\n", ["--notation=letters"], "pass " * 5),
+    ]
+
+    def test_answers_are_graded_by_what_students_meant(self):
+        for what, exercise, answer, options, verdicts in self.FORMS:
+            with self.subTest(what=what):
+                write(self.path("ex.txt"), exercise)
+                write(self.path("answer.txt"), answer)
+                run = self.grade("--csv", *options, "ex.txt", "answer.txt")
+                rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()
+                cells = rows[1].split(",")
+                self.assertEqual(cells[0:2], ["answer.txt", "answer"])
+                self.assertEqual(" ".join([cells[2]] + cells[4:8]) + " ", verdicts)
+                self.assertEqual(run.status, 0 if verdicts == "pass " * 5 else 1)
+                graded = json.loads(self.grade("--json", *options, "ex.txt",
+                                               "answer.txt").stdout)
+                entry = graded["answers"][0]
+                self.assertEqual(entry["pass"], verdicts == "pass " * 5)
+                self.assertEqual(entry["no_components"], answer == b"")
+                self.assertEqual(
+                    " ".join("pass" if entry["criteria"][c]["pass"] else "fail"
+                             for c in ["names", "lossless", "preserving", "3nf"]),
+                    verdicts[5:].strip())
+
+    def test_an_exercise_that_would_misjudge_every_answer_stops_the_grader(self):
+        # The exercise's letters are one name unless read as letters: every
+        # answer would fail names.
+        write(self.path("ex.txt"), b"ABCD\n\nA->B\nB->C\nC->D\n")
+        run = self.grade("--csv", "ex.txt", "good.txt")
+        self.assertEqual((run.status, run.stdout), (2, b""))
+        self.assertRegex(run.stderr.decode(), r"\Apreservation_grade: exercise 'ex\.txt', "
+                         r"line 3: .*\[unknown_name\].*--accept-exercise")
+        run = self.grade("--csv", "--accept-exercise", "ex.txt", "good.txt")
+        self.assertEqual(run.status, 1)
 
     def test_an_exercise_is_written_once_and_never_replaces_a_file(self):
         run = self.grade("--exercise=9", "--plant=lost", "week")
