@@ -14,11 +14,14 @@
 #                                           #   locales and the hu_HU.UTF-8
 #                                           #   locale: the C library's
 #                                           #   reasons in Hungarian;
-#                                           #   texlive-latex-base and
-#                                           #   python3-markdown: the check
+#                                           #   texlive-latex-base, lmodern
+#                                           #   and poppler-utils: the check
 #                                           #   that the LaTeX reports
-#                                           #   compile and the Markdown
-#                                           #   ones render
+#                                           #   compile with outline fonts
+#                                           #   and copy as text;
+#                                           #   python3-markdown and cmark:
+#                                           #   that the Markdown ones
+#                                           #   render in both
 #   scripts/install_dependencies.sh web     # + Emscripten, Chromium and
 #                                           #   Selenium: the page and its
 #                                           #   browser tests
@@ -33,11 +36,13 @@ packages=(cmake g++ make nlohmann-json3-dev python3)
 case "$kind" in
   build) ;;
   test) packages+=(libgtest-dev gettext locales python3-jsonschema
-                   texlive-latex-base python3-markdown) ;;
+                   texlive-latex-base lmodern poppler-utils python3-markdown
+                   cmark) ;;
   web) packages+=(python3 emscripten chromium chromium-driver
                   python3-selenium) ;;
   ci) packages+=(libgtest-dev gettext locales python3-jsonschema
-                 texlive-latex-base python3-markdown googletest clang libclang-rt-14-dev
+                 texlive-latex-base lmodern poppler-utils python3-markdown cmark
+                 googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
                  chromium chromium-driver python3-selenium) ;;

@@ -202,7 +202,8 @@ class latex_sink final : public report_sink {
          << tr("A LaTeX fragment for a document's body. Its preamble needs:")
          << "\n"
          << "%   \\usepackage[T1]{fontenc}\n"
-         << "%   \\usepackage[utf8]{inputenc}\n\n";
+         << "%   \\usepackage[utf8]{inputenc}\n"
+         << "%   \\usepackage{lmodern}\n\n";
   }
   // Closes a list before anything that is not one of its items.
   void block() {

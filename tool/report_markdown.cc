@@ -66,11 +66,11 @@ class markdown_sink final : public report_sink {
 
   void summary(bool, const std::string&, const std::string&,
                const std::vector<std::string>& sentences) override {
-    // One paragraph, a sentence a line, each line but the last ending in a
-    // backslash: CommonMark's hard line break.
+    // A paragraph a sentence: a hard line break has no form that every
+    // renderer reads (Python-Markdown prints CommonMark's backslash, and
+    // editors strip trailing blanks).
     for (std::size_t k = 0; k < sentences.size(); ++k)
-      out_ << escaped(sentences[k]) << (k + 1 < sentences.size() ? "\\" : "")
-           << "\n";
+      out_ << (k > 0 ? "\n" : "") << escaped(sentences[k]) << "\n";
     last_ = kind::block;
   }
   void section(report_part, const std::string& title) override {

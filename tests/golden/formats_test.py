@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The Markdown and LaTeX golden reports are what their readers take them
 for: every NAME.tex compiles with pdflatex as the body of a document with
-the preamble its first lines ask for, and every NAME.md renders to HTML
-(Python-Markdown, with its tables extension) with a table wherever the
-Markdown has one and no pipe row left as text.
+the preamble its first lines ask for, in outline fonts whose text a PDF
+reader copies as written (pdftotext finds the Hungarian letters), and
+every NAME.md renders to HTML with Python-Markdown (with its tables
+extension) and with CommonMark's cmark, with a table wherever the
+Markdown has one, no pipe row left as text, and no line break that either
+renderer shows as a backslash or runs together.
 
-  formats_test.py [--pdflatex pdflatex]
+  formats_test.py [--pdflatex pdflatex] [--cmark cmark] [--pdftotext pdftotext]
 """
 
 import argparse
@@ -23,6 +26,8 @@ import markdown
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PDFLATEX = "pdflatex"
+CMARK = "cmark"
+PDFTOTEXT = "pdftotext"
 
 DOCUMENT = r"""\documentclass{article}
 %s
@@ -71,6 +76,16 @@ class LatexTest(unittest.TestCase):
                     errors = [line for line in log.splitlines() if line.startswith("!")]
                     self.assertEqual(done.returncode, 0, "\n".join(errors) or log[-2000:])
                     self.assertTrue(os.path.exists(os.path.join(folder, "report.pdf")))
+                    # Outline fonts: the text copies as written, Hungarian
+                    # letters and all (bitmap fonts give "függ®ség").
+                    self.assertIn(r"\usepackage{lmodern}", packages)
+                    text = subprocess.run(
+                        [PDFTOTEXT, "-enc", "UTF-8", "report.pdf", "-"], cwd=folder,
+                        stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+                    text = re.sub(r"\s+", " ", text.replace("-\n", ""))
+                    for word in ["függőségőrző", "attribútum"]:
+                        if word in fragment:
+                            self.assertIn(word, text)
                 finally:
                     shutil.rmtree(folder)
 
@@ -91,6 +106,19 @@ class MarkdownTest(unittest.TestCase):
                                  flags=re.S)
                 plain = html.unescape(re.sub(r"<[^>]+>", "", outside))
                 self.assertEqual(re.findall(r"^\|.*\|$", plain, re.M), [])
+                # Both renderers: no backslash left at a line's end, and each
+                # sentence of the summary (the lines before the first
+                # heading) a paragraph of its own, none run together.
+                summary = text.split("\n## ", 1)[0]
+                sentences = [line for line in summary.splitlines() if line.strip()]
+                common = subprocess.run([CMARK], input=text.encode("utf-8"),
+                                        stdout=subprocess.PIPE,
+                                        check=True).stdout.decode("utf-8")
+                for rendered in [page, common]:
+                    lines = html.unescape(re.sub(r"<[^>]+>", "", rendered)).splitlines()
+                    self.assertEqual([line for line in lines if line.endswith("\\")], [])
+                    head = rendered.split("<h2>", 1)[0]
+                    self.assertEqual(head.count("<p>"), len(sentences), head)
                 # The headings are headings, not text with hashes.
                 self.assertEqual(page.count("<h2>"), len(re.findall(r"^## ", text, re.M)))
                 self.assertEqual(page.count("<h3>"), len(re.findall(r"^### ", text, re.M)))
@@ -99,6 +127,8 @@ class MarkdownTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--pdflatex", default="pdflatex")
+    parser.add_argument("--cmark", default="cmark")
+    parser.add_argument("--pdftotext", default="pdftotext")
     args, rest = parser.parse_known_args()
-    PDFLATEX = args.pdflatex
+    PDFLATEX, CMARK, PDFTOTEXT = args.pdflatex, args.cmark, args.pdftotext
     unittest.main(argv=[sys.argv[0]] + rest)
