@@ -1,4 +1,5 @@
-// preservation_grade [--expect=LIST] [--json | --csv | --format=FORMAT]
+// preservation_grade [--expect=LIST] [--points=LIST] [--json | --csv
+// [--feedback] | --gradescope | --format=FORMAT]
 // [--lang=hu|en] EXERCISE ANSWER...: judges each answer, an input file of
 // a decomposition (and where asked, a cover), against the exercise, an
 // input file whose components' union is R and whose dependencies are F. An
@@ -50,8 +51,9 @@ constexpr char kProgram[] = "preservation_grade";
 
 const char* usage() {
   return pc::tr(
-      "usage: preservation_grade [--expect=LIST] [--json | --csv | "
-      "--format=text|markdown|latex] [--reading=forgiving|exact] "
+      "usage: preservation_grade [--expect=LIST] [--points=LIST] [--json | "
+      "--csv [--feedback] | --gradescope | --format=text|markdown|latex] "
+      "[--reading=forgiving|exact] "
       "[--notation=names|letters] [--accept-exercise] [--lang=hu|en] "
       "EXERCISE ANSWER...\n"
       "       preservation_grade --exercise=SEED [--attributes=N] "
@@ -66,8 +68,8 @@ const char* help() {
       "Every name of the exercise is R and its dependencies are F; an\n"
       "answer's components are a student's decomposition of R, and its\n"
       "dependencies, where asked for, a cover of F. Every decision is\n"
-      "the explainer's, under the\n"
-      "exercise's F, and each failed criterion comes with its evidence.\n"
+      "the explainer's, under the exercise's F, and each failed\n"
+      "criterion comes with its evidence.\n"
       "An ANSWER that is a folder stands for the files in it, in name\n"
       "order (subfolders and names that start with a dot left out).\n"
       "\n"
@@ -78,9 +80,19 @@ const char* help() {
       "             minimal-cover (and minimal); names (the components hold\n"
       "             exactly R's names) is always judged; by default\n"
       "             lossless,preserving,3nf\n"
+      "  --points=LIST\n"
+      "             what each criterion is worth, CRITERION=POINTS\n"
+      "             comma-separated (1 each otherwise): the CSV and JSON get\n"
+      "             points and max_points\n"
       "  --json     write the grades as one JSON object\n"
-      "  --csv      write one row per answer: its file, then pass or fail\n"
-      "             for the whole and for each criterion\n"
+      "  --csv      write one row per answer: its file and id, pass or fail\n"
+      "             for the whole, its warnings, a verdict per criterion and\n"
+      "             why it could not be graded, if so\n"
+      "  --feedback with --csv, a feedback column: a line per failed\n"
+      "             criterion\n"
+      "  --gradescope\n"
+      "             write one answer's results.json for Gradescope's\n"
+      "             autograder: the score and a test per criterion\n"
       "  --format=markdown, --format=latex\n"
       "             write the report for a person as Markdown or as a LaTeX\n"
       "             fragment\n"
@@ -132,6 +144,9 @@ struct options {
   // Exercise and answers are read as a person meant them, by default.
   pc::reading how{true, false};
   bool accept_exercise = false;
+  bool feedback = false;
+  // --points: each criterion named with its weight.
+  std::vector<std::pair<pc::criterion, std::uint64_t>> points;
   std::vector<fs::path> inputs;
 };
 
@@ -249,11 +264,26 @@ int grade(const options& o) {
       return kExitTrouble;
     }
   bool trouble = false, failed = false;
+  pc::grade_options written;
+  written.format = o.format;
+  written.person = o.person;
+  written.how = o.how;
+  written.feedback = o.feedback;
+  written.points = !o.points.empty();
+  for (pc::criterion c : o.expected) {
+    std::uint64_t weight = 1;
+    for (const auto& [named, w] : o.points)
+      if (named == c) weight = w;
+    written.weights.push_back(weight);
+  }
   pc::grade_writer writer(std::cout, pc::display(exercise_path), exercise,
-                          o.expected, o.format, o.person, exercise_warnings,
-                          o.how);
+                          o.expected, written, exercise_warnings);
   const std::vector<named_answer> answers = answers_named(
       std::vector<fs::path>(o.inputs.begin() + 1, o.inputs.end()), trouble);
+  // Gradescope's results.json is one student's.
+  if (o.format == pc::grade_format::gradescope && answers.size() != 1)
+    return usage_error(
+        pc::tr("--gradescope writes one answer's results: give one ANSWER"));
   for (const named_answer& named : answers) {
     read_result answer = named.error.empty()
                              ? read_file(named.path, o.how)
@@ -440,6 +470,31 @@ int run(const std::vector<pc::argument>& args) {
                    "preserving, bcnf, 3nf, 2nf, cover and minimal-cover"),
             {e.unknown}));
       o.expected = std::move(*e.criteria);
+    } else if (text == "--gradescope") {
+      o.format = pc::grade_format::gradescope;
+      ++o.outputs;
+    } else if (text == "--feedback") {
+      o.feedback = true;
+    } else if (const auto weights = value("--points")) {
+      // CRITERION=W, comma-separated.
+      std::size_t start = 0;
+      while (start <= weights->size()) {
+        std::size_t end = weights->find(',', start);
+        if (end == std::string::npos) end = weights->size();
+        const std::string item = weights->substr(start, end - start);
+        const std::size_t eq = item.find('=');
+        const pc::expectation named = pc::expectation_named(item.substr(0, eq));
+        const std::optional<std::uint64_t> w =
+            eq == std::string::npos ? std::nullopt
+                                    : number(item.substr(eq + 1), 0, 1000000);
+        if (!named.criteria || !w)
+          return usage_error(pc::format_message(
+              pc::tr("--points takes CRITERION=POINTS, comma-separated, each "
+                     "a whole number up to 1000000: not '%s'"),
+              {item}));
+        o.points.emplace_back(named.criteria->back(), *w);
+        start = end + 1;
+      }
     } else if (text == "--accept-exercise") {
       o.accept_exercise = true;
     } else if (std::optional<std::string> wrong;
@@ -470,7 +525,17 @@ int run(const std::vector<pc::argument>& args) {
     return usage_error(*wrong);
   if (o.outputs > 1)
     return usage_error(
-        pc::tr("--json, --csv and --format each choose the report: give one"));
+        pc::tr("--json, --csv, --gradescope and --format each choose the "
+               "report: give one"));
+  if (o.feedback && o.format != pc::grade_format::csv)
+    return usage_error(
+        pc::tr("--feedback is a column of the CSV: it needs --csv"));
+  for (const auto& [c, w] : o.points)
+    if (std::find(o.expected.begin(), o.expected.end(), c) == o.expected.end())
+      return usage_error(pc::format_message(
+          pc::tr("--points names %s, which is not expected: add it to "
+                 "--expect"),
+          {std::string(pc::criterion_name(c))}));
   if (o.seed && o.outputs > 0)
     return usage_error(
         pc::tr("--exercise writes files: --json, --csv and --format do not "

@@ -194,18 +194,113 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
+// One line for each criterion the answer fails, short enough for a
+// spreadsheet's cell: the same words as the report's entries.
+std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
+                                        graded_answer& answer) {
+  std::vector<std::string> out;
+  auto line = [&](criterion c, const std::string& text) {
+    out.push_back(format_message(tr("%1$s: %2$s"), {criterion_label(c), text}));
+  };
+  if (answer.no_components()) {
+    out.push_back(
+        tr("The answer has no components, so it meets no criterion."));
+    return out;
+  }
+  explainer& why = answer.judge();
+  for (criterion c : expected) {
+    if (answer.passes(c)) continue;
+    switch (c) {
+      case criterion::names: {
+        std::string text;
+        if (!answer.missing().empty())
+          text =
+              format_message(tr("In no component of the answer: %s."),
+                             {relation_text(answer.missing(), kReadableNames)});
+        if (!answer.extra().empty())
+          text +=
+              (text.empty() ? "" : " ") +
+              format_message(tr("Not attributes of the exercise: %s."),
+                             {relation_text(answer.extra(), kReadableNames)});
+        line(c, text);
+        break;
+      }
+      case criterion::lossless:
+        line(c, !answer.missing().empty()
+                    ? format_message(
+                          tr("The join cannot give all the exercise's "
+                             "attributes back: no component holds %s."),
+                          {relation_text(answer.missing(), kReadableNames)})
+                    : std::string(tr("Its join is lossy.")));
+        break;
+      case criterion::preserving: {
+        // The first lost dependency by line, as the report lists them.
+        judged_source judged(answer);
+        std::string first;
+        for (std::size_t i : dependencies_by_line(judged.source)) {
+          if (why.how(i) != settlement::lost) continue;
+          first = format_message(
+              tr("line %1$s of the exercise: %2$s"),
+              {count_text(answer.judged().dependency_lines[i] + 1),
+               relation_text(why.attributes(), why.lhs(i)) + " -> " +
+                   relation_text(why.attributes(), why.rhs(i))});
+          break;
+        }
+        line(c,
+             format_message(tr_n("%1$s dependency is lost, the first on %2$s.",
+                                 "%1$s dependencies are lost, the first on "
+                                 "%2$s.",
+                                 why.lost()),
+                            {count_text(why.lost()), first}));
+        break;
+      }
+      case criterion::bcnf:
+      case criterion::third:
+      case criterion::second: {
+        const std::size_t n = answer.below(c).size();
+        line(c,
+             format_message(tr_n("%1$s component is not shown to be in %2$s.",
+                                 "%1$s components are not shown to be in "
+                                 "%2$s.",
+                                 n),
+                            {count_text(n), form_title(c)}));
+        break;
+      }
+      case criterion::cover:
+      case criterion::minimal_cover: {
+        std::string text;
+        for (const std::string& p :
+             cover_paragraphs(answer.cover(), c == criterion::minimal_cover))
+          text += (text.empty() ? "" : " ") + p;
+        line(c, text);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
 }  // namespace
 
 grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
                            const annotated_input& exercise,
                            const std::vector<criterion>& expected,
-                           grade_format format, text_format person,
-                           const std::vector<input_warning>& exercise_warnings,
-                           const reading& how)
-    : out_(out), expected_(expected), format_(format) {
+                           const grade_options& o,
+                           const std::vector<input_warning>& exercise_warnings)
+    : out_(out), expected_(expected), options_(o), format_(o.format) {
+  if (options_.weights.empty()) options_.weights.assign(expected_.size(), 1);
+  const reading& how = options_.how;
   switch (format_) {
+    case grade_format::gradescope:
+      break;
     case grade_format::person: {
-      sink_ = person_sink(out_, exercise_file, person);
+      sink_ = person_sink(out_, exercise_file, o.person);
       relation r;
       for (const relation& c : exercise.model.components)
         r.insert(c.begin(), c.end());
@@ -254,9 +349,23 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
     case grade_format::csv:
       out_ << "answer,id,pass,warnings";
       for (criterion c : expected_) out_ << "," << criterion_name(c);
-      out_ << ",error\n";
+      out_ << (options_.points ? ",points,max_points" : "") << ",error"
+           << (options_.feedback ? ",feedback" : "") << "\n";
       break;
   }
+}
+
+std::uint64_t grade_writer::points(const std::vector<bool>& passes) const {
+  std::uint64_t sum = 0;
+  for (std::size_t k = 0; k < expected_.size(); ++k)
+    if (passes[k]) sum += options_.weights[k];
+  return sum;
+}
+
+std::uint64_t grade_writer::max_points() const {
+  std::uint64_t sum = 0;
+  for (std::uint64_t w : options_.weights) sum += w;
+  return sum;
 }
 
 grade_writer::~grade_writer() = default;
@@ -266,11 +375,18 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
   const bool pass = answer.pass();
   passed_ += pass ? 1 : 0;
   passes_.resize(expected_.size());
-  for (std::size_t k = 0; k < expected_.size(); ++k)
-    passes_[k] += answer.passes(expected_[k]) ? 1 : 0;
+  std::vector<bool> verdicts;
+  for (std::size_t k = 0; k < expected_.size(); ++k) {
+    verdicts.push_back(answer.passes(expected_[k]));
+    passes_[k] += verdicts.back() ? 1 : 0;
+  }
   switch (format_) {
     case grade_format::person:
       add_person(file, answer, warnings);
+      if (options_.points)
+        sink_->paragraph(format_message(
+            tr("Points: %1$s of %2$s."),
+            {count_text(points(verdicts)), count_text(max_points())}));
       break;
     case grade_format::json:
       add_json(file, answer, warnings.size());
@@ -279,10 +395,38 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       out_ << csv_field(utf8_text(file)) << ","
            << csv_field(utf8_text(file_id(file))) << ","
            << (pass ? "pass" : "fail") << "," << warnings.size();
-      for (criterion c : expected_)
-        out_ << "," << (answer.passes(c) ? "pass" : "fail");
-      out_ << ",\n";
+      for (bool holds : verdicts) out_ << "," << (holds ? "pass" : "fail");
+      if (options_.points)
+        out_ << "," << points(verdicts) << "," << max_points();
+      out_ << ",";
+      if (options_.feedback)
+        out_ << ","
+             << csv_field(joined_lines(feedback_lines(expected_, answer)));
+      out_ << "\n";
       break;
+    case grade_format::gradescope: {
+      const std::vector<std::string> failed = feedback_lines(expected_, answer);
+      json tests = json::array();
+      std::size_t next = 0;  // the failed ones' lines, in order
+      for (std::size_t k = 0; k < expected_.size(); ++k) {
+        const bool holds = verdicts[k] && !answer.no_components();
+        std::string output = tr("Holds.");
+        if (!holds)
+          output = answer.no_components() ? failed.front()
+                   : next < failed.size() ? failed[next++]
+                                          : std::string();
+        tests.push_back({{"name", criterion_label(expected_[k])},
+                         {"score", holds ? options_.weights[k] : 0},
+                         {"max_score", options_.weights[k]},
+                         {"output", output}});
+      }
+      const json results = {{"score", points(verdicts)},
+                            {"max_score", max_points()},
+                            {"tests", std::move(tests)}};
+      out_ << results.dump(2, ' ', false, json::error_handler_t::replace)
+           << "\n";
+      break;
+    }
   }
   ++answers_;
 }
@@ -304,13 +448,17 @@ void grade_writer::add_error(const std::string& file,
       json criteria = json::object();
       for (criterion c : expected_)
         criteria[std::string(criterion_name(c))] = {{"pass", false}};
-      const json entry = {{"file", utf8_text(file)},
-                          {"id", utf8_text(file_id(file))},
-                          {"pass", false},
-                          {"warnings", 0},
-                          {"error", utf8_text(reason)},
-                          {"no_components", false},
-                          {"criteria", std::move(criteria)}};
+      json entry = {{"file", utf8_text(file)},
+                    {"id", utf8_text(file_id(file))},
+                    {"pass", false},
+                    {"warnings", 0},
+                    {"error", utf8_text(reason)},
+                    {"no_components", false},
+                    {"criteria", std::move(criteria)}};
+      if (options_.points) {
+        entry["points"] = 0;
+        entry["max_points"] = max_points();
+      }
       out_ << (answers_ > 0 ? "," : "")
            << entry.dump(-1, ' ', false, json::error_handler_t::strict);
       break;
@@ -319,8 +467,25 @@ void grade_writer::add_error(const std::string& file,
       out_ << csv_field(utf8_text(file)) << ","
            << csv_field(utf8_text(file_id(file))) << ",fail,0";
       for (std::size_t k = 0; k < expected_.size(); ++k) out_ << ",fail";
-      out_ << "," << csv_field(utf8_text(reason)) << "\n";
+      if (options_.points) out_ << ",0," << max_points();
+      out_ << "," << csv_field(utf8_text(reason));
+      if (options_.feedback) out_ << "," << csv_field(utf8_text(reason));
+      out_ << "\n";
       break;
+    case grade_format::gradescope: {
+      json tests = json::array();
+      for (std::size_t k = 0; k < expected_.size(); ++k)
+        tests.push_back({{"name", criterion_label(expected_[k])},
+                         {"score", 0},
+                         {"max_score", options_.weights[k]},
+                         {"output", utf8_text(reason)}});
+      const json results = {{"score", 0},
+                            {"max_score", max_points()},
+                            {"tests", std::move(tests)}};
+      out_ << results.dump(2, ' ', false, json::error_handler_t::replace)
+           << "\n";
+      break;
+    }
   }
   ++answers_;
 }
@@ -561,13 +726,19 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
     }
     criteria[std::string(criterion_name(c))] = std::move(verdict);
   }
-  const json entry = {{"file", utf8_text(file)},
-                      {"id", utf8_text(file_id(file))},
-                      {"pass", answer.pass()},
-                      {"warnings", warnings},
-                      {"error", nullptr},
-                      {"no_components", answer.no_components()},
-                      {"criteria", std::move(criteria)}};
+  json entry = {{"file", utf8_text(file)},
+                {"id", utf8_text(file_id(file))},
+                {"pass", answer.pass()},
+                {"warnings", warnings},
+                {"error", nullptr},
+                {"no_components", answer.no_components()},
+                {"criteria", std::move(criteria)}};
+  if (options_.points) {
+    std::vector<bool> verdicts;
+    for (criterion c : expected_) verdicts.push_back(answer.passes(c));
+    entry["points"] = points(verdicts);
+    entry["max_points"] = max_points();
+  }
   out_ << (answers_ > 0 ? "," : "")
        << entry.dump(-1, ' ', false, json::error_handler_t::strict);
 }
@@ -594,6 +765,7 @@ void grade_writer::end() {
       out_ << "]}\n";
       break;
     case grade_format::csv:
+    case grade_format::gradescope:
       break;
   }
   out_.flush();

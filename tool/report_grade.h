@@ -8,6 +8,7 @@
 #define PRESERVATION_TOOL_REPORT_GRADE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,7 +21,23 @@
 
 namespace pc {
 
-enum class grade_format { person, json, csv };
+// gradescope: the results.json of Gradescope's autograder, for one answer.
+enum class grade_format { person, json, csv, gradescope };
+
+// How the grades are written.
+struct grade_options {
+  grade_format format = grade_format::person;
+  text_format person = text_format::text;
+  // The points each expected criterion is worth, in the expectation's
+  // order; with `points`, the CSV has points and max_points columns, the
+  // JSON "points" and "max_points" and the report for a person a line.
+  // Gradescope's scores are these, 1 each unless given.
+  std::vector<std::uint64_t> weights;
+  bool points = false;
+  // The CSV's feedback column: a line for each failed criterion.
+  bool feedback = false;
+  reading how;  // the reading the files had, which the reports say
+};
 
 // An answer's input warnings past this many are counted, not listed.
 constexpr std::size_t kMaxGradeWarnings = 12;
@@ -43,18 +60,21 @@ constexpr unsigned kGradeSchemaVersion = 2;
 //    then a row per answer: its file, its id (the file's name without
 //    folder and extension), "pass" or "fail" for the whole, its warnings'
 //    count, "pass" or "fail" for each criterion, and why it could not be
-//    graded, if it could not (RFC 4180 quoting).
+//    graded, if it could not (RFC 4180 quoting); with points, "points" and
+//    "max_points" before "error", and with feedback "feedback" after it.
+//  - gradescope: {"score", "max_score", "tests": [{"name", "score",
+//    "max_score", "output"}]}, a test per criterion.
 // REQUIRES: out, exercise and expected outlive the writer.
 class grade_writer {
  public:
   // exercise_warnings head the report for a person and the JSON (the CSV
-  // stays one row per answer); how is the reading the files had.
+  // stays one row per answer).
+  // REQUIRES: o.weights is empty or holds one weight per expected criterion.
   grade_writer(std::ostream& out, const std::string& exercise_file,
                const annotated_input& exercise,
-               const std::vector<criterion>& expected, grade_format format,
-               text_format person = text_format::text,
-               const std::vector<input_warning>& exercise_warnings = {},
-               const reading& how = {});
+               const std::vector<criterion>& expected,
+               const grade_options& o = {},
+               const std::vector<input_warning>& exercise_warnings = {});
   ~grade_writer();
   grade_writer(const grade_writer&) = delete;
   grade_writer& operator=(const grade_writer&) = delete;
@@ -78,8 +98,13 @@ class grade_writer {
   void add_json(const std::string& file, graded_answer& answer,
                 std::size_t warnings);
 
+  // The points an answer's verdicts give, and what all of them would.
+  std::uint64_t points(const std::vector<bool>& passes) const;
+  std::uint64_t max_points() const;
+
   std::ostream& out_;
   const std::vector<criterion>& expected_;
+  grade_options options_;
   grade_format format_;
   std::unique_ptr<report_sink> sink_;
   std::size_t answers_ = 0, passed_ = 0;

@@ -142,18 +142,42 @@ class SchemaTest(unittest.TestCase):
             grades = json.load(f)
         jsonschema.Draft202012Validator.check_schema(grades)
         validator = jsonschema.Draft202012Validator(grades)
-        files = sorted(glob.glob(os.path.join(HERE, "grade*.json")))
+        files = sorted(set(glob.glob(os.path.join(HERE, "grade*.json"))) -
+                       set(glob.glob(os.path.join(HERE, "grade_gradescope*.json"))))
         self.assertTrue(files)
         for path in files:
             with self.subTest(report=os.path.basename(path)):
                 with open(path, encoding="utf-8") as f:
                     report = json.load(f)
                 self.assertEqual([e.message for e in validator.iter_errors(report)], [])
+                # Points, where asked, are the weights of what holds.
+                for answer in report["answers"]:
+                    if "points" in answer:
+                        self.assertLessEqual(answer["points"], answer["max_points"])
+                        self.assertEqual(answer["points"] == answer["max_points"],
+                                         answer["pass"])
                 # Every criterion asked, and only those, for every answer.
                 for answer in report["answers"]:
                     self.assertEqual(sorted(answer["criteria"]), sorted(report["expected"]))
                     self.assertEqual(answer["pass"],
                                      all(c["pass"] for c in answer["criteria"].values()))
+
+    def test_gradescope_results_have_the_autograders_keys(self):
+        # Gradescope's results.json: a score, and a test per criterion,
+        # each with its own score, maximum and output.
+        files = sorted(glob.glob(os.path.join(HERE, "grade_gradescope*.json")))
+        self.assertTrue(files)
+        for path in files:
+            with self.subTest(report=os.path.basename(path)):
+                with open(path, encoding="utf-8") as f:
+                    results = json.load(f)
+                self.assertEqual(sorted(results), ["max_score", "score", "tests"])
+                for test in results["tests"]:
+                    self.assertEqual(sorted(test), ["max_score", "name", "output", "score"])
+                    self.assertIn(test["score"], [0, test["max_score"]])
+                self.assertEqual(results["score"], sum(t["score"] for t in results["tests"]))
+                self.assertEqual(results["max_score"],
+                                 sum(t["max_score"] for t in results["tests"]))
 
     def test_reports_of_random_inputs_follow_the_schema(self):
         rng = random.Random(20261217)
