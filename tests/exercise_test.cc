@@ -33,7 +33,8 @@ TEST(Exercise, TheSameSeedGivesTheSameFilesAndAnotherSeedOthers) {
   EXPECT_NE(a->exercise + a->decomposition, c->exercise + c->decomposition);
 }
 
-// Every planted property holds by the reference's own tests, and every
+// Every planted property holds by the reference's own tests, and nothing
+// else is broken; every
 // decomposition is two components or more, each of two names or more and
 // a proper part of R, none inside another, together R; its dependencies
 // are the exercise's.
@@ -42,18 +43,24 @@ TEST(Exercise, EachPlantedPropertyHoldsByTheReference) {
                                            planted::lossy, planted::not_3nf,
                                            planted::not_bcnf};
   for (const std::optional<planted>& plant : plants) {
+    // A plant that keeps the rest of a good design is not always there to
+    // be found at a size: then the draws run out, and the grader says so.
+    int planted_count = 0;
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
       exercise_request request;
       request.seed = seed;
       // A component of two names is always in BCNF, so a form below it
-      // needs four names or more.
+      // needs four names or more; a plant that keeps the rest of a good
+      // design needs room too: a lost dependency with a lossless join a
+      // second dependency, a form plant a few.
       const bool form = plant == planted::not_3nf || plant == planted::not_bcnf;
-      request.attributes = (form ? 4 : 3) + seed % 6;
-      request.dependencies = 1 + seed % (2 * request.attributes);
+      request.attributes = 4 + seed % 6;
+      request.dependencies =
+          (form ? 3 : 2) + seed % (2 * request.attributes - 1);
       request.plant = plant;
       const std::optional<exercise_files> files = make_exercise(request);
-      ASSERT_TRUE(files) << "seed " << seed << ", plant "
-                         << (plant ? static_cast<int>(*plant) : -1);
+      if (!files) continue;
+      ++planted_count;
       const input_model exercise = read(files->exercise);
       const input_model d = read(files->decomposition);
       SCOPED_TRACE(files->decomposition);
@@ -79,16 +86,22 @@ TEST(Exercise, EachPlantedPropertyHoldsByTheReference) {
       int lowest = 0;
       for (const relation& c : d.components)
         lowest = std::max(lowest, reference::highest_normal_form(c, f));
-      if (plant == planted::lost) {
-        EXPECT_FALSE(reference::is_dependency_preserving(d.components, f));
-      } else if (plant == planted::lossy) {
-        EXPECT_FALSE(reference::is_lossless(d.components, f));
-      } else if (plant == planted::not_3nf) {
+      // A plant breaks only what it names: the rest is a good design's.
+      if (!plant) continue;
+      const bool preserving =
+          reference::is_dependency_preserving(d.components, f);
+      const bool lossless = reference::is_lossless(d.components, f);
+      EXPECT_EQ(preserving, plant != planted::lost);
+      EXPECT_EQ(lossless, plant != planted::lossy);
+      if (plant == planted::not_3nf) {
         EXPECT_GE(lowest, 2);
       } else if (plant == planted::not_bcnf) {
-        EXPECT_GE(lowest, 1);
+        // Every component in 3NF, one of them below BCNF.
+        EXPECT_EQ(lowest, 1);
       }
     }
+    EXPECT_GE(planted_count, plant ? 36 : 40)
+        << "plant " << (plant ? static_cast<int>(*plant) : -1);
   }
 }
 

@@ -119,30 +119,43 @@ bool nested(const std::string& components) {
   return false;
 }
 
+// Whether the decomposition has the property planted, and only it: each
+// plant breaks what it names and keeps the rest of a good design, the
+// join lossless and the dependencies preserved (a lost plant is lossless,
+// a lossy one preserving, a form plant both); not-bcnf has every
+// component in 3NF and one below BCNF. Undecided counts as not.
 bool has(const std::string& decomposition, planted plant) {
   std::istringstream in(decomposition);
   const annotated_input input =
       read_annotated_input(in, text_mode{"\n", false});
   explainer why(input.model.components, input.component_of,
                 input.model.dependencies);
+  const join_evidence join = why.join(proofs::omitted);
+  if (!join.decided) return false;
+  const bool lossless = join.lossless;
+  const bool preserving = why.preserving();
   switch (plant) {
     case planted::lost:
-      return !why.preserving();
-    case planted::lossy: {
-      const join_evidence join = why.join(proofs::omitted);
-      return join.decided && !join.lossless;
-    }
+      return !preserving && lossless;
+    case planted::lossy:
+      return !lossless && preserving;
     case planted::not_3nf:
     case planted::not_bcnf:
       break;
   }
+  if (!lossless || !preserving) return false;
+  bool below = false;
   for (std::size_t c = 0; c < why.component_count(); ++c) {
     const std::optional<normal_form> form = why.component(c).form;
-    if (form && (plant == planted::not_bcnf ? *form != normal_form::bcnf
-                                            : *form > normal_form::third))
-      return true;
+    if (!form) return false;
+    if (plant == planted::not_bcnf) {
+      if (*form > normal_form::third) return false;  // below 3NF: not this
+      below = below || *form != normal_form::bcnf;
+    } else {
+      below = below || *form > normal_form::third;
+    }
   }
-  return false;
+  return below;
 }
 
 }  // namespace

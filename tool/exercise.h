@@ -43,8 +43,11 @@ struct exercise_files {
 // of two to four components (five at most, when a name is left over),
 // each of two names or more and a proper part of R, none inside another,
 // that together hold R. Draws that miss any of this, or the property asked
-// for (as the explainer decides it), are made again; unset when
-// request.max_draws draws found none.
+// for (as the explainer decides it), are made again; a plant breaks only
+// what it names (see has() in exercise.cc): the join stays lossless and the
+// dependencies preserved unless the plant is lossy or lost, and not-bcnf
+// keeps every component in 3NF. Unset when request.max_draws draws found
+// none.
 // REQUIRES: the request's sizes are in range.
 std::optional<exercise_files> make_exercise(const exercise_request& request);
 

@@ -30,6 +30,7 @@
 #include "tool/console.h"
 #include "tool/diagnostics.h"
 #include "tool/exercise.h"
+#include "tool/exercise_sheet.h"
 #include "tool/grading.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
@@ -57,7 +58,7 @@ const char* usage() {
       "[--notation=names|letters] [--accept-exercise] [--lang=hu|en] "
       "EXERCISE ANSWER...\n"
       "       preservation_grade --exercise=SEED [--attributes=N] "
-      "[--dependencies=M] [--plant=lost|lossy|not-3nf|not-bcnf] "
+      "[--dependencies=M] [--plant=lost|lossy|not-3nf|not-bcnf] [--question] "
       "[--lang=hu|en] DIR\n");
 }
 
@@ -116,7 +117,10 @@ const char* help() {
       "  --dependencies=M   F's dependencies, 1 to 3N (default 5)\n"
       "  --plant=lost, lossy, not-3nf or not-bcnf\n"
       "             make the decomposition lose a dependency, join lossily,\n"
-      "             or have a component below 3NF or below BCNF\n"
+      "             or have a component below 3NF or below BCNF, and\n"
+      "             break nothing else (not-bcnf: every component in 3NF)\n"
+      "  --question also write the exercise sheet without the solution:\n"
+      "             question.txt, question.md and question.tex\n"
       "  --lang=hu  write in Hungarian (--lang=en: in English)\n"
       "  --version  print the version\n"
       "\n"
@@ -140,7 +144,8 @@ struct options {
   std::string attributes = "6", dependencies = "5";
   std::optional<pc::planted> plant;
   bool exercise_options =
-      false;  // any of --attributes, --dependencies, --plant
+      false;  // any of --attributes, --dependencies, --plant, --question
+  bool question = false;
   // Exercise and answers are read as a person meant them, by default.
   pc::reading how{true, false};
   bool accept_exercise = false;
@@ -400,9 +405,12 @@ int write_exercise(const options& o) {
   request.plant = o.plant;
   const std::optional<pc::exercise_files> files = pc::make_exercise(request);
   if (!files) {
-    pc::print_error(kProgram,
-                    pc::tr("no decomposition with the property asked for was "
-                           "found for these sizes; try other sizes or seeds"));
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("could not plant the property asked for within %s draws "
+                   "at these sizes; try other sizes or seeds"),
+            {std::to_string(request.max_draws)}));
     return kExitTrouble;
   }
   std::string text, json = "{\"exercise\":";
@@ -414,15 +422,26 @@ int write_exercise(const options& o) {
   const fs::path& dir = o.inputs[0];
   std::error_code error;
   fs::create_directories(dir, error);
-  constexpr const char* kFiles[] = {"exercise.txt", "decomposition.txt",
-                                    "solution.txt", "solution.json"};
-  for (const char* name : kFiles)
-    if (exists_already(dir, name)) return kExitTrouble;
-  const std::string* texts[] = {&files->exercise, &files->decomposition, &text,
-                                &json};
+  std::vector<std::pair<const char*, std::string>> written_files = {
+      {"exercise.txt", files->exercise},
+      {"decomposition.txt", files->decomposition},
+      {"solution.txt", text},
+      {"solution.json", json}};
+  // The sheet to hand out, without the solution, in each format.
+  if (o.question)
+    for (const auto& [name, format] :
+         {std::pair{"question.txt", pc::text_format::text},
+          std::pair{"question.md", pc::text_format::markdown},
+          std::pair{"question.tex", pc::text_format::latex}}) {
+      std::ostringstream sheet;
+      pc::write_exercise_sheet(sheet, *files, format);
+      written_files.emplace_back(name, sheet.str());
+    }
+  for (const auto& file : written_files)
+    if (exists_already(dir, file.first)) return kExitTrouble;
   bool written = true;
-  for (std::size_t k = 0; k < 4 && written; ++k)
-    written = write_file(dir, kFiles[k], *texts[k]);
+  for (std::size_t k = 0; k < written_files.size() && written; ++k)
+    written = write_file(dir, written_files[k].first, written_files[k].second);
   return written ? kExitPass : kExitTrouble;
 }
 
@@ -508,6 +527,9 @@ int run(const std::vector<pc::argument>& args) {
     } else if (const auto m = value("--dependencies")) {
       o.dependencies = *m;
       o.exercise_options = true;
+    } else if (text == "--question") {
+      o.question = true;
+      o.exercise_options = true;
     } else if (const auto plant = value("--plant")) {
       o.plant = pc::planted_named(*plant);
       o.exercise_options = true;
@@ -542,7 +564,8 @@ int run(const std::vector<pc::argument>& args) {
                "go with it"));
   if (!o.seed && o.exercise_options)
     return usage_error(
-        pc::tr("--attributes, --dependencies and --plant go with --exercise"));
+        pc::tr("--attributes, --dependencies, --plant and --question go with "
+               "--exercise"));
   if (o.seed) return write_exercise(o);
   if (o.inputs.size() < 2)
     return usage_error(o.inputs.empty() ? pc::tr("no exercise")

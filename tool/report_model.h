@@ -52,8 +52,9 @@ enum class report_part {
   synthesis,
   projections,
   decomposition,
-  answer,   // the grader's verdicts on one answer
-  evidence  // the grader's evidence for one failed criterion
+  answer,    // the grader's verdicts on one answer
+  evidence,  // the grader's evidence for one failed criterion
+  question   // an exercise sheet's parts
 };
 
 // A set whose closure is asked for, as it was written (a list read as a

@@ -31,6 +31,8 @@ const char* part_name(report_part part) {
       return "answer";
     case report_part::evidence:
       return "evidence";
+    case report_part::question:
+      return "question";
     case report_part::warnings:
       break;
   }

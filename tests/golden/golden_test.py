@@ -235,8 +235,11 @@ class GoldenTest(unittest.TestCase):
                     self.assertEqual((status, err), (0, b""))
                     expected_dir = os.path.join(HERE, "exercises", folder)
                     names = sorted(os.listdir(os.path.join(ROOT, made)))
-                    self.assertEqual(names, ["decomposition.txt", "exercise.txt",
-                                             "solution.json", "solution.txt"])
+                    sheets = (["question.md", "question.tex", "question.txt"]
+                              if "--question" in args else [])
+                    self.assertEqual(names, sorted(["decomposition.txt", "exercise.txt",
+                                                    "solution.json", "solution.txt"] +
+                                                   sheets))
                     for name in names:
                         with open(os.path.join(ROOT, made, name), "rb") as f:
                             out = f.read()
