@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tool/messages.h"
+#include "tool/report_grade.h"
 
 namespace pc {
 
@@ -36,6 +37,22 @@ std::string page_texts() {
       {"closure", tr("Closure of")},
       {"load_input", tr("Check this design")},
       {"check", tr("Check")},
+      {"grading_heading", tr("Grade an answer")},
+      {"grading_intro",
+       tr("An exercise and a student's answer, both input files, read as a "
+          "person meant them: the answer's components are judged under the "
+          "exercise's dependencies, as preservation_grade judges them.")},
+      {"exercise_label", tr("Exercise")},
+      {"answer_label", tr("Answer")},
+      {"criteria", tr("Criteria")},
+      {"grade", tr("Grade")},
+      {"criterion_lossless", criterion_label(criterion::lossless)},
+      {"criterion_preserving", criterion_label(criterion::preserving)},
+      {"criterion_bcnf", criterion_label(criterion::bcnf)},
+      {"criterion_3nf", criterion_label(criterion::third)},
+      {"criterion_2nf", criterion_label(criterion::second)},
+      {"criterion_cover", criterion_label(criterion::cover)},
+      {"criterion_minimal_cover", criterion_label(criterion::minimal_cover)},
       {"cancel", tr("Cancel")},
       {"verdict_heading", tr("Verdict")},
       {"download", tr("Download the output file")},

@@ -7,6 +7,7 @@
 #include "tool/name_text.h"
 #include "tool/report_json.h"
 #include "tool/report_model.h"
+#include "tool/report_page.h"
 #include "tool/utf8_text.h"
 
 namespace pc {
@@ -18,8 +19,8 @@ std::string counted(const char* pattern, std::size_t n) {
   return format_message(pattern, {count_text(n)});
 }
 
-// A criterion as a person's report names it: its --expect keyword, and in
-// another language the translation with the keyword in parentheses.
+}  // namespace
+
 std::string criterion_label(criterion c) {
   const std::string keyword(criterion_name(c));
   const char* label = nullptr;
@@ -51,6 +52,8 @@ std::string criterion_label(criterion c) {
   }
   return keyword == label ? keyword : std::string(label) + " (" + keyword + ")";
 }
+
+namespace {
 
 std::string criteria_text(const std::vector<criterion>& criteria) {
   std::string out;
@@ -300,7 +303,8 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
     case grade_format::gradescope:
       break;
     case grade_format::person: {
-      sink_ = person_sink(out_, exercise_file, o.person);
+      sink_ = o.page ? page_sink_into(out_)
+                     : person_sink(out_, exercise_file, o.person);
       relation r;
       for (const relation& c : exercise.model.components)
         r.insert(c.begin(), c.end());

@@ -37,7 +37,14 @@ struct grade_options {
   // The CSV's feedback column: a line for each failed criterion.
   bool feedback = false;
   reading how;  // the reading the files had, which the reports say
+  // With grade_format::person: the page's JSON (report_page.h) instead of
+  // `person`'s layout.
+  bool page = false;
 };
+
+// A criterion as a person's report names it: its --expect keyword, and in
+// another language the translation with the keyword in parentheses.
+std::string criterion_label(criterion c);
 
 // An answer's input warnings past this many are counted, not listed.
 constexpr std::size_t kMaxGradeWarnings = 12;

@@ -39,7 +39,7 @@ const char* part_name(report_part part) {
   return "warnings";
 }
 
-class page_sink final : public report_sink {
+class page_sink : public report_sink {
  public:
   void summary(bool preserving, const std::string& verdict,
                const std::string& gloss,
@@ -99,7 +99,17 @@ class page_sink final : public report_sink {
 
  private:
   json& part() { return report_["parts"].back(); }
-  json& items() { return part()["entries"].back()["items"]; }
+  // The current entry's items; a part's pieces before its first entry
+  // (the grader writes some) go into an entry without a heading.
+  json& items() {
+    json& entries = part()["entries"];
+    if (entries.empty())
+      entries.push_back({{"line", 0},
+                         {"heading", ""},
+                         {"fails", false},
+                         {"items", json::array()}});
+    return entries.back()["items"];
+  }
 
   json report_;
 };
@@ -110,6 +120,19 @@ std::string page_report(const report_source& source) {
   page_sink sink;
   make_report(source, sink);
   return sink.text();
+}
+
+std::unique_ptr<report_sink> page_sink_into(std::ostream& out) {
+  // The page's sink, writing its JSON when the report ends.
+  class writing_sink final : public page_sink {
+   public:
+    explicit writing_sink(std::ostream& out) : out_(out) {}
+    void end() override { out_ << text(); }
+
+   private:
+    std::ostream& out_;
+  };
+  return std::make_unique<writing_sink>(out);
 }
 
 }  // namespace pc

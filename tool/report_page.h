@@ -3,6 +3,8 @@
 #ifndef PRESERVATION_TOOL_REPORT_PAGE_H_
 #define PRESERVATION_TOOL_REPORT_PAGE_H_
 
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "tool/report.h"
@@ -24,6 +26,12 @@ namespace pc {
 // Every text is final: sentences, quoted names and the table decision are
 // those of the text report.
 std::string page_report(const report_source& source);
+
+// A sink that gathers the pieces it is given, as page_report's JSON, and
+// writes that JSON as one line to out on end(): the grader's report for
+// the page.
+// REQUIRES: out outlives the sink.
+std::unique_ptr<report_sink> page_sink_into(std::ostream& out);
 
 }  // namespace pc
 

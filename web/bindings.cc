@@ -1,7 +1,8 @@
 // What the page's worker calls: one run over an input's bytes, giving the
 // output file preservation_check would write and the report that
 // preservation_explain would write, in the form the page lays out; then,
-// on request, more entries of that report; and the page's own texts. Each
+// on request, more entries of that report; an answer graded against an
+// exercise, as preservation_grade would; and the page's own texts. Each
 // call names its language: 0 English, 1 Hungarian.
 #include <emscripten/emscripten.h>
 
@@ -15,11 +16,13 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "tool/grading.h"
 #include "tool/input_file.h"
 #include "tool/input_warnings.h"
 #include "tool/messages.h"
 #include "tool/page_texts.h"
 #include "tool/report_formats.h"
+#include "tool/report_grade.h"
 #include "tool/report_model.h"
 #include "tool/report_page.h"
 #include "tool/verdict.h"
@@ -134,6 +137,51 @@ EMSCRIPTEN_KEEPALIVE int pc_formatted(int format) {
       format == 1 ? pc::text_format::markdown : pc::text_format::latex);
   report = out.str();
   return 0;
+}
+
+// Grades the answer of answer_size bytes at answer against the exercise of
+// exercise_size bytes at exercise, both read as preservation_grade reads
+// them by default (forgiving), under the criteria of the comma-separated
+// list of criteria_size bytes at criteria (names always), in language
+// lang: the grader's report for a person, as the page's JSON, is then read
+// by pc_report. The exercise's warnings head it; the page grades with the
+// exercise as read, as --accept-exercise does. Returns 0, 1 when the answer
+// fails, 2 when a criterion is unknown.
+EMSCRIPTEN_KEEPALIVE int pc_grade(const std::uint8_t* exercise,
+                                  std::size_t exercise_size,
+                                  const std::uint8_t* answer,
+                                  std::size_t answer_size,
+                                  const std::uint8_t* criteria,
+                                  std::size_t criteria_size, int lang) {
+  pc::set_language(language_of(lang));
+  const pc::expectation expected = pc::expectation_named(std::string(
+      reinterpret_cast<const char*>(criteria), criteria_size));
+  if (!expected.criteria) return 2;
+  const pc::reading how{true, false};
+  auto read = [&](const std::uint8_t* bytes, std::size_t size) {
+    std::istringstream in(
+        std::string(reinterpret_cast<const char*>(bytes), size));
+    return pc::read_annotated_input(in, pc::text_mode{"\n", false}, how);
+  };
+  const pc::annotated_input exercise_input = read(exercise, exercise_size);
+  const pc::annotated_input answer_input = read(answer, answer_size);
+  pc::grade_options options;
+  options.page = true;
+  options.how = how;
+  std::ostringstream out;
+  bool pass = false;
+  {
+    pc::grade_writer writer(out, "exercise", exercise_input,
+                            *expected.criteria, options,
+                            pc::find_warnings(exercise_input, how));
+    pc::graded_answer graded(exercise_input, answer_input,
+                             *expected.criteria);
+    pass = graded.pass();
+    writer.add("answer", graded, pc::find_warnings(answer_input, how));
+    writer.end();
+  }
+  report = out.str();
+  return pass ? 0 : 1;
 }
 
 // Makes the page's own texts in language lang; they are then read by

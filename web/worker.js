@@ -16,9 +16,25 @@ class PageError extends Error {
 
 onmessage = async (event) => {
   const { bytes, windows, proofs, language, more, first, texts, recheck,
-          cover, project, synthesize, decompose, closure, format } = event.data;
+          cover, project, synthesize, decompose, closure, format, grade } = event.data;
   try {
     const m = await ready;
+    if (grade !== undefined) {
+      // An answer graded against an exercise, each given as UTF-8 bytes.
+      const parts = [grade.exercise, grade.answer, grade.criteria].map(
+          (text) => new TextEncoder().encode(text));
+      const at = parts.map((part) => {
+        const where = m._malloc(Math.max(part.length, 1));
+        if (!where) throw new PageError("out_of_memory");
+        m.HEAPU8.set(part, where);
+        return where;
+      });
+      m._pc_grade(at[0], parts[0].length, at[1], parts[1].length,
+                  at[2], parts[2].length, language);
+      for (const where of at) m._free(where);
+      postMessage({ graded: reportText(m) });
+      return;
+    }
     if (texts !== undefined) {
       // The page's own texts in the language asked for.
       m._pc_texts(texts);

@@ -172,6 +172,42 @@ class PageTest(unittest.TestCase):
                         b"nem f\xfcgg\xf5s\xe9g\xf5rz\xf5")
                     self.assertEqual(self.verdict().startswith("függőségőrző"), preserving)
 
+    def grade(self, exercise, answer, criteria=None):
+        """Grades answer against exercise with the criteria ticked (the
+        page's default when None); returns the grade's text."""
+        self.driver.execute_script(
+            "document.getElementById('exercise').value = arguments[0];"
+            "document.getElementById('answer').value = arguments[1];"
+            "document.getElementById('grade-result').replaceChildren();",
+            exercise, answer)
+        if criteria is not None:
+            for box in self.driver.find_elements(By.CSS_SELECTOR, "input[name=criterion]"):
+                if box.is_selected() != (box.get_attribute("value") in criteria):
+                    box.click()
+        self.find("grade").click()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            text = self.find("grade-result").text
+            if text and self.find("grade").is_enabled():
+                return text
+            time.sleep(0.02)
+        self.fail("no grade from the worker")
+
+    def test_the_page_grades_an_answer_under_the_exercises_dependencies(self):
+        exercise = "A,B,C,D\n\nA->B\nB->C\nC->D\n"
+        # Typed as students type: blanks after commas, braces.
+        good = self.grade(exercise, "{A, B}\nB, C\nC,D\n")
+        self.assertIn("Answer answer (passes)", good)
+        self.assertIn("Holds: names, lossless, preserving, 3nf.", good)
+        # The answer's own (wrong) dependency does not judge it: F does.
+        wrong = self.grade(exercise, "A,B\nA,C,D\n\nA->C\n", ["lossless", "preserving"])
+        self.assertIn("Answer answer (fails)", wrong)
+        self.assertIn("preserving: fails", wrong)
+        self.assertIn("{B} -> {C}", wrong)
+        # Nothing passes vacuously.
+        empty = self.grade(exercise, "", ["3nf"])
+        self.assertIn("The answer has no components, so it meets no criterion.", empty)
+
     def test_warnings_are_marked_on_their_lines(self):
         self.paste("A,B\n\nA -> B\n")
         items = self.driver.find_elements(By.CSS_SELECTOR, "#warnings li.warning")
