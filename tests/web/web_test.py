@@ -212,7 +212,9 @@ class PageTest(unittest.TestCase):
         self.paste("A,B\n\nA -> B\n")
         items = self.driver.find_elements(By.CSS_SELECTOR, "#warnings li.warning")
         kinds = [(i.get_attribute("data-line"), i.get_attribute("data-kind")) for i in items]
-        self.assertEqual(kinds, [("3", "blank_edge"), ("3", "unknown_name")])
+        # The last says how --reading=forgiving would read the line.
+        self.assertEqual(kinds, [("3", "blank_edge"), ("3", "unknown_name"),
+                                 ("3", "forgiving_reading")])
         self.assertIn('line 3: "A -> B"', items[0].text)
         self.paste(PRESERVING)
         self.assertEqual(self.find("warnings").text, "")
@@ -253,7 +255,7 @@ class PageTest(unittest.TestCase):
             self.driver.execute_script("document.getElementById('status').textContent = '';")
             self.find(id_).click()
             self.wait_checked()
-        self.assertIn("{C, D} -> {E}", self.find("projections").text)
+        self.assertIn("{C, D} -> {A}", self.find("projections").text)
         self.assertIn("line 6: {C, D} -> {E} is lost", self.find("decomposition").text)
         closures = self.find("closures").text
         self.assertIn("The closure of {A}", closures)
