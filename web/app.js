@@ -67,34 +67,7 @@ $("language").value = preferredLanguage();
 $("language").addEventListener("change", () => {
   try { localStorage.setItem(kLanguageKey, $("language").value); } catch (e) { /* no storage */ }
   // The report is in the language too: check again once the texts are in.
-  // The grade of the answer against the exercise, under the criteria ticked,
-// laid out as the report's parts are.
-$("grade").addEventListener("click", () => {
-  if (!texts) return;
-  const criteria = [...document.querySelectorAll("input[name=criterion]:checked")]
-      .map((box) => box.value);
-  $("grade").disabled = true;
-  startWorker().postMessage({
-    grade: { exercise: $("exercise").value, answer: $("answer").value,
-             criteria: criteria.join(",") },
-    language: kLanguages[texts.code] });
-});
-
-function renderGrade(r) {
-  const place = $("grade-result");
-  place.replaceChildren(...r.summary.map((text) => element("p", {}, ...prose(text))));
-  for (const part of r.parts) {
-    place.append(element("h3", {}, ...prose(part.title)));
-    for (const e of part.entries) {
-      const box = entry(e, "grade");
-      // An entry without a heading holds what its part says first.
-      if (!e.heading) box.querySelector("h3").remove();
-      place.append(box);
-    }
-  }
-}
-
-askTexts(true);
+  askTexts(true);
 });
 
 $("file").addEventListener("change", async () => {
