@@ -146,4 +146,75 @@ std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
   return proof;
 }
 
+namespace {
+
+// Stops a closure at its budget.
+struct budgeted_hooks : internal::closure_hooks {
+  std::uint64_t budget = 0;
+  bool done(std::uint64_t work) const { return work >= budget; }
+};
+
+}  // namespace
+
+preservation_trace explainer::trace(std::size_t i) {
+  internal::analysis& s = *state_;
+  assert(i < s.m.dependency_count());
+  preservation_trace out;
+  out.budget = s.limits.trace_budget;
+  if (!s.trace_ws)
+    s.trace_ws.emplace(s.m.attribute_count, s.m.dependency_count());
+  internal::closure_workspace& ws = *s.trace_ws;
+  std::vector<bool> in_z(s.m.attribute_count, false),
+      in_r(s.m.attribute_count, false);
+  std::vector<internal::attribute_id> z;
+  for (internal::attribute_id a :
+       s.m.lhs(static_cast<internal::dependency_id>(i)))
+    if (!in_z[a]) {
+      in_z[a] = true;
+      z.push_back(a);
+    }
+  std::uint64_t spent = 0;
+  std::vector<internal::attribute_id> seed, added;
+  for (bool changed = true; changed;) {
+    changed = false;
+    out.rounds.emplace_back();
+    for (std::size_t c = 0; c < s.m.components.size(); ++c) {
+      const internal::id_range r = s.m.components[c];
+      seed.clear();
+      for (internal::attribute_id a : r) {
+        in_r[a] = true;
+        if (in_z[a]) seed.push_back(a);
+      }
+      budgeted_hooks hooks;
+      hooks.budget = out.budget - std::min(out.budget, spent);
+      internal::closure_run<internal::interned_model, internal::closure_index,
+                            budgeted_hooks>
+          run(s.m, s.f.closures(), ws, hooks);
+      const bool stopped = run.add(seed);
+      spent += run.work() + r.size();
+      added.clear();
+      for (internal::attribute_id a : ws.members)
+        if (in_r[a] && !in_z[a]) added.push_back(a);
+      for (internal::attribute_id a : r) in_r[a] = false;
+      if (stopped || spent >= out.budget) {
+        out.rounds.clear();
+        out.decided = false;
+        return out;
+      }
+      if (added.empty()) continue;
+      for (internal::attribute_id a : added) {
+        in_z[a] = true;
+        z.push_back(a);
+      }
+      out.rounds.back().push_back({c, s.indices(added)});
+      changed = true;
+    }
+  }
+  out.reached = s.indices(z);
+  const attribute_indices y = rhs(i);
+  out.holds =
+      std::includes(out.reached.begin(), out.reached.end(), y.begin(), y.end());
+  return out;
+}
+
 }  // namespace pc

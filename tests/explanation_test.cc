@@ -224,5 +224,69 @@ TEST(Explain, ProvesADependencyAcrossComponentsWithOnlyTheStepsNeeded) {
   EXPECT_EQ(text, "0:{A}->{B} 1:{B}->{C} 2:{C}->{D} ");
 }
 
+// The textbook test's trace replays by the definitions: each pass takes
+// the components in order, and a step is exactly a component that adds
+// (Z ∩ R)+ ∩ R ∖ Z under F, the reference's closure; the last pass adds
+// nothing; Z at the end is the closure under G and holds Y exactly when
+// the dependency is preserved.
+TEST(Explain, TheTraceReplaysTheTextbookTest) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1226);
+    std::size_t traced = 0, untraced = 0, rounds = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      explainer why(c.d, c.f, limits);
+      std::size_t k = 0;
+      for (const dependency& d : c.f) {
+        const preservation_trace t = why.trace(k);
+        const bool preserved = why.how(k++) != settlement::lost;
+        if (!t.decided) {
+          ++untraced;
+          continue;
+        }
+        ++traced;
+        const std::string at = "F = " + to_text(c.f) + ", " + to_text(d);
+        auto names = [&](const attribute_indices& set) {
+          relation r;
+          for (std::uint32_t n : set)
+            r.insert(std::string(why.attributes()[n]));
+          return r;
+        };
+        relation z = d.first;
+        ASSERT_FALSE(t.rounds.empty()) << at;
+        for (std::size_t round = 0; round < t.rounds.size(); ++round) {
+          std::size_t next = 0;
+          for (std::size_t comp = 0; comp < c.d.size(); ++comp) {
+            relation adds;
+            for (const attribute_name& a :
+                 reference::closure(intersection(z, c.d[comp]), c.f))
+              if (c.d[comp].count(a) != 0 && z.count(a) == 0) adds.insert(a);
+            if (adds.empty()) continue;
+            ASSERT_LT(next, t.rounds[round].size()) << at;
+            ASSERT_EQ(t.rounds[round][next].component, comp) << at;
+            ASSERT_EQ(names(t.rounds[round][next].added), adds) << at;
+            z.insert(adds.begin(), adds.end());
+            ++next;
+          }
+          ASSERT_EQ(next, t.rounds[round].size()) << at;
+          // Only the last pass adds nothing.
+          ASSERT_EQ(t.rounds[round].empty(), round + 1 == t.rounds.size())
+              << at;
+        }
+        rounds += t.rounds.size();
+        ASSERT_EQ(names(t.reached), z) << at;
+        ASSERT_EQ(z, reference::reach(c.d, c.f, d.first)) << at;
+        ASSERT_EQ(t.holds, preserved) << at;
+      }
+    }
+    EXPECT_GT(traced, 3000u);
+    EXPECT_GT(rounds, traced);
+    if (limits.trace_budget < 1000) {
+      EXPECT_GT(untraced, 100u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -66,6 +66,7 @@ tuning tiny_tuning() {
   t.projection_budget = 64;
   t.projection_sets = 3;
   t.projection_dense_names = 0;
+  t.trace_budget = 64;
   t.repair_floor = 16;
   t.repair_per_unit = 0;
   t.max_grown_components = 0;

@@ -35,13 +35,13 @@ void write_exercise_sheet(std::ostream& out, const exercise_files& files,
   const relation& r = exercise.model.components.front();
   const std::size_t f = exercise.model.dependencies.size();
   std::unique_ptr<report_sink> sink = person_sink(out, "", format);
-  sink->summary(true, "", "",
-                {format_message(
-                    tr("An exercise: the relation R(%1$s) with %2$s."),
-                    {names_text(std::vector<std::string_view>(r.begin(),
-                                                              r.end())),
-                     format_message(tr_n("%s dependency", "%s dependencies", f),
-                                    {count_text(f)})})});
+  sink->summary(
+      true, "", "",
+      {format_message(
+          tr("An exercise: the relation R(%1$s) with %2$s."),
+          {names_text(std::vector<std::string_view>(r.begin(), r.end())),
+           format_message(tr_n("%s dependency", "%s dependencies", f),
+                          {count_text(f)})})});
   sink->section(report_part::question, tr("The exercise"));
   sink->entry(0, tr("R and its dependencies F, as an input file"),
               entry_state::holds);

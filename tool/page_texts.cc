@@ -29,6 +29,7 @@ std::string page_texts() {
       {"linux", tr("Linux")},
       {"windows", tr("Windows (CR LF out, 0x1A ends the input)")},
       {"proofs", tr("Prove the preserved dependencies and the lossless join")},
+      {"trace", tr("Show the preservation test round by round")},
       {"design", tr("Design")},
       {"cover", tr("Minimal cover")},
       {"synthesize", tr("3NF synthesis")},

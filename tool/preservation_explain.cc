@@ -1,4 +1,4 @@
-// preservation_explain [--proofs] [--all] [--json [--brief]]
+// preservation_explain [--proofs] [--all] [--json [--brief]] [--trace]
 // [--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose]
 // [--format=text|markdown|latex] [--reading=exact|forgiving]
 // [--notation=names|letters] [--lang=hu|en] INPUT: reads
@@ -53,8 +53,9 @@ constexpr char kFormatOption[] = "--format=";
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-      "[--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose] "
-      "[--format=text|markdown|latex] [--reading=exact|forgiving] "
+      "[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
+      "[--decompose] [--format=text|markdown|latex] "
+      "[--reading=exact|forgiving] "
       "[--notation=names|letters] [--lang=hu|en] INPUT\n");
 }
 
@@ -81,6 +82,10 @@ const char* help() {
       "             (it can be quadratic in the input's size)\n"
       "  --brief    with --json, leave out the reached sets, counterexamples\n"
       "             and proofs (null), keeping the verdicts: linear in size\n"
+      "  --trace    also show the preservation test of each dependency shown\n"
+      "             round by round, as a course teaches it by hand: Z := X,\n"
+      "             then each component R adds (Z ∩ R)+ ∩ R, until a round\n"
+      "             adds nothing\n"
       "  --closure=LIST\n"
       "             also give the closure of the names of LIST (written as a\n"
       "             component line) under the dependencies, with the steps\n"
@@ -130,6 +135,7 @@ struct options {
   bool synthesize = false;
   bool project = false;
   bool decompose = false;
+  bool trace = false;
   pc::text_format format = pc::text_format::text;
   bool format_given = false;
   pc::reading how;
@@ -168,6 +174,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   asked.synthesize = o.synthesize;
   asked.project = o.project;
   asked.decompose = o.decompose;
+  asked.trace = o.trace;
   // A name the input does not hold is almost always a typing mistake.
   for (const std::string& list : o.closures) {
     pc::closure_question q = pc::ask_closure(why, list);
@@ -236,6 +243,8 @@ int run(const std::vector<fs::path>& args) {
       o.project = true;
     } else if (text == "--decompose") {
       o.decompose = true;
+    } else if (text == "--trace") {
+      o.trace = true;
     } else if (text.rfind(kFormatOption, 0) == 0) {
       const std::optional<pc::text_format> format =
           pc::text_format_named(text.substr(sizeof kFormatOption - 1));

@@ -150,6 +150,49 @@ void report_counterexample(const report_source& source,
   sink.table(t);
 }
 
+// The textbook test of a dependency, round by round, as steps of its entry.
+void trace_steps(const report_source& source, const dependency_entry& e,
+                 const set_writer& set, report_sink& sink) {
+  const preservation_trace& t = *e.trace;
+  if (!t.decided) {
+    sink.paragraph(format_message(
+        tr("The test round by round is not shown: its replay ran past its "
+           "budget of %s steps."),
+        {count_text(t.budget)}));
+    return;
+  }
+  sink.paragraph(format_message(
+      tr("The test, round by round: Z starts as %s, and each component R in "
+         "turn adds (Z ∩ R)+ ∩ R, until a round adds nothing."),
+      {set(e.lhs)}));
+  const std::vector<std::size_t>& lines = source.input.component_lines;
+  std::size_t shown = 0, steps = 0;
+  for (const std::vector<trace_step>& round : t.rounds)
+    steps += std::max<std::size_t>(round.size(), 1);
+  for (std::size_t r = 0; r < t.rounds.size(); ++r) {
+    if (t.rounds[r].empty() && shown < source.limits.steps) {
+      sink.step(format_message(tr("round %s: no component adds anything"),
+                               {count_text(r + 1)}));
+      ++shown;
+    }
+    for (const trace_step& step : t.rounds[r]) {
+      if (shown == source.limits.steps) break;
+      sink.step(format_message(
+          tr("round %1$s: component %2$s (line %3$s) adds %4$s"),
+          {count_text(r + 1),
+           relation_text(source.input.component(step.component),
+                         source.limits.names),
+           count_text(lines[step.component] + 1), set(step.added)}));
+      ++shown;
+    }
+  }
+  if (shown < steps) sink.step(more_steps(steps - shown, steps_of::design));
+  sink.paragraph(
+      format_message(t.holds ? tr("The result, %1$s, holds %2$s.")
+                             : tr("The result, %1$s, does not hold %2$s."),
+                     {set(t.reached), set(e.rhs)}));
+}
+
 // One lost dependency's entry: what was reached, what is missing, a
 // counterexample and a repair.
 void lost_entry(const report_source& source, const dependency_entry& e,
@@ -163,6 +206,7 @@ void lost_entry(const report_source& source, const dependency_entry& e,
       format_message(tr("Reached from %1$s through the components: %2$s"),
                      {set(x), set(lost.reached)}));
   sink.paragraph(format_message(tr("Missing: %s"), {set(lost.missing)}));
+  if (e.trace) trace_steps(source, e, set, sink);
   report_counterexample(source, lost.reached, dependency, sink);
   sink.paragraph(
       format_message(tr("Repair: add the component %s."), {set(lost.repair)}));
@@ -220,6 +264,7 @@ void report_proofs(const report_source& source, report_sink& sink) {
                set(step.follows)}));
         }
         if (shown < proof.size()) sink.step(more_steps(proof.size() - shown));
+        if (e.trace) trace_steps(source, e, set, sink);
       });
 }
 

@@ -124,6 +124,27 @@ void write_dependency(json_writer& w, const report_source& source,
   else
     w.raw("null");
   w.raw(",\"rhs\":").numbers(e.rhs);
+  if (source.asked.trace) {
+    // The textbook test's passes, each a list of the steps that added.
+    w.raw(",\"rounds\":");
+    if (!e.trace || !e.trace->decided) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      for (std::size_t r = 0; r < e.trace->rounds.size(); ++r) {
+        w.raw(r > 0 ? ",[" : "[");
+        bool first = true;
+        for (const trace_step& step : e.trace->rounds[r]) {
+          w.raw(first ? "{\"added\":" : ",{\"added\":");
+          first = false;
+          w.numbers(step.added).raw(",\"component\":").number(step.component);
+          w.raw("}");
+        }
+        w.raw("]");
+      }
+      w.raw("]");
+    }
+  }
   w.raw(",\"settled_by\":\"").raw(settlement_name(e.how)).raw("\"}");
 }
 

@@ -23,6 +23,8 @@ dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      : explainer::reached_set::omitted);
   else if (source.with == proofs::included && detail == entry_detail::evidence)
     e.proof = why.prove(i);
+  if (source.asked.trace && detail == entry_detail::evidence)
+    e.trace = why.trace(i);
   return e;
 }
 

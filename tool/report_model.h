@@ -82,6 +82,8 @@ struct design_questions {
   bool project = false;
   // Whether a BCNF decomposition of R is asked for.
   bool decompose = false;
+  // Whether each dependency shown gets the textbook test, round by round.
+  bool trace = false;
 };
 
 // What a report is made of.
@@ -114,6 +116,9 @@ struct dependency_entry {
   // When preserved, proofs are wanted and the detail is evidence: the
   // steps that reach Y.
   std::optional<std::vector<indexed_proof_step>> proof;
+  // When the trace is asked for and the detail is evidence: the textbook
+  // test, round by round.
+  std::optional<preservation_trace> trace;
 };
 
 // The c-th component.

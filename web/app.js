@@ -116,7 +116,7 @@ $("form").addEventListener("submit", (event) => { event.preventDefault(); check(
 $("input").addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) check();
 });
-for (const id of ["proofs", "cover", "project", "synthesize", "decompose"])
+for (const id of ["proofs", "trace", "cover", "project", "synthesize", "decompose"])
   $(id).addEventListener("change", check);
 $("closure").addEventListener("change", check);
 for (const radio of document.querySelectorAll("input[name=mode]"))
@@ -158,6 +158,7 @@ function start() {
                               cover: $("cover").checked,
                               project: $("project").checked,
                               decompose: $("decompose").checked,
+                              trace: $("trace").checked,
                               synthesize: $("synthesize").checked,
                               closure: $("closure").value.trim() ? $("closure").value : "",
                               language: kLanguages[texts.code] });

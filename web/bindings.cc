@@ -58,13 +58,14 @@ extern "C" {
 // projected dependencies when project is non-zero, a BCNF decomposition
 // when decompose is non-zero, a 3NF synthesis when
 // synthesize is non-zero, and the closure of the list of closure_size
-// bytes at closure (read as a component line) when there are any. Returns
-// 0 preserving, 1 not preserving.
+// bytes at closure (read as a component line) when there are any; with
+// trace non-zero, each dependency shown gets the textbook test round by
+// round. Returns 0 preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
                                 int windows, int proofs, int lang, int cover,
                                 int project, int synthesize, int decompose,
                                 const std::uint8_t* closure,
-                                std::size_t closure_size) {
+                                std::size_t closure_size, int trace) {
   run.reset();  // the previous run's memory goes first
   pc::set_language(language_of(lang));
   const pc::text_mode mode =
@@ -94,6 +95,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   r->asked.synthesize = synthesize != 0;
   r->asked.project = project != 0;
   r->asked.decompose = decompose != 0;
+  r->asked.trace = trace != 0;
   if (closure_size > 0)
     r->asked.closures.push_back(pc::ask_closure(
         *r->why,
@@ -154,8 +156,8 @@ EMSCRIPTEN_KEEPALIVE int pc_grade(const std::uint8_t* exercise,
                                   const std::uint8_t* criteria,
                                   std::size_t criteria_size, int lang) {
   pc::set_language(language_of(lang));
-  const pc::expectation expected = pc::expectation_named(std::string(
-      reinterpret_cast<const char*>(criteria), criteria_size));
+  const pc::expectation expected = pc::expectation_named(
+      std::string(reinterpret_cast<const char*>(criteria), criteria_size));
   if (!expected.criteria) return 2;
   const pc::reading how{true, false};
   auto read = [&](const std::uint8_t* bytes, std::size_t size) {
@@ -171,11 +173,9 @@ EMSCRIPTEN_KEEPALIVE int pc_grade(const std::uint8_t* exercise,
   std::ostringstream out;
   bool pass = false;
   {
-    pc::grade_writer writer(out, "exercise", exercise_input,
-                            *expected.criteria, options,
-                            pc::find_warnings(exercise_input, how));
-    pc::graded_answer graded(exercise_input, answer_input,
-                             *expected.criteria);
+    pc::grade_writer writer(out, "exercise", exercise_input, *expected.criteria,
+                            options, pc::find_warnings(exercise_input, how));
+    pc::graded_answer graded(exercise_input, answer_input, *expected.criteria);
     pass = graded.pass();
     writer.add("answer", graded, pc::find_warnings(answer_input, how));
     writer.end();

@@ -38,6 +38,8 @@ struct analysis {
   // The closure under F that each projection starts from, made on the
   // first.
   std::optional<closure_workspace> projection_ws;
+  // The closures of the textbook test's replays, made on the first.
+  std::optional<closure_workspace> trace_ws;
   // The sum of the components' weights in the design budget (see tuning),
   // of those small enough to be searched; set on the first component.
   std::optional<std::uint64_t> component_weights;

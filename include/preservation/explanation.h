@@ -57,6 +57,30 @@ struct indexed_proof_step {
   attribute_indices follows;
 };
 
+// One step of the textbook preservation test: component `component` (an
+// index into the decomposition) adds `added` to Z, the names of
+// (Z ∩ R)+ ∩ R, closed under F, that Z does not hold yet.
+struct trace_step {
+  std::size_t component = 0;
+  attribute_indices added;
+};
+
+// The textbook test of X -> Y, as a course teaches it by hand: Z := X; then
+// passes over the components in order, each replacing Z by
+// Z ∪ ((Z ∩ R)+ ∩ R), until a pass adds nothing. `rounds` lists each pass's
+// steps that added something, the last pass (which adds nothing) as an
+// empty list; `reached` is Z at the end, the closure of X under G, and
+// `holds` whether it holds Y. A replay for display: the engine decides
+// otherwise. Unset rounds (`decided` false) when it ran past its budget of
+// `budget` closure units.
+struct preservation_trace {
+  std::vector<std::vector<trace_step>> rounds;
+  attribute_indices reached;
+  bool holds = false;
+  bool decided = true;
+  std::uint64_t budget = 0;
+};
+
 // Explains a decomposition one dependency at a time: the constructor
 // decides every dependency (keeping only how each was settled), and the
 // evidence of one dependency is made when asked for, so that a report of
@@ -119,6 +143,10 @@ class explainer {
   // (Y ⊆ X), one for any other inside a component.
   // REQUIRES: how(i) != settlement::lost.
   std::vector<indexed_proof_step> prove(std::size_t i);
+  // Returns the textbook test of the i-th dependency, round by round,
+  // within limits.trace_budget closure units.
+  // REQUIRES: i < f.size().
+  preservation_trace trace(std::size_t i);
 
   // Decides the join. A component whose closure under G (grown as the
   // preservation test grows Z) holds R makes the join lossless, its row

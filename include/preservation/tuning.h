@@ -68,6 +68,12 @@ struct tuning {
   // search: four times faster on the widest levels.
   std::size_t projection_dense_names = 20;
 
+  // The textbook test's replay (--trace), per dependency, in closure
+  // units: a pass over the components is a closure under F each, and a
+  // test has at most one pass per name it adds, so a trace of a large input
+  // can cost |R| x components x |F|; past this it is not shown.
+  std::uint64_t trace_budget = std::uint64_t{1} << 24;
+
   // --- The design check (the join, keys and normal forms) ---
 
   // Work units: one dependency or name looked at. Where the budget runs

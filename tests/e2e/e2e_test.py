@@ -273,7 +273,7 @@ class FailureTest(ToolTestCase):
 
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
-                 b"[--closure=LIST]... [--cover] [--project] [--synthesize] "
+                 b"[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
                  b"[--decompose] [--format=text|markdown|latex] "
                  b"[--reading=exact|forgiving] [--notation=names|letters] "
                  b"[--lang=hu|en] INPUT\n")

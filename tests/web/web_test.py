@@ -208,6 +208,19 @@ class PageTest(unittest.TestCase):
         empty = self.grade(exercise, "", ["3nf"])
         self.assertIn("The answer has no components, so it meets no criterion.", empty)
 
+    def test_the_test_round_by_round_on_request(self):
+        self.find("trace").click()
+        self.wait_checked()
+        self.paste(read(os.path.join(EXAMPLES, "trace.txt")).decode())
+        lost = self.find("lost").text
+        for expected in ["round 1: component {C, D} (line 3) adds {C}",
+                         "round 4: no component adds anything",
+                         "The result, {A, B, C, D}, does not hold {E}."]:
+            self.assertIn(expected, lost)
+        self.find("trace").click()
+        self.wait_checked()
+        self.assertNotIn("round 1:", self.find("lost").text)
+
     def test_warnings_are_marked_on_their_lines(self):
         self.paste("A,B\n\nA -> B\n")
         items = self.driver.find_elements(By.CSS_SELECTOR, "#warnings li.warning")
