@@ -1,6 +1,7 @@
 #include "tool/report.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cassert>
 #include <map>
 
@@ -772,10 +773,18 @@ void report_decomposition(const report_source& source, report_sink& sink) {
   const std::size_t steps = std::min(e.splits.size(), source.limits.steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const bcnf_split& split = e.splits[k];
+    // It splits on X -> (X+ ∩ schema) ∖ X, which moves every name X
+    // determines there, not only the violation's right side.
+    attribute_indices moved;
+    std::set_difference(split.first.begin(), split.first.end(),
+                        split.lhs.begin(), split.lhs.end(),
+                        std::back_inserter(moved));
     sink.step(format_message(
-        tr("%1$s splits on %2$s, whose left side is no superkey of it, "
-           "into %3$s and %4$s"),
-        {set(split.schema), set.dependency(split.lhs, {split.rhs}),
+        tr("%1$s splits on %2$s (the violation %3$s, whose left side is no "
+           "superkey of it, with all that %4$s determines there) into %5$s "
+           "and %6$s"),
+        {set(split.schema), set.dependency(split.lhs, moved),
+         set.dependency(split.lhs, {split.rhs}), set(split.lhs),
          set(split.first), set(split.second)}));
   }
   if (steps < e.splits.size())
