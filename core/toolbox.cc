@@ -576,6 +576,84 @@ projection_evidence explainer::project(std::size_t c) {
   return out;
 }
 
+key_search_evidence explainer::key_search(std::size_t c) {
+  key_search_evidence out;
+  const projection_evidence projected = project(c);
+  if (!projected.cover) return out;
+  const attribute_indices names = component_names(c);
+  const std::size_t n = names.size();
+  auto bit = [&](std::uint32_t i) {
+    return std::uint64_t{1}
+           << (std::lower_bound(names.begin(), names.end(), i) - names.begin());
+  };
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> cover;
+  std::uint64_t left = 0, right = 0;
+  for (const indexed_dependency& d : *projected.cover) {
+    std::uint64_t l = 0, r = 0;
+    for (std::uint32_t i : d.lhs) l |= bit(i);
+    for (std::uint32_t i : d.rhs) r |= bit(i);
+    cover.emplace_back(l, r);
+    left |= l;
+    right |= r;
+  }
+  const std::uint64_t all =
+      n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  auto close = [&](std::uint64_t x) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const auto& [l, r] : cover)
+        if ((l & ~x) == 0 && (r & ~x) != 0) {
+          x |= r;
+          changed = true;
+        }
+    }
+    return x;
+  };
+  auto indices_of = [&](std::uint64_t mask) {
+    attribute_indices out_names;
+    for (std::size_t k = 0; k < n; ++k)
+      if (mask >> k & 1) out_names.push_back(names[k]);
+    return out_names;
+  };
+  const std::uint64_t both = left & right;
+  out.left_only = indices_of(left & ~right);
+  out.right_only = indices_of(right & ~left);
+  out.both = indices_of(both);
+  out.neither = indices_of(all & ~left & ~right);
+  const std::uint64_t core = all & ~right;
+  out.core = indices_of(core);
+  // The sets of the names on both sides, by size, then colexicographic.
+  std::vector<std::uint64_t> bits;
+  for (std::size_t k = 0; k < n; ++k)
+    if (both >> k & 1) bits.push_back(std::uint64_t{1} << k);
+  if (bits.size() > 20) return out;
+  std::vector<std::uint32_t> subsets(std::size_t{1} << bits.size());
+  for (std::uint32_t s = 0; s < subsets.size(); ++s) subsets[s] = s;
+  std::stable_sort(
+      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
+        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
+      });
+  std::vector<std::uint64_t> keys;
+  for (std::uint32_t s : subsets) {
+    std::uint64_t candidate = core;
+    for (std::size_t k = 0; k < bits.size(); ++k)
+      if (s >> k & 1) candidate |= bits[k];
+    if (std::any_of(keys.begin(), keys.end(), [&](std::uint64_t key) {
+          return (key & ~candidate) == 0;
+        })) {
+      ++out.skipped;
+      continue;
+    }
+    if (out.tried.size() == kMaxKeyCandidates) return out;
+    const std::uint64_t closure = close(candidate);
+    const bool key = closure == all;
+    out.tried.push_back({indices_of(candidate), indices_of(closure), key});
+    if (key) keys.push_back(candidate);
+  }
+  out.decided = true;
+  return out;
+}
+
 decomposition_evidence explainer::decompose() {
   const internal::analysis& s = *state_;
   const std::vector<attribute_id> id_of = ids_by_index(s);

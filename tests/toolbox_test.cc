@@ -612,5 +612,55 @@ TEST(Toolbox, ProjectionsOfTextbookSizesAreDecided) {
   }
 }
 
+// The key search for display replays by the definitions: each candidate's
+// closure is the reference's within the component, the core is in every
+// key and no name on right sides only is, and the keys it finds are the
+// component's own.
+TEST(Toolbox, AKeySearchStepByStepFindsTheComponentsKeys) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1227);
+    std::size_t searched = 0, compared = 0;
+    for (int i = 0; i < 1500; ++i) {
+      const testing::core_case c = testing::random_core_case(rng);
+      explainer why(c.d, c.f, limits);
+      for (std::size_t k = 0; k < c.d.size(); ++k) {
+        const key_search_evidence e = why.key_search(k);
+        if (!e.decided) continue;
+        ++searched;
+        const relation& r = c.d[k];
+        const std::string at = "R = " + to_text(r) + ", F = " + to_text(c.f);
+        std::vector<relation> found;
+        std::size_t size = 0;
+        for (const key_search_evidence::candidate& t : e.tried) {
+          const relation set = names_of(why, t.names);
+          ASSERT_GE(set.size(), size) << at;  // smallest first
+          size = set.size();
+          relation closure;
+          for (const attribute_name& a : reference::closure(set, c.f))
+            if (r.count(a) != 0) closure.insert(a);
+          ASSERT_EQ(names_of(why, t.closure), closure) << at;
+          ASSERT_EQ(t.key, closure == r) << at;
+          ASSERT_TRUE(includes(set, names_of(why, e.core))) << at;
+          for (std::uint32_t a : e.right_only)
+            ASSERT_EQ(set.count(std::string(why.attributes()[a])), 0u) << at;
+          if (t.key) found.push_back(set);
+        }
+        const component_design design = why.component(k);
+        if (!design.keys) continue;
+        ++compared;
+        std::vector<relation> keys;
+        for (const attribute_indices& key : *design.keys)
+          keys.push_back(names_of(why, key));
+        std::sort(keys.begin(), keys.end());
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found, keys) << at;
+      }
+    }
+    EXPECT_GT(searched, 500u);
+    EXPECT_GT(compared, 300u);
+  }
+}
+
 }  // namespace
 }  // namespace pc

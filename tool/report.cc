@@ -1,8 +1,8 @@
 #include "tool/report.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cassert>
+#include <iterator>
 #include <map>
 
 #include "tool/messages.h"
@@ -466,6 +466,41 @@ void report_join(const report_source& source, const join_entry& entry,
   join_body(source, entry, sink);
 }
 
+// The textbook search for a component's keys, as paragraphs and steps.
+void key_search_steps(const report_source& source, const key_search_evidence& k,
+                      const set_writer& set, report_sink& sink) {
+  if (!k.decided) {
+    sink.paragraph(
+        tr("The key search step by step is not shown: the projection is not "
+           "decided, or it would try too many candidates."));
+    return;
+  }
+  sink.paragraph(format_message(
+      tr("The keys, step by step, by the dependencies that hold in it: on "
+         "left sides only %1$s, on right sides only %2$s, on both %3$s, on "
+         "neither %4$s. Every key holds %5$s (the attributes on no right "
+         "side) and no attribute on right sides only, so the candidates are "
+         "%5$s with the attributes on both sides, smallest first:"),
+      {set(k.left_only), set(k.right_only), set(k.both), set(k.neither),
+       set(k.core)}));
+  const std::size_t shown = std::min(k.tried.size(), source.limits.steps);
+  for (std::size_t t = 0; t < shown; ++t) {
+    const key_search_evidence::candidate& c = k.tried[t];
+    sink.step(format_message(
+        c.key ? tr("%1$s: its closure %2$s holds every attribute: a key")
+              : tr("%1$s: its closure %2$s misses some: not a key"),
+        {set(c.names), set(c.closure)}));
+  }
+  if (shown < k.tried.size())
+    sink.step(more_steps(k.tried.size() - shown, steps_of::design));
+  if (k.skipped > 0)
+    sink.paragraph(counted(
+        tr_n("%s candidate holds a key found before, so it is not tried.",
+             "%s candidates hold a key found before, so they are not tried.",
+             k.skipped),
+        k.skipped));
+}
+
 // Component c's entry: its keys and normal form, with the dependency that
 // keeps it from a higher one.
 void component_body(const report_source& source, std::size_t c,
@@ -504,6 +539,7 @@ void component_body(const report_source& source, std::size_t c,
       sink.paragraph(format_message(
           keys.size() == 1 ? tr("Key: %s.") : tr("Keys: %s."), {list}));
     }
+    if (e.key_search) key_search_steps(source, *e.key_search, set, sink);
     if (!found.form) {
       undecided(
           tr_n("Normal form: not decided: the component has %s attribute.",

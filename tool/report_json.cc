@@ -161,7 +161,26 @@ void write_component(json_writer& w, const component_entry& e,
                      json_detail detail) {
   const component_design& found = e.design;
   const bool evidence = detail == json_detail::full;
-  w.raw("{\"keys\":");
+  if (e.key_search) {
+    // With --trace: the textbook search for the keys.
+    const key_search_evidence& k = *e.key_search;
+    w.raw("{\"key_search\":");
+    if (!k.decided || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("{\"core\":").numbers(k.core).raw(",\"tried\":[");
+      for (std::size_t t = 0; t < k.tried.size(); ++t)
+        w.raw(t > 0 ? ",{\"closure\":" : "{\"closure\":")
+            .numbers(k.tried[t].closure)
+            .raw(",\"key\":")
+            .raw(k.tried[t].key ? "true" : "false")
+            .raw(",\"set\":")
+            .numbers(k.tried[t].names)
+            .raw("}");
+      w.raw("]}");
+    }
+  }
+  w.raw(e.key_search ? ",\"keys\":" : "{\"keys\":");
   if (found.keys && evidence) {
     w.raw("[");
     for (std::size_t k = 0; k < found.keys->size(); ++k)

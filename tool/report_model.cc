@@ -34,6 +34,7 @@ component_entry component_entry_of(const report_source& source, std::size_t c) {
   e.line = source.input.component_lines[c] + 1;
   e.names = source.explained.component_names(c);
   e.design = source.explained.component(c);
+  if (source.asked.trace) e.key_search = source.explained.key_search(c);
   return e;
 }
 

@@ -127,6 +127,8 @@ struct component_entry {
   std::size_t line = 0;  // 1-based
   attribute_indices names;
   component_design design;
+  // With the trace asked for: the textbook search for its keys.
+  std::optional<key_search_evidence> key_search;
 };
 
 // The join. The tableau is chased to its end whenever it can be drawn

@@ -178,6 +178,10 @@ class explainer {
   // components' projections share one limits.cover_budget.
   // REQUIRES: c < component_count().
   projection_evidence project(std::size_t c);
+  // The textbook search for the c-th component's keys (toolbox.h), from its
+  // projection.
+  // REQUIRES: c < component_count().
+  key_search_evidence key_search(std::size_t c);
   // A BCNF decomposition of R (toolbox.h), its violations searched within
   // limits.cover_budget.
   decomposition_evidence decompose();

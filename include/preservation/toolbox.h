@@ -103,6 +103,32 @@ struct projection_evidence {
   std::size_t max_sets = 0;
 };
 
+// The textbook search for a component's keys, for display: its names
+// classified by the component's projected dependencies (a minimal cover,
+// projection_evidence): on left sides only, on right sides only, on both,
+// on neither. Every key holds the core (the names on no right side: left
+// only and neither) and no name on right sides only, so the candidates are
+// the core with each set of the names on both sides, by size, then in
+// colexicographic order; a superset of a key found is skipped, not tried.
+// `tried` holds each candidate closed, with its closure within the
+// component and whether it is a key; the keys among them are the
+// component's keys. Unset (decided false) when the projection is not
+// decided, or more than kMaxKeyCandidates candidates would be tried.
+struct key_search_evidence {
+  bool decided = false;
+  attribute_indices left_only, right_only, both, neither, core;
+  struct candidate {
+    attribute_indices names;
+    attribute_indices closure;
+    bool key = false;
+  };
+  std::vector<candidate> tried;
+  std::size_t skipped = 0;  // supersets of a key, not tried
+};
+
+// The most candidates a key search for display tries.
+constexpr std::size_t kMaxKeyCandidates = 4096;
+
 // Components with more names than this are never projected.
 constexpr std::size_t kMaxProjectedNames = 64;
 
