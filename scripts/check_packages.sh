@@ -52,8 +52,8 @@ check_grader() {
   env -u LANGUAGE LC_ALL=C.UTF-8 $wrapper "$grade" --csv examples/grading/exercise.txt \
     examples/grading/alice.txt examples/grading/bob.txt > "$work/grades.csv" || status=$?
   [ "$status" -eq 1 ]
-  tr -d '\r' < "$work/grades.csv" | grep -qx 'examples/grading/alice.txt,pass,pass,pass,pass,pass'
-  tr -d '\r' < "$work/grades.csv" | grep -q '^examples/grading/bob.txt,fail,'
+  tr -d '\r' < "$work/grades.csv" | grep -qx 'examples/grading/alice.txt,alice,pass,0,pass,pass,pass,pass,'
+  tr -d '\r' < "$work/grades.csv" | grep -q '^examples/grading/bob.txt,bob,fail,'
 }
 
 # The page ($1) is shipped, and is the built one: a single HTML file that
