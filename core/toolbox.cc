@@ -139,6 +139,18 @@ bool derives(const interned_model& m, const closure_index& index,
   return hooks.found;
 }
 
+// Every subset of n names as a mask, by size, and of one size ascending
+// (colexicographic in the names' order).
+std::vector<std::uint32_t> subsets_by_size(std::size_t n) {
+  std::vector<std::uint32_t> subsets(std::size_t{1} << n);
+  for (std::uint32_t x = 0; x < subsets.size(); ++x) subsets[x] = x;
+  std::stable_sort(
+      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
+        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
+      });
+  return subsets;
+}
+
 // R for the design tools: every name of the components and of F, so that
 // a design holds every name a dependency speaks of (a name in no
 // component is warned about as it is read).
@@ -627,12 +639,7 @@ key_search_evidence explainer::key_search(std::size_t c) {
   for (std::size_t k = 0; k < n; ++k)
     if (both >> k & 1) bits.push_back(std::uint64_t{1} << k);
   if (bits.size() > 20) return out;
-  std::vector<std::uint32_t> subsets(std::size_t{1} << bits.size());
-  for (std::uint32_t s = 0; s < subsets.size(); ++s) subsets[s] = s;
-  std::stable_sort(
-      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
-        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
-      });
+  const std::vector<std::uint32_t> subsets = subsets_by_size(bits.size());
   std::vector<std::uint64_t> keys;
   for (std::uint32_t s : subsets) {
     std::uint64_t candidate = core;
@@ -675,13 +682,9 @@ decomposition_evidence explainer::decompose() {
       continue;
     }
     for (std::uint32_t i : schema) in_schema[id_of[i]] = true;
-    std::vector<std::uint32_t> subsets;
-    const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-    for (std::uint32_t x = 0; x < all; ++x) subsets.push_back(x);
-    std::stable_sort(
-        subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
-          return std::bitset<32>(a).count() < std::bitset<32>(b).count();
-        });
+    // Its proper subsets: all but the last, the whole schema.
+    std::vector<std::uint32_t> subsets = subsets_by_size(n);
+    subsets.pop_back();
     std::optional<bcnf_split> split;
     bool decided = true;
     for (std::uint32_t x : subsets) {

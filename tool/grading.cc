@@ -28,8 +28,8 @@ relation names_of(const decomposition& components) {
   return all;
 }
 
-// The exercise's R, as the design tools read it: every name of its
-// components and of its dependencies.
+}  // namespace
+
 relation schema_of(const input_model& exercise) {
   relation all = names_of(exercise.components);
   for (const dependency& d : exercise.dependencies) {
@@ -38,6 +38,8 @@ relation schema_of(const input_model& exercise) {
   }
   return all;
 }
+
+namespace {
 
 relation difference(const relation& a, const relation& b) {
   relation out;

@@ -19,6 +19,10 @@
 
 namespace pc {
 
+// The exercise's R, as the design tools read it: every name of its
+// components and of its dependencies.
+relation schema_of(const input_model& exercise);
+
 // Whether an exercise's warning of this kind changes how every answer is
 // judged: a name that only its dependencies use (R holds it, so every
 // answer must), letters that may be names, a byte-order mark or blanks

@@ -305,13 +305,7 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
     case grade_format::person: {
       sink_ = o.page ? page_sink_into(out_)
                      : person_sink(out_, exercise_file, o.person);
-      relation r;
-      for (const relation& c : exercise.model.components)
-        r.insert(c.begin(), c.end());
-      for (const dependency& d : exercise.model.dependencies) {
-        r.insert(d.first.begin(), d.first.end());
-        r.insert(d.second.begin(), d.second.end());
-      }
+      const relation r = schema_of(exercise.model);
       const std::size_t f = exercise.model.dependencies.size();
       sink_->summary(
           true, "", "",
