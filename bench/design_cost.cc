@@ -16,7 +16,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
-#include "tool/input_file.h"
+#include "tool/input/input_file.h"
 
 namespace {
 

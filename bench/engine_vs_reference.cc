@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "preservation/preservation.h"
-#include "tests/reference.h"
-#include "tool/input_file.h"
+#include "tests/support/reference.h"
+#include "tool/input/input_file.h"
 
 namespace {
 

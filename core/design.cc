@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "core/internal/analysis.h"
-#include "core/internal/chase.h"
-#include "core/internal/closure_index.h"
-#include "core/internal/keys.h"
-#include "core/internal/normal_forms.h"
-#include "core/internal/reachability.h"
-#include "core/internal/repair.h"
+#include "core/internal/closure/closure_index.h"
+#include "core/internal/closure/keys.h"
+#include "core/internal/forms/normal_forms.h"
+#include "core/internal/graph/reachability.h"
+#include "core/internal/join/chase.h"
+#include "core/internal/join/repair.h"
 #include "preservation/explanation.h"
 
 namespace pc {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/internal/dependency_key.h"
+#include "core/internal/ids/dependency_key.h"
 
 namespace pc {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/internal/analysis.h"
-#include "core/internal/closure_index.h"
-#include "core/internal/keys.h"
-#include "core/internal/projection.h"
+#include "core/internal/closure/closure_index.h"
+#include "core/internal/closure/keys.h"
+#include "core/internal/design/projection.h"
 #include "preservation/explanation.h"
 
 namespace pc {

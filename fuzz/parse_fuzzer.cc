@@ -10,7 +10,7 @@
 #include <string>
 
 #include "preservation/relation.h"
-#include "tool/input_file.h"
+#include "tool/input/input_file.h"
 
 namespace {
 

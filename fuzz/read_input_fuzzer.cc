@@ -9,9 +9,9 @@
 #include <string>
 
 #include "preservation/preservation.h"
-#include "tests/reference.h"
-#include "tool/input_file.h"
-#include "tool/verdict.h"
+#include "tests/support/reference.h"
+#include "tool/input/input_file.h"
+#include "tool/input/verdict.h"
 
 namespace {
 

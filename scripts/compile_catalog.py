@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compiles a gettext catalog (po/LANG.po) into a C++ table for tool/catalog.h.
+"""Compiles a gettext catalog (po/LANG.po) into a C++ table for tool/text/catalog.h.
 
   compile_catalog.py po/hu.po NAME OUT.cc
 
@@ -8,7 +8,7 @@ for byte. Fuzzy and untranslated entries are left out, so the source text
 stands for them. The table is compiled in, so the executables and the page
 need no catalog file at run time, and the same table serves Linux, Windows
 and the browser. Only Plural-Forms "nplurals=2; plural=(n != 1);" is
-understood, the form that tool/messages.cc applies.
+understood, the form that tool/text/messages.cc applies.
 """
 
 import ast
@@ -87,7 +87,7 @@ def main():
     with open(output, "w", encoding="utf-8") as f:
         f.write("// Generated from %s by scripts/compile_catalog.py.\n"
                 % po.replace("\\", "/").split("/")[-1])
-        f.write('#include "tool/catalog.h"\n\nnamespace pc {\nnamespace {\n\n')
+        f.write('#include "tool/text/catalog.h"\n\nnamespace pc {\nnamespace {\n\n')
         f.write("const catalog_entry kEntries[] = {\n")
         for _, msgid, forms in table:
             second = literal(forms[1]) if len(forms) > 1 else "nullptr"

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "preservation/preservation.h"
-#include "tool/arguments.h"
-#include "tool/console.h"
-#include "tool/diagnostics.h"
-#include "tool/input_file.h"
-#include "tool/language.h"
-#include "tool/messages.h"
-#include "tool/verdict.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/console.h"
+#include "tool/cli/diagnostics.h"
+#include "tool/input/input_file.h"
+#include "tool/input/verdict.h"
+#include "tool/text/language.h"
+#include "tool/text/messages.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "page_texts.h"
 #include "preservation/design.h"
 #include "preservation/explanation.h"
-#include "tool/grading.h"
-#include "tool/input_file.h"
-#include "tool/input_warnings.h"
-#include "tool/messages.h"
-#include "tool/page_texts.h"
-#include "tool/report_formats.h"
-#include "tool/report_grade.h"
-#include "tool/report_model.h"
-#include "tool/report_page.h"
-#include "tool/verdict.h"
+#include "tool/grade/grading.h"
+#include "tool/grade/report_grade.h"
+#include "tool/input/input_file.h"
+#include "tool/input/input_warnings.h"
+#include "tool/input/verdict.h"
+#include "tool/report/report_formats.h"
+#include "tool/report/report_model.h"
+#include "tool/report/report_page.h"
+#include "tool/text/messages.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/internal/closure_index.h"
-#include "core/internal/engine.h"
-#include "core/internal/epoch_set.h"
-#include "core/internal/interned_model.h"
-#include "core/internal/interner.h"
-#include "core/internal/model_index.h"
-#include "core/internal/normal_forms.h"
+#include "core/internal/closure/closure_index.h"
+#include "core/internal/closure/model_index.h"
+#include "core/internal/forms/normal_forms.h"
+#include "core/internal/ids/epoch_set.h"
+#include "core/internal/ids/interned_model.h"
+#include "core/internal/ids/interner.h"
+#include "core/internal/preservation/engine.h"
 #include "preservation/explanation.h"
 #include "preservation/tuning.h"
 

@@ -23,8 +23,8 @@ relation closure(relation x, const dependency_set& f);
 // when the components' enforceable dependencies imply all of f. An empty f is
 // always preserved; with an empty d, X->Y is preserved only when Y ⊆ X.
 // Runs in time close to linear in the size of d and f for the usual shapes
-// (see the engine's notes in core/internal/engine.h). Neither argument is
-// changed.
+// (see the engine's notes in core/internal/preservation/engine.h). Neither
+// argument is changed.
 bool is_dependency_preserving(const decomposition& d, const dependency_set& f);
 
 }  // namespace pc

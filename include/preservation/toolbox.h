@@ -88,7 +88,7 @@ struct cover_evidence {
 
 // The dependencies F implies on one component: a minimal cover of those
 // X -> Y with X, Y inside it, from the minimal left sides found among its
-// free sets, smallest first (core/internal/projection.h), within the
+// free sets, smallest first (core/internal/design/projection.h), within the
 // component's own tuning::projection_budget and tuning::projection_sets.
 // Ascending by left side, then right side. Unset when the component has
 // more than kMaxProjectedNames names (too_large), when the search spent its

@@ -1,0 +1,285 @@
+#include "tool/grade/grading.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace pc {
+namespace {
+
+// The answer's components with the exercise's dependencies. lines are the
+// answer's; dependency_lines index the exercise's file, and nothing that
+// grades reads those lines' text.
+std::unique_ptr<annotated_input> judged_input(const annotated_input& exercise,
+                                              const annotated_input& answer) {
+  auto judged = std::make_unique<annotated_input>();
+  judged->model.components = answer.model.components;
+  judged->model.dependencies = exercise.model.dependencies;
+  judged->lines = answer.lines;
+  judged->component_lines = answer.component_lines;
+  judged->component_of = answer.component_of;
+  judged->dependency_lines = exercise.dependency_lines;
+  return judged;
+}
+
+relation names_of(const decomposition& components) {
+  relation all;
+  for (const relation& r : components) all.insert(r.begin(), r.end());
+  return all;
+}
+
+}  // namespace
+
+relation schema_of(const input_model& exercise) {
+  relation all = names_of(exercise.components);
+  for (const dependency& d : exercise.dependencies) {
+    all.insert(d.first.begin(), d.first.end());
+    all.insert(d.second.begin(), d.second.end());
+  }
+  return all;
+}
+
+namespace {
+
+relation difference(const relation& a, const relation& b) {
+  relation out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
+                      std::inserter(out, out.end()));
+  return out;
+}
+
+// Each dependency of the set with its 1-based line, in line order.
+std::vector<std::pair<std::size_t, const dependency*>> by_line(
+    const annotated_input& input) {
+  std::vector<std::pair<std::size_t, const dependency*>> out;
+  std::size_t i = 0;
+  for (const dependency& d : input.model.dependencies)
+    out.emplace_back(input.dependency_lines[i++] + 1, &d);
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+// Whether a cover step shows the dependencies it is taken over not minimal:
+// all but a split into names outside the left side.
+bool is_flaw(const cover_step& step, const explainer& over) {
+  if (step.what != cover_step::kind::split) return true;
+  const attribute_indices lhs = over.lhs(step.source);
+  const attribute_indices rhs = over.rhs(step.source);
+  return std::find_first_of(rhs.begin(), rhs.end(), lhs.begin(), lhs.end()) !=
+         rhs.end();
+}
+
+// The cover criteria's judgement; minimality only when asked, since it
+// needs a cover of the answer's dependencies.
+cover_judgement judge_cover(const annotated_input& exercise,
+                            const annotated_input& answer, bool minimal_asked,
+                            const tuning& limits) {
+  // One component of every name either file has, so that both explainers
+  // number the names alike.
+  relation all = names_of(exercise.model.components);
+  const relation theirs = names_of(answer.model.components);
+  all.insert(theirs.begin(), theirs.end());
+  for (const dependency_set* f :
+       {&exercise.model.dependencies, &answer.model.dependencies})
+    for (const dependency& d : *f) {
+      all.insert(d.first.begin(), d.first.end());
+      all.insert(d.second.begin(), d.second.end());
+    }
+  const decomposition whole{all};
+  explainer under_f(whole, exercise.model.dependencies, limits);
+  explainer under_g(whole, answer.model.dependencies, limits);
+  const std::vector<std::string_view>& names = under_f.attributes();
+  auto indices = [&](const relation& r) {
+    attribute_indices out;
+    for (const attribute_name& name : r)
+      out.push_back(static_cast<std::uint32_t>(
+          std::lower_bound(names.begin(), names.end(), name) - names.begin()));
+    return out;
+  };
+  auto implies = [&](explainer& e, const dependency& d) {
+    const attribute_indices closure = e.closure(indices(d.first)).closure;
+    const attribute_indices rhs = indices(d.second);
+    return std::includes(closure.begin(), closure.end(), rhs.begin(),
+                         rhs.end());
+  };
+
+  cover_judgement out;
+  out.names.assign(names.begin(), names.end());
+  for (const auto& [line, d] : by_line(answer))
+    if (!out.not_implied && !implies(under_f, *d))
+      out.not_implied =
+          cover_judgement::unimplied{cover_judgement::side::answer, line, *d};
+  for (const auto& [line, d] : by_line(exercise))
+    if (!out.not_implied && !implies(under_g, *d))
+      out.not_implied =
+          cover_judgement::unimplied{cover_judgement::side::exercise, line, *d};
+
+  if (!minimal_asked) return out;
+  const cover_evidence made = under_g.cover();
+  for (const cover_step& step : made.steps) {
+    if (!is_flaw(step, under_g)) continue;
+    out.flaw = step;
+    break;
+  }
+  if (out.flaw) {
+    out.minimal = false;
+    // The answer's line of the dependency the flaw is in: the split one,
+    // or the one whose left side and a right-side name it is.
+    const cover_step& flaw = *out.flaw;
+    const bool by_source = flaw.what == cover_step::kind::split ||
+                           flaw.what == cover_step::kind::trivial;
+    std::size_t i = 0;
+    for (const dependency& d : answer.model.dependencies) {
+      const bool here = by_source
+                            ? i == flaw.source
+                            : indices(d.first) == flaw.before.lhs &&
+                                  !flaw.before.rhs.empty() &&
+                                  d.second.count(attribute_name(
+                                      names[flaw.before.rhs.front()])) > 0;
+      if (here) {
+        out.flaw_line = answer.dependency_lines[i] + 1;
+        break;
+      }
+      ++i;
+    }
+  } else if (made.is_minimal) {
+    out.minimal = true;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool changes_judging(warning_kind kind) {
+  switch (kind) {
+    case warning_kind::unknown_name:
+    case warning_kind::letters_as_names:
+    case warning_kind::byte_order_mark:
+    case warning_kind::blank_edge:
+    case warning_kind::blank_in_name:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string_view criterion_name(criterion c) {
+  switch (c) {
+    case criterion::names:
+      return "names";
+    case criterion::lossless:
+      return "lossless";
+    case criterion::preserving:
+      return "preserving";
+    case criterion::bcnf:
+      return "bcnf";
+    case criterion::third:
+      return "3nf";
+    case criterion::second:
+      return "2nf";
+    case criterion::cover:
+      return "cover";
+    case criterion::minimal_cover:
+      break;
+  }
+  return "minimal-cover";
+}
+
+expectation expectation_named(std::string_view list) {
+  std::vector<bool> asked(std::size(kAllCriteria), false);
+  asked[0] = true;  // names, always
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view name = list.substr(start, end - start);
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kAllCriteria); ++k)
+      if (criterion_name(kAllCriteria[k]) == name) {
+        asked[k] = true;
+        known = true;
+      }
+    if (!known) return {std::nullopt, std::string(name)};
+    start = end + 1;
+  }
+  std::vector<criterion> criteria;
+  for (std::size_t k = 0; k < std::size(kAllCriteria); ++k)
+    if (asked[k]) criteria.push_back(kAllCriteria[k]);
+  return {std::move(criteria), ""};
+}
+
+std::vector<criterion> default_expectation() {
+  return {criterion::names, criterion::lossless, criterion::preserving,
+          criterion::third};
+}
+
+graded_answer::graded_answer(const annotated_input& exercise,
+                             const annotated_input& answer,
+                             const std::vector<criterion>& expected,
+                             const tuning& limits)
+    : expected_(expected), judged_(judged_input(exercise, answer)) {
+  judge_ = std::make_unique<explainer>(judged_->model.components,
+                                       judged_->component_of,
+                                       judged_->model.dependencies, limits);
+  const relation r = schema_of(exercise.model);
+  const relation theirs = names_of(answer.model.components);
+  missing_ = difference(r, theirs);
+  extra_ = difference(theirs, r);
+  auto asked = [&](criterion c) {
+    return std::find(expected_.begin(), expected_.end(), c) != expected_.end();
+  };
+  if (asked(criterion::lossless)) join_ = judge_->join(proofs::omitted);
+  if (asked(criterion::bcnf) || asked(criterion::third) ||
+      asked(criterion::second))
+    for (std::size_t c = 0; c < judge_->component_count(); ++c) {
+      const std::optional<normal_form> form = judge_->component(c).form;
+      // Below a form, or not decided: the enum runs from BCNF down.
+      if (!form || *form != normal_form::bcnf) below_bcnf_.push_back(c);
+      if (!form || *form > normal_form::third) below_third_.push_back(c);
+      if (!form || *form > normal_form::second) below_second_.push_back(c);
+    }
+  if (asked(criterion::cover) || asked(criterion::minimal_cover))
+    cover_ =
+        judge_cover(exercise, answer, asked(criterion::minimal_cover), limits);
+}
+
+graded_answer::~graded_answer() = default;
+
+const std::vector<std::size_t>& graded_answer::below(criterion form) const {
+  return form == criterion::bcnf    ? below_bcnf_
+         : form == criterion::third ? below_third_
+                                    : below_second_;
+}
+
+bool graded_answer::passes(criterion c) const {
+  // An answer of no components meets nothing, however vacuously true a
+  // criterion would be of it.
+  if (no_components()) return false;
+  switch (c) {
+    case criterion::names:
+      return missing_.empty() && extra_.empty();
+    case criterion::lossless:
+      // The join gives back only the names the components hold: with one
+      // of R's missing it cannot give R back.
+      return join_.lossless && missing_.empty();
+    case criterion::preserving:
+      return judge_->preserving();
+    case criterion::bcnf:
+    case criterion::third:
+    case criterion::second:
+      return below(c).empty();
+    case criterion::cover:
+      return !cover_.not_implied;
+    case criterion::minimal_cover:
+      break;
+  }
+  return !cover_.not_implied && cover_.minimal == true;
+}
+
+bool graded_answer::pass() const {
+  return std::all_of(expected_.begin(), expected_.end(),
+                     [&](criterion c) { return passes(c); });
+}
+
+}  // namespace pc

@@ -1,0 +1,596 @@
+#include "tool/report/report_json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "tool/input/verdict.h"
+#include "tool/text/messages.h"
+#include "tool/text/utf8_text.h"
+
+namespace pc {
+namespace {
+
+using nlohmann::json;
+
+std::string_view settlement_name(settlement how) {
+  switch (how) {
+    case settlement::one_component:
+      return "one_component";
+    case settlement::implied:
+      return "implied";
+    case settlement::reached:
+      return "reached";
+    case settlement::lost:
+      break;
+  }
+  return "lost";
+}
+
+// Writes JSON text in large blocks: the lists of indices, which make most
+// of a large report, without building a JSON value for them.
+class json_writer {
+ public:
+  explicit json_writer(std::ostream& out) : out_(out) {
+    buffer_.reserve(kBlock);
+  }
+  ~json_writer() { flush(); }
+
+  json_writer& raw(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kBlock) flush();
+    return *this;
+  }
+  json_writer& string(std::string_view utf8) {
+    return raw(json(std::string(utf8))
+                   .dump(-1, ' ', false, json::error_handler_t::strict));
+  }
+  json_writer& number(std::size_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return raw(
+        std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  template <typename Numbers>
+  json_writer& numbers(const Numbers& list) {
+    raw("[");
+    bool first = true;
+    for (auto n : list) {
+      if (!first) raw(",");
+      first = false;
+      number(n);
+    }
+    return raw("]");
+  }
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::ostream& out_;
+  std::string buffer_;
+};
+
+// Writes dependency i as an object with its keys in ascending order, as
+// the rest of the report has them.
+void write_dependency(json_writer& w, const report_source& source,
+                      const dependency_entry& e, json_detail detail) {
+  const bool with_proofs = source.with == proofs::included;
+  const bool lost = e.lost.has_value();
+  const bool evidence = detail == json_detail::full;
+  static const lost_dependency none;
+  const lost_dependency& reasons = lost ? *e.lost : none;
+  w.raw("{\"counterexample\":");
+  if (lost && evidence)
+    w.raw("{\"agree\":").numbers(reasons.reached).raw("}");
+  else
+    w.raw("null");
+  w.raw(",\"lhs\":").numbers(e.lhs);
+  w.raw(",\"line\":").number(e.line);
+  w.raw(",\"missing\":");
+  if (lost)
+    w.numbers(reasons.missing);
+  else
+    w.raw("null");
+  w.raw(",\"preserved\":").raw(lost ? "false" : "true");
+  if (with_proofs) {
+    w.raw(",\"proof\":");
+    if (lost || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      bool first = true;
+      for (const indexed_proof_step& step : *e.proof) {
+        w.raw(first ? "{\"component\":" : ",{\"component\":");
+        first = false;
+        w.number(step.component).raw(",\"follows\":").numbers(step.follows);
+        w.raw(",\"from\":").numbers(step.from).raw("}");
+      }
+      w.raw("]");
+    }
+  }
+  w.raw(",\"reached\":");
+  if (lost && evidence)
+    w.numbers(reasons.reached);
+  else
+    w.raw("null");
+  w.raw(",\"repair\":");
+  if (lost)
+    w.numbers(reasons.repair);
+  else
+    w.raw("null");
+  w.raw(",\"rhs\":").numbers(e.rhs);
+  if (source.asked.trace) {
+    // The textbook test's passes, each a list of the steps that added.
+    w.raw(",\"rounds\":");
+    if (!e.trace || !e.trace->decided) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      for (std::size_t r = 0; r < e.trace->rounds.size(); ++r) {
+        w.raw(r > 0 ? ",[" : "[");
+        bool first = true;
+        for (const trace_step& step : e.trace->rounds[r]) {
+          w.raw(first ? "{\"added\":" : ",{\"added\":");
+          first = false;
+          w.numbers(step.added).raw(",\"component\":").number(step.component);
+          w.raw("}");
+        }
+        w.raw("]");
+      }
+      w.raw("]");
+    }
+  }
+  w.raw(",\"settled_by\":\"").raw(settlement_name(e.how)).raw("\"}");
+}
+
+// Component c: its keys, its normal form and the dependency that keeps it
+// from a higher one, each null when not decided (the keys and the
+// violation also with json_detail::verdicts).
+void write_dependency_list(json_writer& w,
+                           const std::vector<indexed_dependency>& list);
+
+// Component c: its keys, its normal form and the dependency that keeps it
+// from a higher one, as below, and with --project what holds in it.
+void write_component(json_writer& w, const component_entry& e,
+                     const std::optional<projection_evidence>& projected,
+                     json_detail detail) {
+  const component_design& found = e.design;
+  const bool evidence = detail == json_detail::full;
+  if (e.key_search) {
+    // With --trace: the textbook search for the keys.
+    const key_search_evidence& k = *e.key_search;
+    w.raw("{\"key_search\":");
+    if (!k.decided || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("{\"core\":").numbers(k.core).raw(",\"tried\":[");
+      for (std::size_t t = 0; t < k.tried.size(); ++t)
+        w.raw(t > 0 ? ",{\"closure\":" : "{\"closure\":")
+            .numbers(k.tried[t].closure)
+            .raw(",\"key\":")
+            .raw(k.tried[t].key ? "true" : "false")
+            .raw(",\"set\":")
+            .numbers(k.tried[t].names)
+            .raw("}");
+      w.raw("]}");
+    }
+  }
+  w.raw(e.key_search ? ",\"keys\":" : "{\"keys\":");
+  if (found.keys && evidence) {
+    w.raw("[");
+    for (std::size_t k = 0; k < found.keys->size(); ++k)
+      (k > 0 ? w.raw(",") : w).numbers((*found.keys)[k]);
+    w.raw("]");
+  } else {
+    w.raw("null");
+  }
+  w.raw(",\"line\":").number(e.line);
+  w.raw(",\"names\":").numbers(e.names);
+  w.raw(",\"normal_form\":");
+  if (!found.form) {
+    w.raw("null");
+  } else {
+    switch (*found.form) {
+      case normal_form::bcnf:
+        w.raw("\"BCNF\"");
+        break;
+      case normal_form::third:
+        w.raw("\"3NF\"");
+        break;
+      case normal_form::second:
+        w.raw("\"2NF\"");
+        break;
+      case normal_form::first:
+        w.raw("\"1NF\"");
+        break;
+    }
+  }
+  w.raw(",\"partial_key\":");
+  if (found.form == normal_form::first && evidence)
+    w.numbers(found.partial_key);
+  else
+    w.raw("null");
+  w.raw(",\"projected\":");
+  if (projected && projected->cover)
+    write_dependency_list(w, *projected->cover);
+  else
+    w.raw("null");
+  w.raw(",\"violation\":");
+  if (found.form && *found.form != normal_form::bcnf && evidence)
+    w.raw("{\"lhs\":")
+        .numbers(found.violation_lhs)
+        .raw(",\"rhs\":")
+        .number(found.violation_rhs)
+        .raw("}");
+  else
+    w.raw("null");
+  w.raw("}");
+}
+
+// The join: the complete row and, with proofs, the chase steps when
+// lossless; the final tableau, sparse, and the repair when lossy.
+void write_join(json_writer& w, const report_source& source,
+                const join_evidence& join, json_detail detail) {
+  const bool evidence = detail == json_detail::full;
+  w.raw("{\"complete_row\":");
+  if (join.lossless)
+    w.number(join.complete_row);
+  else
+    w.raw("null");
+  w.raw(",\"proof\":");
+  if (join.lossless && evidence && source.with == proofs::included) {
+    w.raw("[");
+    for (std::size_t k = 0; k < join.steps.size(); ++k) {
+      const chase_step& step = join.steps[k];
+      w.raw(k > 0 ? ",{\"dependency\":" : "{\"dependency\":")
+          .number(step.dependency)
+          .raw(",\"first\":")
+          .number(step.first)
+          .raw(",\"follows\":")
+          .numbers(step.follows)
+          .raw(",\"second\":")
+          .number(step.second)
+          .raw("}");
+    }
+    w.raw("]");
+  } else {
+    w.raw("null");
+  }
+  w.raw(",\"repair\":");
+  if (join.lossless || !join.repair)
+    w.raw("null");
+  else
+    w.numbers(*join.repair);
+  w.raw(",\"repair_minimal\":");
+  if (join.lossless || !join.repair)
+    w.raw("null");
+  else
+    w.raw(join.repair_minimal ? "true" : "false");
+  w.raw(",\"tableau\":");
+  if (join.lossless || !evidence || join.tableau.empty()) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t i = 0; i < join.tableau.size(); ++i) {
+      std::vector<std::uint32_t> common;
+      w.raw(i > 0 ? ",{\"common\":" : "{\"common\":");
+      for (const auto& [k, symbol] : join.tableau[i])
+        if (symbol == kCommonSymbol) common.push_back(k);
+      w.numbers(common).raw(",\"shared\":[");
+      bool first = true;
+      for (const auto& [k, symbol] : join.tableau[i]) {
+        if (symbol == kCommonSymbol) continue;
+        w.raw(first ? "[" : ",[").number(k).raw(",").number(symbol).raw("]");
+        first = false;
+      }
+      w.raw("]}");
+    }
+    w.raw("]");
+  }
+  w.raw(",\"underivable\":");
+  if (join.lossless || join.underivable.empty())
+    w.raw("null");
+  else
+    w.numbers(join.underivable);
+  w.raw(",\"unreachable\":");
+  if (join.lossless || join.unreachable.empty()) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t k = 0; k < join.unreachable.size(); ++k)
+      w.raw(k > 0 ? ",[" : "[")
+          .number(join.unreachable[k].first)
+          .raw(",")
+          .number(join.unreachable[k].second)
+          .raw("]");
+    w.raw("]");
+  }
+  w.raw("}");
+}
+
+void write_dependency_sides(json_writer& w, const indexed_dependency& d) {
+  w.raw("{\"lhs\":").numbers(d.lhs).raw(",\"rhs\":").numbers(d.rhs).raw("}");
+}
+
+void write_dependency_list(json_writer& w,
+                           const std::vector<indexed_dependency>& list) {
+  w.raw("[");
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (k > 0) w.raw(",");
+    write_dependency_sides(w, list[k]);
+  }
+  w.raw("]");
+}
+
+// The closures asked for, each with its steps (null with verdicts only).
+void write_closures(json_writer& w, const report_source& source,
+                    json_detail detail) {
+  w.raw("[");
+  bool first = true;
+  for (const closure_question& q : source.asked.closures) {
+    if (!q.names) continue;  // the tool refuses such a list
+    const closure_evidence e = source.explained.closure(*q.names);
+    w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
+    first = false;
+    w.raw(",\"of\":").numbers(e.of).raw(",\"steps\":");
+    if (detail != json_detail::full) {
+      w.raw("null}");
+      continue;
+    }
+    w.raw("[");
+    for (std::size_t k = 0; k < e.steps.size(); ++k)
+      w.raw(k > 0 ? ",{\"adds\":" : "{\"adds\":")
+          .numbers(e.steps[k].adds)
+          .raw(",\"dependency\":")
+          .number(e.steps[k].dependency)
+          .raw("}");
+    w.raw("]}");
+  }
+  w.raw("]");
+}
+
+// The cover, when asked for: the minimal and canonical covers and the
+// steps (null with verdicts only).
+void write_cover(json_writer& w, const report_source& source,
+                 json_detail detail) {
+  if (!source.asked.cover) {
+    w.raw("null");
+    return;
+  }
+  const cover_evidence cover = source.explained.cover(
+      detail == json_detail::full ? static_cast<std::size_t>(-1) : 0);
+  w.raw("{\"canonical\":");
+  write_dependency_list(w, cover.canonical);
+  w.raw(",\"is_minimal\":").raw(cover.is_minimal ? "true" : "false");
+  w.raw(",\"minimal\":");
+  write_dependency_list(w, cover.minimal);
+  w.raw(",\"steps\":");
+  if (detail != json_detail::full) {
+    w.raw("null}");
+    return;
+  }
+  w.raw("[");
+  for (std::size_t k = 0; k < cover.steps.size(); ++k) {
+    const cover_step& step = cover.steps[k];
+    w.raw(k > 0 ? ",{" : "{");
+    switch (step.what) {
+      case cover_step::kind::split:
+        w.raw("\"dependency\":").number(step.source).raw(",\"into\":");
+        write_dependency_list(w, step.into);
+        break;
+      case cover_step::kind::trivial:
+        w.raw("\"dependency\":").number(step.source);
+        break;
+      case cover_step::kind::extraneous:
+        w.raw("\"derived\":").numbers(step.derived);
+        w.raw(",\"lhs\":").numbers(step.before.lhs);
+        w.raw(",\"name\":").number(step.name);
+        w.raw(",\"rhs\":").numbers(step.before.rhs);
+        break;
+      case cover_step::kind::redundant:
+        w.raw("\"derived\":").numbers(step.derived);
+        w.raw(",\"lhs\":").numbers(step.before.lhs);
+        w.raw(",\"rhs\":").numbers(step.before.rhs);
+        break;
+    }
+    w.raw(",\"step\":\"").raw(cover_step_name(step.what)).raw("\"}");
+  }
+  w.raw("]}");
+}
+
+std::string_view step_name(synthesis_step::kind what) {
+  switch (what) {
+    case synthesis_step::kind::component:
+      return "component";
+    case synthesis_step::kind::key_held:
+      return "key_held";
+    case synthesis_step::kind::key_added:
+      return "key_added";
+    case synthesis_step::kind::inside:
+      break;
+  }
+  return "inside";
+}
+
+// The 3NF synthesis, when asked for: its components, the key added and
+// the steps (null with verdicts only).
+void write_synthesis(json_writer& w, const report_source& source,
+                     json_detail detail) {
+  if (!source.asked.synthesize) {
+    w.raw("null");
+    return;
+  }
+  const synthesis_evidence e = source.explained.synthesize();
+  w.raw("{\"components\":[");
+  for (std::size_t k = 0; k < e.components.size(); ++k)
+    (k > 0 ? w.raw(",") : w).numbers(e.components[k]);
+  w.raw("],\"cover_minimal\":").raw(e.cover_minimal ? "true" : "false");
+  w.raw(",\"key_added\":");
+  if (e.key_added)
+    w.numbers(*e.key_added);
+  else
+    w.raw("null");
+  w.raw(",\"key_minimal\":").raw(e.key_minimal ? "true" : "false");
+  w.raw(",\"steps\":");
+  if (detail != json_detail::full) {
+    w.raw("null}");
+    return;
+  }
+  w.raw("[");
+  for (std::size_t k = 0; k < e.steps.size(); ++k) {
+    const synthesis_step& step = e.steps[k];
+    w.raw(k > 0 ? ",{" : "{");
+    switch (step.what) {
+      case synthesis_step::kind::component:
+        w.raw("\"from\":");
+        write_dependency_sides(w, step.from);
+        w.raw(",");
+        break;
+      case synthesis_step::kind::key_held:
+        break;
+      case synthesis_step::kind::key_added:
+        w.raw("\"decided\":").raw(step.decided ? "true," : "false,");
+        break;
+      case synthesis_step::kind::inside:
+        break;
+    }
+    w.raw("\"names\":").numbers(step.names);
+    w.raw(",\"step\":\"").raw(step_name(step.what)).raw("\"");
+    if (step.what == synthesis_step::kind::inside)
+      w.raw(",\"within\":").numbers(step.within);
+    w.raw("}");
+  }
+  w.raw("]}");
+}
+
+// The BCNF decomposition, when asked for: its components, splits, lost
+// dependencies and the components not decided (splits null with verdicts
+// only).
+void write_decomposition(json_writer& w, const report_source& source,
+                         json_detail detail) {
+  if (!source.asked.decompose) {
+    w.raw("null");
+    return;
+  }
+  const decomposition_evidence e = source.explained.decompose();
+  auto lists = [&](const std::vector<attribute_indices>& all) {
+    w.raw("[");
+    for (std::size_t k = 0; k < all.size(); ++k)
+      (k > 0 ? w.raw(",") : w).numbers(all[k]);
+    w.raw("]");
+  };
+  w.raw("{\"components\":");
+  lists(e.components);
+  w.raw(",\"lost\":").numbers(e.lost);
+  w.raw(",\"splits\":");
+  if (detail != json_detail::full) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t k = 0; k < e.splits.size(); ++k) {
+      const bcnf_split& split = e.splits[k];
+      w.raw(k > 0 ? ",{\"first\":" : "{\"first\":").numbers(split.first);
+      w.raw(",\"lhs\":").numbers(split.lhs);
+      w.raw(",\"rhs\":").number(split.rhs);
+      w.raw(",\"schema\":").numbers(split.schema);
+      w.raw(",\"second\":").numbers(split.second).raw("}");
+    }
+    w.raw("]");
+  }
+  w.raw(",\"undecided\":");
+  lists(e.undecided);
+  w.raw("}");
+}
+
+}  // namespace
+
+std::string_view cover_step_name(cover_step::kind what) {
+  switch (what) {
+    case cover_step::kind::split:
+      return "split";
+    case cover_step::kind::trivial:
+      return "trivial";
+    case cover_step::kind::extraneous:
+      return "extraneous";
+    case cover_step::kind::redundant:
+      break;
+  }
+  return "redundant";
+}
+
+void write_json_report(std::ostream& out, const std::string& file,
+                       const report_source& source, json_detail detail) {
+  const annotated_input& input = source.input;
+  explainer& why = source.explained;
+  const std::vector<std::string_view>& names = why.attributes();
+  json_writer w(out);
+
+  w.raw("{\"attributes\":[");
+  for (std::size_t k = 0; k < names.size(); ++k)
+    (k > 0 ? w.raw(",") : w).string(utf8_text(names[k]));
+
+  w.raw("],\"closures\":");
+  write_closures(w, source, detail);
+  w.raw(",\"components\":[");
+  for (std::size_t c = 0; c < input.component_count(); ++c) {
+    if (c > 0) w.raw(",");
+    write_component(w, component_entry_of(source, c),
+                    source.asked.project ? std::optional<projection_evidence>(
+                                               source.explained.project(c))
+                                         : std::nullopt,
+                    detail);
+  }
+
+  w.raw("],\"cover\":");
+  write_cover(w, source, detail);
+  w.raw(",\"decomposition\":");
+  write_decomposition(w, source, detail);
+  w.raw(",\"dependencies\":[");
+  for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
+    if (i > 0) w.raw(",");
+    write_dependency(w, source,
+                     dependency_entry_of(source, i,
+                                         detail == json_detail::full
+                                             ? entry_detail::evidence
+                                             : entry_detail::verdict),
+                     detail);
+  }
+
+  w.raw("],\"input\":").string(utf8_text(file));
+  const join_entry entry = join_entry_of(source);
+  const join_evidence& join = entry.evidence;
+  w.raw(",\"join\":");
+  write_join(w, source, join, detail);
+  w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
+  // Null when undecided, and when there are no components: then there is
+  // nothing to join, as the text says.
+  w.raw(",\"lossless\":")
+      .raw(!join.decided || input.component_count() == 0 ? "null"
+           : join.lossless                               ? "true"
+                                                         : "false");
+  w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
+  w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
+  w.raw(",\"summary\":{\"attributes\":").number(names.size());
+  w.raw(",\"components\":").number(input.component_count());
+  w.raw(",\"dependencies\":").number(input.model.dependencies.size());
+  w.raw(",\"lost\":").number(why.lost()).raw("}");
+  w.raw(",\"synthesis\":");
+  write_synthesis(w, source, detail);
+  w.raw(",\"verdict\":").string(verdict_text(why.preserving()));
+  w.raw(",\"warnings\":[");
+  bool first = true;
+  for (const input_warning& warning : source.warnings) {
+    w.raw(first ? "{\"kind\":\"" : ",{\"kind\":\"");
+    first = false;
+    w.raw(warning_name(warning.kind)).raw("\",\"line\":").number(warning.line);
+    w.raw(",\"message\":").string(warning.message).raw("}");
+  }
+  w.raw("]}\n");
+}
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+#include "tool/report/report_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <string_view>
+#include <utility>
+
+namespace pc {
+
+dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
+                                     entry_detail detail) {
+  explainer& why = source.explained;
+  dependency_entry e;
+  e.index = i;
+  e.line = source.input.dependency_lines[i] + 1;
+  e.lhs = why.lhs(i);
+  e.rhs = why.rhs(i);
+  e.how = why.how(i);
+  if (e.how == settlement::lost)
+    e.lost = why.explain_lost(i, detail == entry_detail::evidence
+                                     ? explainer::reached_set::included
+                                     : explainer::reached_set::omitted);
+  else if (source.with == proofs::included && detail == entry_detail::evidence)
+    e.proof = why.prove(i);
+  if (source.asked.trace && detail == entry_detail::evidence)
+    e.trace = why.trace(i);
+  return e;
+}
+
+component_entry component_entry_of(const report_source& source, std::size_t c) {
+  component_entry e;
+  e.index = c;
+  e.line = source.input.component_lines[c] + 1;
+  e.names = source.explained.component_names(c);
+  e.design = source.explained.component(c);
+  if (source.asked.trace) e.key_search = source.explained.key_search(c);
+  return e;
+}
+
+closure_question ask_closure(const explainer& why, std::string list) {
+  closure_question q;
+  q.list = list;
+  trim_trailing_blanks(list);
+  const std::vector<std::string_view>& names = why.attributes();
+  attribute_indices found;
+  for (const std::string& name : parse_names(list)) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) {
+      q.unknown = name;
+      return q;
+    }
+    found.push_back(static_cast<std::uint32_t>(at - names.begin()));
+  }
+  q.names = std::move(found);
+  return q;
+}
+
+join_entry join_entry_of(const report_source& source) {
+  explainer& why = source.explained;
+  const bool drawable = why.attributes().size() <= kMaxTableAttributes &&
+                        why.component_count() <= kMaxTableRows;
+  return {
+      why.join(source.with, drawable ? tableau::always : tableau::when_needed),
+      why.joined_names()};
+}
+
+std::vector<std::size_t> dependencies_by_line(const report_source& source) {
+  const std::vector<std::size_t>& lines = source.input.dependency_lines;
+  std::vector<std::size_t> order(source.input.model.dependencies.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(
+      order.begin(), order.end(),
+      [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
+  return order;
+}
+
+}  // namespace pc

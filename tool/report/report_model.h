@@ -1,0 +1,154 @@
+// A report's entries as the explainer gives them, made by one set of rules
+// for every rendering: the text report, the page (both through make_report)
+// and the JSON report. Which evidence an entry carries, and when the join's
+// tableau is drawn, are decided here and nowhere else. Each entry is made
+// when it is asked for, so a report of any size needs memory linear in the
+// input beside the entry being written.
+#ifndef PRESERVATION_TOOL_REPORT_REPORT_MODEL_H_
+#define PRESERVATION_TOOL_REPORT_REPORT_MODEL_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "preservation/design.h"
+#include "preservation/explanation.h"
+#include "tool/input/input_file.h"
+#include "tool/input/input_warnings.h"
+
+namespace pc {
+
+// A counterexample is drawn as a table up to this many attributes (and a
+// tableau up to this many rows too), and said in words beyond.
+constexpr std::size_t kMaxTableAttributes = 12;
+constexpr std::size_t kMaxTableRows = 12;
+
+// How much of a large report for a person is shown; the rest is counted.
+// The summary is always complete.
+struct report_limits {
+  std::size_t names;            // names in one list
+  std::size_t entries;          // lost dependencies, proofs or components
+                                // in a part; keys of a component
+  std::size_t steps;            // steps of one proof
+  std::size_t first_entry = 0;  // entries of a part before this are skipped
+};
+
+// What a person can read at any size, and everything.
+constexpr report_limits kReadableReport{12, 100, 50};
+constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
+                                     static_cast<std::size_t>(-1),
+                                     static_cast<std::size_t>(-1)};
+
+// The parts of a report, each begun by report_sink::section.
+enum class report_part {
+  lost,
+  proofs,
+  join,
+  components,
+  warnings,
+  closures,
+  cover,
+  synthesis,
+  projections,
+  decomposition,
+  answer,    // the grader's verdicts on one answer
+  evidence,  // the grader's evidence for one failed criterion
+  question   // an exercise sheet's parts
+};
+
+// A set whose closure is asked for, as it was written (a list read as a
+// component line is), and its names as indices; unset when a name of it is
+// in no component and no dependency, which is then `unknown`.
+struct closure_question {
+  std::string list;
+  std::optional<attribute_indices> names;
+  std::string unknown;
+};
+
+// Reads list as a component line and finds its names among why's
+// attributes.
+closure_question ask_closure(const explainer& why, std::string list);
+
+// The designer's questions a report answers beside its judgement.
+struct design_questions {
+  // The sets whose closures under F are asked for, in the order asked.
+  std::vector<closure_question> closures;
+  // Whether a minimal and a canonical cover of F are asked for.
+  bool cover = false;
+  // Whether a 3NF synthesis of R is asked for.
+  bool synthesize = false;
+  // Whether each component's projected dependencies are asked for.
+  bool project = false;
+  // Whether a BCNF decomposition of R is asked for.
+  bool decompose = false;
+  // Whether each dependency shown gets the textbook test, round by round.
+  bool trace = false;
+};
+
+// What a report is made of.
+// REQUIRES: explained explains input.model.
+struct report_source {
+  const annotated_input& input;
+  explainer& explained;
+  const std::vector<input_warning>& warnings;
+  proofs with;  // whether proofs are wanted
+  report_limits limits = kReadableReport;
+  // When set, only this part, without the summary: for showing more of a
+  // part, from limits.first_entry on.
+  std::optional<report_part> only = std::nullopt;
+  design_questions asked = {};
+};
+
+// Whether an entry carries the evidence that can make a report quadratic
+// in the input (proofs), or only its verdict and what is linear.
+enum class entry_detail { verdict, evidence };
+
+// The i-th dependency of F (in F's order).
+struct dependency_entry {
+  std::size_t index = 0;
+  std::size_t line = 0;  // 1-based: where it first stands in the input
+  attribute_indices lhs;
+  attribute_indices rhs;
+  settlement how = settlement::one_component;
+  // When lost: what was reached, what is missing, the repair.
+  std::optional<lost_dependency> lost;
+  // When preserved, proofs are wanted and the detail is evidence: the
+  // steps that reach Y.
+  std::optional<std::vector<indexed_proof_step>> proof;
+  // When the trace is asked for and the detail is evidence: the textbook
+  // test, round by round.
+  std::optional<preservation_trace> trace;
+};
+
+// The c-th component.
+struct component_entry {
+  std::size_t index = 0;
+  std::size_t line = 0;  // 1-based
+  attribute_indices names;
+  component_design design;
+  // With the trace asked for: the textbook search for its keys.
+  std::optional<key_search_evidence> key_search;
+};
+
+// The join. The tableau is chased to its end whenever it can be drawn
+// (kMaxTableAttributes names, kMaxTableRows components), even when the
+// underivable names already show the join lossy, so that every rendering
+// shows the same counterexample; beyond that only when the join needs it.
+struct join_entry {
+  join_evidence evidence;
+  const attribute_indices& r;  // R, the union of the components
+};
+
+dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
+                                     entry_detail detail);
+component_entry component_entry_of(const report_source& source, std::size_t c);
+join_entry join_entry_of(const report_source& source);
+
+// The indices of F's dependencies in the order of their lines, as a person
+// reads the input; a dependency listed twice stands at its first line.
+std::vector<std::size_t> dependencies_by_line(const report_source& source);
+
+}  // namespace pc
+
+#endif  // PRESERVATION_TOOL_REPORT_REPORT_MODEL_H_
