@@ -16,6 +16,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tool/input/input_file.h"
 
 namespace {
@@ -42,16 +43,17 @@ int main(int argc, char** argv) {
     std::ostringstream echo;
     const pc::input_model model = pc::read_input(in, echo);
     auto start = clock_type::now();
-    pc::explainer why(model.components, model.dependencies);
+    pc::analysis why(model.components, model.dependencies);
     const double preservation = ms_since(start);
     start = clock_type::now();
-    const pc::join_evidence join = why.join(pc::proofs::omitted);
+    const pc::join_evidence join =
+        pc::design_check(why).join(pc::proofs::omitted);
     const double joined = ms_since(start);
     start = clock_type::now();
     std::size_t undecided = 0;
     std::uint64_t units = 0;
     for (std::size_t c = 0; c < model.components.size(); ++c) {
-      const pc::component_design found = why.component(c);
+      const pc::component_design found = pc::design_check(why).component(c);
       undecided += found.form ? 0 : 1;
       units += found.spent;
     }

@@ -1,3 +1,5 @@
+#include "preservation/design.h"
+
 #include <algorithm>
 #include <cassert>
 #include <optional>
@@ -9,7 +11,6 @@
 #include "core/internal/graph/reachability.h"
 #include "core/internal/join/chase.h"
 #include "core/internal/join/repair.h"
-#include "preservation/explanation.h"
 
 namespace pc {
 namespace {
@@ -50,10 +51,98 @@ std::vector<dependency_id> fired_towards(
   return std::move(hooks.fired);
 }
 
+// Below 3NF: whether a name outside every key depends on a proper part of
+// a key. A part that determines it lies in a key less one name, so each key
+// less each of its names, in order, is closed under F until it holds such
+// a name of the component. Sets out's form to first with that evidence, or
+// leaves it second; resets it when the budget runs out first.
+void find_partial_dependency(
+    internal::analysis& s, std::size_t c,
+    const std::vector<
+        std::pair<attribute_indices, const std::vector<attribute_id>*>>& keys,
+    internal::work_budget& budget, component_design& out) {
+  const internal::id_range names = s.m.components[c];
+  if (!s.partial_ws) {
+    s.partial_ws.emplace(s.m.attribute_count, s.m.dependency_count());
+    s.non_prime.emplace(s.m.attribute_count);
+  }
+  internal::epoch_set& non_prime = *s.non_prime;
+  non_prime.clear();
+  for (attribute_id a : names) non_prime.insert(a);
+  for (const auto& key : keys)
+    for (attribute_id a : *key.second) non_prime.erase(a);
+  struct towards_non_prime : internal::closure_hooks {
+    const internal::epoch_set* non_prime = nullptr;
+    std::uint64_t budget = 0;
+    std::optional<attribute_id> found;
+    void joined(attribute_id a) {
+      if (!found && non_prime->contains(a)) found = a;
+    }
+    bool done(std::uint64_t work) const {
+      return found.has_value() || work >= budget;
+    }
+  };
+  for (const auto& [indices, ids] : keys) {
+    if (ids->empty()) continue;  // a key of one name has one part: {}
+    // The key's names by index, so that the part shown is the first.
+    std::vector<attribute_id> by_index;
+    for (std::uint32_t i : indices)
+      for (attribute_id a : *ids)
+        if (s.index_of[a] == i) by_index.push_back(a);
+    for (std::size_t left_out = 0; left_out < by_index.size(); ++left_out) {
+      std::vector<attribute_id> part;
+      for (std::size_t k = 0; k < by_index.size(); ++k)
+        if (k != left_out) part.push_back(by_index[k]);
+      towards_non_prime hooks;
+      hooks.non_prime = &non_prime;
+      hooks.budget = budget.left;
+      closure_run<interned_model, internal::closure_index, towards_non_prime>
+          run(s.m, s.f.closures(), *s.partial_ws, hooks);
+      run.add(part);
+      budget.left -= std::min(budget.left, run.work());
+      if (hooks.found) {
+        // The part shown is as small as the budget allows: each of its
+        // names in turn goes while the rest still determines the name.
+        const attribute_id a = *hooks.found;
+        for (std::size_t k = 0; k < part.size() && budget.left > 0;) {
+          std::vector<attribute_id> rest = part;
+          rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+          towards_non_prime towards_a;
+          internal::epoch_set& only_a = non_prime;
+          only_a.clear();
+          only_a.insert(a);
+          towards_a.non_prime = &only_a;
+          towards_a.budget = budget.left;
+          closure_run<interned_model, internal::closure_index,
+                      towards_non_prime>
+              shrink(s.m, s.f.closures(), *s.partial_ws, towards_a);
+          shrink.add(rest);
+          budget.left -= std::min(budget.left, shrink.work());
+          if (towards_a.found)
+            part = std::move(rest);
+          else
+            ++k;
+        }
+        out.form = normal_form::first;
+        out.violation_lhs = s.indices(part);
+        out.violation_rhs = s.index_of[a];
+        out.partial_key = indices;
+        return;
+      }
+      if (budget.left == 0) {
+        out.form.reset();
+        return;
+      }
+    }
+  }
+}
+
 }  // namespace
 
-join_evidence explainer::join(proofs wanted, tableau drawn) {
-  internal::analysis& s = *state_;
+design_check::design_check(analysis& of) : s_(of.state_.get()) {}
+
+join_evidence design_check::join(proofs wanted, tableau drawn) {
+  internal::analysis& s = *s_;
   const internal::interned_model& m = s.m;
   const internal::closure_index& index = s.f.closures();
   const internal::derivation_ranks& ranks = s.f.ranks();
@@ -263,8 +352,8 @@ join_evidence explainer::join(proofs wanted, tableau drawn) {
   return lossy();
 }
 
-component_design explainer::component(std::size_t c) {
-  internal::analysis& s = *state_;
+component_design design_check::component(std::size_t c) {
+  internal::analysis& s = *s_;
   assert(c < s.m.components.size());
   auto weight = [&](internal::id_range r) -> std::uint64_t {
     return r.size() > kMaxDecidedNames ? 0
@@ -318,96 +407,9 @@ component_design explainer::component(std::size_t c) {
     if (!found.keys)
       out.form.reset();
     else
-      find_partial_dependency(c, keys, budget, out);
+      find_partial_dependency(s, c, keys, budget, out);
   }
   return out;
-}
-
-// Below 3NF: whether a name outside every key depends on a proper part of
-// a key. A part that determines it lies in a key less one name, so each key
-// less each of its names, in order, is closed under F until it holds such
-// a name of the component. Sets out's form to first with that evidence, or
-// leaves it second; resets it when the budget runs out first.
-void explainer::find_partial_dependency(
-    std::size_t c,
-    const std::vector<
-        std::pair<attribute_indices, const std::vector<attribute_id>*>>& keys,
-    internal::work_budget& budget, component_design& out) {
-  internal::analysis& s = *state_;
-  const internal::id_range names = s.m.components[c];
-  if (!s.partial_ws) {
-    s.partial_ws.emplace(s.m.attribute_count, s.m.dependency_count());
-    s.non_prime.emplace(s.m.attribute_count);
-  }
-  internal::epoch_set& non_prime = *s.non_prime;
-  non_prime.clear();
-  for (attribute_id a : names) non_prime.insert(a);
-  for (const auto& key : keys)
-    for (attribute_id a : *key.second) non_prime.erase(a);
-  struct towards_non_prime : internal::closure_hooks {
-    const internal::epoch_set* non_prime = nullptr;
-    std::uint64_t budget = 0;
-    std::optional<attribute_id> found;
-    void joined(attribute_id a) {
-      if (!found && non_prime->contains(a)) found = a;
-    }
-    bool done(std::uint64_t work) const {
-      return found.has_value() || work >= budget;
-    }
-  };
-  for (const auto& [indices, ids] : keys) {
-    if (ids->empty()) continue;  // a key of one name has one part: {}
-    // The key's names by index, so that the part shown is the first.
-    std::vector<attribute_id> by_index;
-    for (std::uint32_t i : indices)
-      for (attribute_id a : *ids)
-        if (s.index_of[a] == i) by_index.push_back(a);
-    for (std::size_t left_out = 0; left_out < by_index.size(); ++left_out) {
-      std::vector<attribute_id> part;
-      for (std::size_t k = 0; k < by_index.size(); ++k)
-        if (k != left_out) part.push_back(by_index[k]);
-      towards_non_prime hooks;
-      hooks.non_prime = &non_prime;
-      hooks.budget = budget.left;
-      closure_run<interned_model, internal::closure_index, towards_non_prime>
-          run(s.m, s.f.closures(), *s.partial_ws, hooks);
-      run.add(part);
-      budget.left -= std::min(budget.left, run.work());
-      if (hooks.found) {
-        // The part shown is as small as the budget allows: each of its
-        // names in turn goes while the rest still determines the name.
-        const attribute_id a = *hooks.found;
-        for (std::size_t k = 0; k < part.size() && budget.left > 0;) {
-          std::vector<attribute_id> rest = part;
-          rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
-          towards_non_prime towards_a;
-          internal::epoch_set& only_a = non_prime;
-          only_a.clear();
-          only_a.insert(a);
-          towards_a.non_prime = &only_a;
-          towards_a.budget = budget.left;
-          closure_run<interned_model, internal::closure_index,
-                      towards_non_prime>
-              shrink(s.m, s.f.closures(), *s.partial_ws, towards_a);
-          shrink.add(rest);
-          budget.left -= std::min(budget.left, shrink.work());
-          if (towards_a.found)
-            part = std::move(rest);
-          else
-            ++k;
-        }
-        out.form = normal_form::first;
-        out.violation_lhs = s.indices(part);
-        out.violation_rhs = s.index_of[a];
-        out.partial_key = indices;
-        return;
-      }
-      if (budget.left == 0) {
-        out.form.reset();
-        return;
-      }
-    }
-  }
 }
 
 }  // namespace pc

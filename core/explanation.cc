@@ -16,89 +16,22 @@ using internal::id_range;
 
 }  // namespace
 
-explainer::explainer(const decomposition& d, const dependency_set& f,
-                     const tuning& limits)
-    : explainer(d, nullptr, f, limits) {}
+explainer::explainer(analysis& of) : s_(of.state_.get()) {}
 
-explainer::explainer(const decomposition& d,
-                     const std::vector<std::size_t>& component_of,
-                     const dependency_set& f, const tuning& limits)
-    : explainer(d, &component_of, f, limits) {}
-
-explainer::explainer(const decomposition& d,
-                     const std::vector<std::size_t>* component_of,
-                     const dependency_set& f, const tuning& limits)
-    : state_(std::make_unique<internal::analysis>()) {
-  internal::analysis& s = *state_;
-  s.limits = limits;
-  add_dependencies(f, s.ids, s.m);
-  add_components(d, component_of, s.ids, s.m);
-  s.attributes = s.ids.names();
-  std::sort(s.attributes.begin(), s.attributes.end());
-  s.index_of.resize(s.attributes.size());
-  for (attribute_id a = 0; a < s.ids.names().size(); ++a) {
-    const std::string_view name = s.ids.names()[a];
-    s.index_of[a] = static_cast<std::uint32_t>(
-        std::lower_bound(s.attributes.begin(), s.attributes.end(), name) -
-        s.attributes.begin());
-  }
-  std::vector<bool> in_r(s.m.attribute_count, false);
-  for (attribute_id a : s.m.components.items)
-    if (!in_r[a]) {
-      in_r[a] = true;
-      s.r.push_back(a);
-    }
-  std::sort(s.r.begin(), s.r.end());
-  s.r_indices = s.indices(s.r);
-  s.how.resize(f.size(), settlement::one_component);
-  if (f.empty()) return;
-  s.engine.emplace(s.f, s.limits);
-  s.preserving = s.engine->decide_all([&](dependency_id id, settlement how) {
-    s.how[id] = how;
-    if (how == settlement::lost) ++s.lost;
-    return true;
-  });
-}
-
-explainer::~explainer() = default;
-
-bool explainer::preserving() const { return state_->preserving; }
-std::size_t explainer::lost() const { return state_->lost; }
-const std::vector<std::string_view>& explainer::attributes() const {
-  return state_->attributes;
-}
-
-std::size_t explainer::component_count() const {
-  return state_->m.components.size();
-}
-
-attribute_indices explainer::component_names(std::size_t c) const {
-  assert(c < component_count());
-  return state_->indices(state_->m.components[c]);
-}
-
-const attribute_indices& explainer::joined_names() const {
-  return state_->r_indices;
-}
+bool explainer::preserving() const { return s_->preserving; }
+std::size_t explainer::lost() const { return s_->lost; }
 
 settlement explainer::how(std::size_t i) const {
-  assert(i < state_->how.size());
-  return state_->how[i];
-}
-
-attribute_indices explainer::lhs(std::size_t i) const {
-  return state_->indices(state_->m.lhs(static_cast<dependency_id>(i)));
-}
-
-attribute_indices explainer::rhs(std::size_t i) const {
-  return state_->indices(state_->m.rhs(static_cast<dependency_id>(i)));
+  assert(i < s_->how.size());
+  return s_->how[i];
 }
 
 lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
   assert(how(i) == settlement::lost);
-  internal::analysis& s = *state_;
+  internal::analysis& s = *s_;
   const auto id = static_cast<dependency_id>(i);
-  const attribute_indices x = lhs(i), y = rhs(i);
+  const attribute_indices x = s.indices(s.m.lhs(static_cast<dependency_id>(i))),
+                          y = s.indices(s.m.rhs(static_cast<dependency_id>(i)));
   lost_dependency out;
   // Without the reached set, when no component holds any name of Y outside
   // X, Z misses them all and no test is needed.
@@ -125,9 +58,10 @@ lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
 
 std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
   assert(how(i) != settlement::lost);
-  internal::analysis& s = *state_;
+  internal::analysis& s = *s_;
   const auto id = static_cast<dependency_id>(i);
-  const attribute_indices x = lhs(i), y = rhs(i);
+  const attribute_indices x = s.indices(s.m.lhs(static_cast<dependency_id>(i))),
+                          y = s.indices(s.m.rhs(static_cast<dependency_id>(i)));
   std::vector<indexed_proof_step> proof;
   if (std::includes(x.begin(), x.end(), y.begin(), y.end())) return proof;
   if (how(i) == settlement::one_component) {
@@ -157,7 +91,7 @@ struct budgeted_hooks : internal::closure_hooks {
 }  // namespace
 
 preservation_trace explainer::trace(std::size_t i) {
-  internal::analysis& s = *state_;
+  internal::analysis& s = *s_;
   assert(i < s.m.dependency_count());
   preservation_trace out;
   out.budget = s.limits.trace_budget;
@@ -211,7 +145,7 @@ preservation_trace explainer::trace(std::size_t i) {
     }
   }
   out.reached = s.indices(z);
-  const attribute_indices y = rhs(i);
+  const attribute_indices y = s.indices(s.m.rhs(static_cast<dependency_id>(i)));
   out.holds =
       std::includes(out.reached.begin(), out.reached.end(), y.begin(), y.end());
   return out;

@@ -1,4 +1,5 @@
-// The designer's tools: closures with their steps, and the minimal cover.
+// The toolbox face: closures, covers, projections, key searches, the 3NF
+// synthesis and the BCNF decomposition, on the analysis's ids.
 #include "preservation/toolbox.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/closure/keys.h"
 #include "core/internal/design/projection.h"
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 
 namespace pc {
@@ -113,13 +115,6 @@ class closure_memo {
       kept_;
 };
 
-// The interned ids of the attributes, by index.
-std::vector<attribute_id> ids_by_index(const internal::analysis& s) {
-  std::vector<attribute_id> id_of(s.index_of.size());
-  for (attribute_id a = 0; a < s.index_of.size(); ++a) id_of[s.index_of[a]] = a;
-  return id_of;
-}
-
 // Whether closure(seed) under index's dependencies (those hooks fire) holds
 // target, spending its work from budget; ws.members then holds what was
 // derived up to that point. When budget runs out first the answer is false
@@ -169,32 +164,28 @@ struct judged_design {
 
 judged_design judge(const internal::analysis& s,
                     const std::vector<attribute_indices>& components) {
-  decomposition design;
+  std::vector<std::vector<attribute_id>> ids;
+  ids.reserve(components.size());
   for (const attribute_indices& component : components) {
-    relation r;
-    for (std::uint32_t i : component) r.emplace(s.attributes[i]);
-    design.push_back(std::move(r));
+    ids.push_back(s.ids_of(component));
+    std::sort(ids.back().begin(), ids.back().end());
   }
-  dependency_set f;
-  for (dependency_id d = 0; d < s.m.dependency_count(); ++d) {
-    relation x, y;
-    for (attribute_id a : s.m.lhs(d)) x.emplace(s.ids.names()[a]);
-    for (attribute_id a : s.m.rhs(d)) y.emplace(s.ids.names()[a]);
-    f.insert({std::move(x), std::move(y)});
-  }
-  explainer judged(design, f, s.limits);
+  analysis judged(std::make_unique<internal::analysis>(s, ids));
   judged_design out;
-  out.join = judged.join(proofs::omitted);
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (judged.how(i) == settlement::lost) out.lost.push_back(i);
+  out.join = design_check(judged).join(proofs::omitted);
+  const explainer preservation(judged);
+  for (std::size_t i = 0; i < s.m.dependency_count(); ++i)
+    if (preservation.how(i) == settlement::lost) out.lost.push_back(i);
   return out;
 }
 
 }  // namespace
 
-closure_evidence explainer::closure(const attribute_indices& x) {
-  const internal::analysis& s = *state_;
-  const std::vector<attribute_id> id_of = ids_by_index(s);
+toolbox::toolbox(analysis& of) : s_(of.state_.get()) {}
+
+closure_evidence toolbox::closure(const attribute_indices& x) {
+  const internal::analysis& s = *s_;
+  const std::vector<attribute_id>& id_of = s.id_of;
   std::vector<attribute_id> seed;
   seed.reserve(x.size());
   for (std::uint32_t i : x) {
@@ -226,9 +217,9 @@ closure_evidence explainer::closure(const attribute_indices& x) {
   return out;
 }
 
-cover_evidence explainer::cover(std::size_t kept_steps) {
-  const internal::analysis& s = *state_;
-  const std::vector<attribute_id> id_of = ids_by_index(s);
+cover_evidence toolbox::cover(std::size_t kept_steps) {
+  const internal::analysis& s = *s_;
+  const std::vector<attribute_id>& id_of = s.id_of;
   cover_evidence out;
   // Counts a step, and says whether it is one to keep.
   auto kept = [&] { return out.step_count++ < kept_steps; };
@@ -412,14 +403,14 @@ cover_evidence explainer::cover(std::size_t kept_steps) {
   return out;
 }
 
-synthesis_evidence explainer::synthesize() {
-  const internal::analysis& s = *state_;
-  const std::vector<attribute_id> id_of = ids_by_index(s);
+synthesis_evidence toolbox::synthesize() {
+  const internal::analysis& s = *s_;
+  const std::vector<attribute_id>& id_of = s.id_of;
   synthesis_evidence out;
-  const cover_evidence cover = this->cover(0);
-  out.cover_minimal = cover.is_minimal;
+  const cover_evidence made_from = cover(0);
+  out.cover_minimal = made_from.is_minimal;
   std::vector<attribute_indices> made;
-  for (const indexed_dependency& d : cover.canonical) {
+  for (const indexed_dependency& d : made_from.canonical) {
     attribute_indices names;
     std::set_union(d.lhs.begin(), d.lhs.end(), d.rhs.begin(), d.rhs.end(),
                    std::back_inserter(names));
@@ -548,8 +539,8 @@ synthesis_evidence explainer::synthesize() {
   return out;
 }
 
-projection_evidence explainer::project(std::size_t c) {
-  internal::analysis& s = *state_;
+projection_evidence toolbox::project(std::size_t c) {
+  internal::analysis& s = *s_;
   assert(c < s.m.components.size());
   projection_evidence out;
   out.budget = s.limits.projection_budget;
@@ -588,11 +579,11 @@ projection_evidence explainer::project(std::size_t c) {
   return out;
 }
 
-key_search_evidence explainer::key_search(std::size_t c) {
+key_search_evidence toolbox::key_search(std::size_t c) {
   key_search_evidence out;
   const projection_evidence projected = project(c);
   if (!projected.cover) return out;
-  const attribute_indices names = component_names(c);
+  const attribute_indices names = s_->indices(s_->m.components[c]);
   const std::size_t n = names.size();
   auto bit = [&](std::uint32_t i) {
     return std::uint64_t{1}
@@ -661,9 +652,9 @@ key_search_evidence explainer::key_search(std::size_t c) {
   return out;
 }
 
-decomposition_evidence explainer::decompose() {
-  const internal::analysis& s = *state_;
-  const std::vector<attribute_id> id_of = ids_by_index(s);
+decomposition_evidence toolbox::decompose() {
+  const internal::analysis& s = *s_;
+  const std::vector<attribute_id>& id_of = s.id_of;
   decomposition_evidence out;
   if (s.attributes.empty()) return out;
   std::uint64_t budget = s.limits.cover_budget;

@@ -167,8 +167,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
 
   const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
   stage = pc::run_stage::checking;
-  pc::explainer why(input.model.components, input.component_of,
-                    input.model.dependencies);
+  pc::analysis why(input.model.components, input.component_of,
+                   input.model.dependencies);
   pc::design_questions asked;
   asked.cover = o.cover;
   asked.synthesize = o.synthesize;
@@ -209,7 +209,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
     pc::write_person_report(std::cout, name, source, o.format);
   }
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
-  return why.preserving() ? kExitPreserving : kExitNotPreserving;
+  return pc::explainer(why).preserving() ? kExitPreserving : kExitNotPreserving;
 }
 
 int run(const std::vector<fs::path>& args) {

@@ -360,8 +360,8 @@ void explain_into(const std::string& name, const std::string& bytes,
   std::istringstream in(bytes);
   const pc::annotated_input input =
       pc::read_annotated_input(in, pc::text_mode{"\n", false});
-  pc::explainer why(input.model.components, input.component_of,
-                    input.model.dependencies);
+  pc::analysis why(input.model.components, input.component_of,
+                   input.model.dependencies);
   const std::vector<pc::input_warning> warnings = pc::find_warnings(input);
   pc::design_questions asked;
   asked.cover = asked.synthesize = asked.decompose = designed;

@@ -33,7 +33,7 @@ namespace {
 // report, and its results, read by the worker before the next call.
 struct last_run {
   pc::annotated_input input;
-  std::unique_ptr<pc::explainer> why;
+  std::unique_ptr<pc::analysis> why;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
   pc::design_questions asked;
@@ -78,16 +78,16 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   r->lang = language_of(lang);
   // The explainer's verdict is is_dependency_preserving's, so the engine
   // decides once.
-  r->why = std::make_unique<pc::explainer>(r->input.model.components,
-                                           r->input.component_of,
-                                           r->input.model.dependencies);
+  r->why = std::make_unique<pc::analysis>(r->input.model.components,
+                                          r->input.component_of,
+                                          r->input.model.dependencies);
 
   // The output file: the echo of the lines read, as the tool's read loop
   // writes it, and the verdict line.
   std::ostringstream out;
   for (const pc::source_line& line : r->input.lines)
     pc::write_echo_line(out, line.text, mode);
-  pc::write_verdict(out, r->why->preserving(), mode);
+  pc::write_verdict(out, pc::explainer(*r->why).preserving(), mode);
   output_file = out.str();
 
   r->warnings = pc::find_warnings(r->input);
@@ -104,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   report = pc::page_report({r->input, *r->why, r->warnings, r->with,
                             pc::kReadableReport, std::nullopt, r->asked});
   run = std::move(r);
-  return run->why->preserving() ? 0 : 1;
+  return pc::explainer(*run->why).preserving() ? 0 : 1;
 }
 
 // Makes the next entries of the last run's part (0 lost, 1 proofs, 2

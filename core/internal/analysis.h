@@ -1,12 +1,14 @@
-// Everything one explainer knows of its input, built once and shared by the
-// explanations (explanation.cc) and the design's questions (design.cc):
-// the interned input, F's index, the engine over it, how each dependency
-// was settled, and each name's index among the sorted attributes.
-// Internal to the core.
+// Everything the core knows of one input, built once and shared by the
+// three faces (explanation.cc, design.cc, toolbox.cc): the interned input,
+// F's index, the engine over it, how each dependency was settled, and each
+// name's index among the sorted attributes; and the workspaces the faces'
+// questions make on their first use. Internal to the core.
 #ifndef PRESERVATION_CORE_INTERNAL_ANALYSIS_H_
 #define PRESERVATION_CORE_INTERNAL_ANALYSIS_H_
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,16 +20,33 @@
 #include "core/internal/ids/interned_model.h"
 #include "core/internal/ids/interner.h"
 #include "core/internal/preservation/engine.h"
-#include "preservation/explanation.h"
+#include "preservation/relation.h"
 #include "preservation/tuning.h"
+#include "preservation/types.h"
 
 namespace pc::internal {
 
 struct analysis {
+  // Interns d (its components in component_of's order, or d's when null)
+  // and f, and decides every dependency. Throws input_too_large past
+  // kMaxItems.
+  // REQUIRES: d and f outlive the analysis and do not change.
+  analysis(const decomposition& d, const std::vector<std::size_t>* component_of,
+           const dependency_set& f, const tuning& limits);
+  // The input of `of` with the components `components` (ids of of's names,
+  // each ascending) instead of its own: the same names, ids and F, whose
+  // index is shared with `of`, not built again; every dependency decided
+  // against the new components. The design tools judge their designs so.
+  // REQUIRES: of outlives the analysis.
+  analysis(const analysis& of,
+           const std::vector<std::vector<attribute_id>>& components);
+  analysis(const analysis&) = delete;
+  analysis& operator=(const analysis&) = delete;
+
   interner ids;
   interned_model m;
   tuning limits;
-  model_index f{m};
+  model_index f;
   // Over f; unset when F is empty.
   std::optional<preservation_engine> engine;
   std::optional<normal_form_finder> finder;  // made on the first component
@@ -46,6 +65,7 @@ struct analysis {
   std::vector<settlement> how;
   std::vector<std::string_view> attributes;
   std::vector<std::uint32_t> index_of;  // by interned id
+  std::vector<attribute_id> id_of;      // by index
   // R, the names of the components, ascending by id and as indices.
   std::vector<attribute_id> r;
   attribute_indices r_indices;
@@ -61,6 +81,17 @@ struct analysis {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The ids of indices, in their order.
+  std::vector<attribute_id> ids_of(const attribute_indices& in) const {
+    std::vector<attribute_id> out;
+    out.reserve(in.size());
+    for (std::uint32_t i : in) out.push_back(id_of[i]);
+    return out;
+  }
+
+ private:
+  // R from the components, then every dependency decided.
+  void decide();
 };
 
 }  // namespace pc::internal

@@ -1,7 +1,6 @@
-// What the design's other questions beside preservation are answered with:
-// whether the components join losslessly, and each component's candidate
-// keys and normal form, with evidence a person can check. The explainer
-// (explanation.h) answers them. No I/O.
+// The design face of an analysis (analysis.h): whether the components join
+// losslessly, and each component's candidate keys and normal form, with
+// evidence a person can check. No I/O.
 #ifndef PRESERVATION_DESIGN_H_
 #define PRESERVATION_DESIGN_H_
 
@@ -11,13 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "preservation/analysis.h"
+#include "preservation/types.h"
+
 namespace pc {
-
-// A set of names as ascending indices into explainer::attributes().
-using attribute_indices = std::vector<std::uint32_t>;
-
-// Whether evidence includes proofs of what holds.
-enum class proofs : bool { omitted = false, included = true };
 
 // Let R be the union of the components. The tableau has a row per
 // component and a column per attribute (the names only dependencies
@@ -26,9 +22,6 @@ enum class proofs : bool { omitted = false, included = true };
 // two rows agree on X for some X->Y of F, their symbols on Y are made
 // equal. The join of the components' projections is lossless exactly when
 // some row ends with the common symbol on every name of R.
-
-// The symbol every row holds on its own component's names.
-constexpr std::uint32_t kCommonSymbol = 0xFFFFFFFF;
 
 // One step of the chase: rows `first` < `second` (component indices)
 // agreed on the left side of the `dependency`-th dependency of F, so the
@@ -88,16 +81,6 @@ struct join_evidence {
   bool repair_is_key = false;
 };
 
-// Whether join() chases a lossy join to its final tableau even when the
-// underivable names already show it lossy: the tableau can hold rows
-// times names cells.
-enum class tableau { when_needed, always };
-
-// The highest normal form a component is in: BCNF, else 3NF, else 2NF
-// (no name outside every key depends on a proper part of a key), else
-// 1NF, which every component of atomic names is in.
-enum class normal_form { bcnf, third, second, first };
-
 // A component's keys and normal form under the dependencies F implies on
 // it, each unset when not decided within the work budget.
 struct component_design {
@@ -117,8 +100,28 @@ struct component_design {
   attribute_indices partial_key;
 };
 
-// Components with more names than this are never decided.
-constexpr std::size_t kMaxDecidedNames = 63;
+// The design face: a light handle over an analysis, made where needed.
+class design_check {
+ public:
+  // REQUIRES: of outlives the handle.
+  explicit design_check(analysis& of);
+
+  // Decides the join. A component whose closure under G (grown as the
+  // preservation test grows Z) holds R makes the join lossless, its row
+  // completed by two-row chases with the components it reaches through;
+  // when every component misses an underivable name or has a closure under
+  // F that misses a name of R, it is lossy; otherwise the chase decides.
+  // With proofs, the steps of a lossless join.
+  join_evidence join(proofs wanted, tableau drawn = tableau::when_needed);
+  // The keys and normal form of the c-th component, searched within its
+  // share of limits.design_budget (tuning::component_budget, by the
+  // component's weight among those of every component) units of work.
+  // REQUIRES: c < the number of components.
+  component_design component(std::size_t c);
+
+ private:
+  internal::analysis* s_;
+};
 
 }  // namespace pc
 

@@ -1,8 +1,8 @@
-// The designer's tools over F, each with the steps a person can follow and
-// check: the closure of a set of names, a minimal and a canonical cover,
-// and a 3NF synthesis.
-// The explainer answers them (explanation.h). Names are indices into
-// explainer::attributes(), as in design.h. No I/O.
+// The toolbox face of an analysis (analysis.h): the designer's tools over
+// F, each with the steps a person can follow and check: the closure of a
+// set of names, a minimal and a canonical cover, the dependencies F implies
+// on a component and the search for its keys, a 3NF synthesis and a BCNF
+// decomposition. Names are indices into analysis::attributes(). No I/O.
 #ifndef PRESERVATION_TOOLBOX_H_
 #define PRESERVATION_TOOLBOX_H_
 
@@ -11,15 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "preservation/design.h"
+#include "preservation/analysis.h"
+#include "preservation/types.h"
 
 namespace pc {
-
-// A dependency lhs -> rhs as indices, each side ascending.
-struct indexed_dependency {
-  attribute_indices lhs;
-  attribute_indices rhs;
-};
 
 // One step of a closure: the dependency of F (its index in F's order)
 // whose left side the names so far hold, and the names of its right side
@@ -126,12 +121,6 @@ struct key_search_evidence {
   std::size_t skipped = 0;  // supersets of a key, not tried
 };
 
-// The most candidates a key search for display tries.
-constexpr std::size_t kMaxKeyCandidates = 4096;
-
-// Components with more names than this are never projected.
-constexpr std::size_t kMaxProjectedNames = 64;
-
 // One split of a BCNF decomposition: `schema` violates BCNF by
 // lhs -> rhs (lhs is no superkey of it), so it becomes `first`, the closure
 // of lhs within it, and `second`, lhs with what the closure leaves out.
@@ -142,9 +131,6 @@ struct bcnf_split {
   attribute_indices first;
   attribute_indices second;
 };
-
-// Schemas with more names than this are never searched for a violation.
-constexpr std::size_t kMaxSplitNames = 20;
 
 // A BCNF decomposition of R, every name of the components and of F:
 // starting from R, each schema is split on its first violation, the first
@@ -216,6 +202,41 @@ struct synthesis_evidence {
   bool join_decided = true;
   bool lossless = true;
   bool preserving = true;
+};
+
+// The toolbox face: a light handle over an analysis, made where needed.
+class toolbox {
+ public:
+  // REQUIRES: of outlives the handle.
+  explicit toolbox(analysis& of);
+
+  // The closure of x under F, with its steps. Linear in F.
+  // REQUIRES: every element of x < attributes().size().
+  closure_evidence closure(const attribute_indices& x);
+  // A minimal and a canonical cover of F, with the first kept_steps steps
+  // that made them, so that a report that shows a few needs no memory for
+  // the rest: a closure under F for each left-side name of each split
+  // dependency, and one for each of them, each stopped once it holds the
+  // name sought.
+  cover_evidence cover(std::size_t kept_steps = static_cast<std::size_t>(-1));
+  // A 3NF synthesis of R from the canonical cover. Whether a component
+  // holds a key of R is a closure each, within limits.key_budget units,
+  // which also bounds the key's shrinking.
+  synthesis_evidence synthesize();
+  // The dependencies F implies on the c-th component; each component's
+  // projection has its own limits.projection_budget.
+  // REQUIRES: c < component_count().
+  projection_evidence project(std::size_t c);
+  // The textbook search for the c-th component's keys, from its
+  // projection.
+  // REQUIRES: c < component_count().
+  key_search_evidence key_search(std::size_t c);
+  // A BCNF decomposition of R, its violations searched within
+  // limits.cover_budget.
+  decomposition_evidence decompose();
+
+ private:
+  internal::analysis* s_;
 };
 
 }  // namespace pc

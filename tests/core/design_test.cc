@@ -1,6 +1,8 @@
 // The lossless-join chase, the keys and the normal forms: against the naive
 // references on many small generated models, with every piece of evidence
 // checked independently, and on textbook cases with known answers.
+#include "preservation/design.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "core/internal/closure/model_index.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tests/support/generators.h"
 #include "tests/support/reference.h"
 #include "tests/support/text.h"
@@ -26,13 +29,13 @@ using testing::to_text;
 constexpr int kCommon = -1;
 
 // The names of a set of indices.
-relation names_of(const explainer& why, const attribute_indices& set) {
+relation names_of(analysis& why, const attribute_indices& set) {
   relation out;
   for (std::uint32_t k : set) out.emplace(why.attributes()[k]);
   return out;
 }
 
-attribute_indices indices_of(const explainer& why, const relation& r) {
+attribute_indices indices_of(analysis& why, const relation& r) {
   attribute_indices out;
   const auto& names = why.attributes();
   for (const attribute_name& name : r)
@@ -52,7 +55,7 @@ relation union_of(const decomposition& d) {
 // whose own symbol the cell holds.
 using dense = std::vector<std::vector<int>>;
 
-dense first_tableau(const explainer& why, const decomposition& d) {
+dense first_tableau(analysis& why, const decomposition& d) {
   dense t(d.size(), std::vector<int>(why.attributes().size()));
   for (std::size_t i = 0; i < d.size(); ++i) {
     for (auto& cell : t[i]) cell = static_cast<int>(i);
@@ -76,8 +79,7 @@ bool agree(const dense& t, std::size_t i, std::size_t j,
 // Replays a lossless join's steps: each needs its rows to agree on the
 // dependency's left side and makes them agree on names of its right side;
 // at the end the complete row holds the common symbol on all of R.
-void check_proof(const explainer& why, const core_case& c,
-                 const join_evidence& e) {
+void check_proof(analysis& why, const core_case& c, const join_evidence& e) {
   const std::vector<dependency> deps(c.f.begin(), c.f.end());
   dense t = first_tableau(why, c.d);
   for (const chase_step& step : e.steps) {
@@ -99,7 +101,7 @@ void check_proof(const explainer& why, const core_case& c,
 // A lossy join's tableau is a counterexample: every row holds the common
 // symbol on its component (so the join of the projections holds the row of
 // common symbols), none on all of R, and it satisfies F.
-void check_counterexample(const explainer& why, const core_case& c,
+void check_counterexample(analysis& why, const core_case& c,
                           const join_evidence& e) {
   ASSERT_EQ(e.tableau.size(), c.d.size());
   dense t(c.d.size(), std::vector<int>(why.attributes().size()));
@@ -140,8 +142,7 @@ void check_counterexample(const explainer& why, const core_case& c,
 // with it join losslessly; when it is called minimal, every set one name
 // smaller leaves the join lossy; when it is called a key, it is a minimal
 // key of R. With no components there is nothing to join and no repair.
-void check_repair(const explainer& why, const core_case& c,
-                  const join_evidence& e) {
+void check_repair(analysis& why, const core_case& c, const join_evidence& e) {
   if (c.d.empty()) {
     ASSERT_FALSE(e.repair.has_value());
     return;
@@ -175,7 +176,7 @@ void check_repair(const explainer& why, const core_case& c,
 
 // Keys and normal form against the references; the violation really is
 // one. Past a budget (only tiny ones are, here) nothing is decided.
-void check_component(const explainer& why, const core_case& c, std::size_t i,
+void check_component(analysis& why, const core_case& c, std::size_t i,
                      const component_design& found, bool must_decide) {
   const relation& r = c.d[i];
   if (!must_decide && !found.keys) {
@@ -218,7 +219,7 @@ void check_component(const explainer& why, const core_case& c, std::size_t i,
 // is underivable when no dependency that can apply derives it: one applies
 // when its left side lies in closure(R, F), and each name of its left side
 // is on the right of such a dependency or held by two components at least.
-void check_no_row_completes(const explainer& why, const core_case& c,
+void check_no_row_completes(analysis& why, const core_case& c,
                             const join_evidence& e) {
   const relation names = names_of(why, e.underivable);
   const relation all = union_of(c.d);
@@ -256,8 +257,8 @@ void check_no_row_completes(const explainer& why, const core_case& c,
 void check_case(const core_case& c, const tuning& limits = {},
                 bool must_decide = true) {
   SCOPED_TRACE("D = " + to_text(c.d) + ", F = " + to_text(c.f));
-  explainer why(c.d, c.f, limits);
-  const join_evidence plain = why.join(proofs::omitted);
+  analysis why(c.d, c.f, limits);
+  const join_evidence plain = design_check(why).join(proofs::omitted);
   // Past a budget (only tiny ones are, here) the join is not decided.
   ASSERT_TRUE(plain.decided || !must_decide);
   if (!plain.decided) {
@@ -266,18 +267,19 @@ void check_case(const core_case& c, const tuning& limits = {},
   } else {
     ASSERT_EQ(plain.lossless, reference::is_lossless(c.d, c.f));
   }
-  const join_evidence proved = why.join(proofs::included);
+  const join_evidence proved = design_check(why).join(proofs::included);
   ASSERT_EQ(proved.lossless, plain.lossless);
   ASSERT_EQ(proved.decided, plain.decided);
   if (!plain.decided) {
     for (std::size_t i = 0; i < c.d.size(); ++i)
-      check_component(why, c, i, why.component(i), must_decide);
+      check_component(why, c, i, design_check(why).component(i), must_decide);
     return;
   }
   if (proved.lossless) {
     check_proof(why, c, proved);
   } else {
-    const join_evidence drawn = why.join(proofs::omitted, tableau::always);
+    const join_evidence drawn =
+        design_check(why).join(proofs::omitted, tableau::always);
     // A chase past its budget draws nothing; the join is known lossy.
     if (must_decide || !drawn.tableau.empty())
       check_counterexample(why, c, drawn);
@@ -292,7 +294,7 @@ void check_case(const core_case& c, const tuning& limits = {},
       check_no_row_completes(why, c, plain);
   }
   for (std::size_t i = 0; i < c.d.size(); ++i)
-    check_component(why, c, i, why.component(i), must_decide);
+    check_component(why, c, i, design_check(why).component(i), must_decide);
 }
 
 TEST(Design, AgreesWithTheReferencesOnRandomModels) {
@@ -366,8 +368,8 @@ TEST(Design, TextbookJoins) {
   for (const join_case& c : cases) {
     SCOPED_TRACE(c.what);
     core_case model{c.d, dependency_set(c.f.begin(), c.f.end())};
-    explainer why(model.d, model.f);
-    EXPECT_EQ(why.join(proofs::omitted).lossless, c.lossless);
+    analysis why(model.d, model.f);
+    EXPECT_EQ(design_check(why).join(proofs::omitted).lossless, c.lossless);
     check_case(model);
   }
 }
@@ -419,8 +421,8 @@ TEST(Design, TextbookNormalForms) {
     SCOPED_TRACE(c.what);
     const decomposition d{c.r};
     const dependency_set f(c.f.begin(), c.f.end());
-    explainer why(d, f);
-    const component_design found = why.component(0);
+    analysis why(d, f);
+    const component_design found = design_check(why).component(0);
     ASSERT_TRUE(found.keys && found.form);
     std::vector<relation> keys;
     for (const attribute_indices& key : *found.keys)
@@ -454,8 +456,8 @@ TEST(Design, DecidesATwentyNameComponent) {
   add_two_way_pairs(10, "A", "B", r, f);
   const decomposition d{r};
   const dependency_set deps(f.begin(), f.end());
-  explainer why(d, deps);
-  const component_design found = why.component(0);
+  analysis why(d, deps);
+  const component_design found = design_check(why).component(0);
   ASSERT_TRUE(found.keys && found.form);
   EXPECT_EQ(found.keys->size(), 1024U);
   EXPECT_EQ(*found.form, normal_form::third);
@@ -483,8 +485,8 @@ TEST(Design, NamesThatNothingConnectsAreSettledWithoutASearch) {
     }
     f.insert(dep(prev, name));
   }
-  explainer why(decomposition{r}, f);
-  const component_design found = why.component(0);
+  analysis why(decomposition{r}, f);
+  const component_design found = design_check(why).component(0);
   ASSERT_TRUE(found.keys && found.form);
   EXPECT_EQ(*found.form, normal_form::bcnf);
   ASSERT_EQ(found.keys->size(), 1u);
@@ -520,14 +522,14 @@ TEST(Design, AWideComponentAmongManySmallOnesGetsTheBudgetTheyLeave) {
   d.push_back(wide);
   f.insert(dep("X", every_a));
   f.insert(dep(hubs, "Y"));
-  explainer why(d, f);
-  const component_design found = why.component(kCycles);
+  analysis why(d, f);
+  const component_design found = design_check(why).component(kCycles);
   ASSERT_TRUE(found.keys && found.form);
   ASSERT_EQ(found.keys->size(), 1u);
   EXPECT_EQ(names_of(why, found.keys->front()), relation{"X"});
   EXPECT_EQ(*found.form, normal_form::second);
   EXPECT_EQ(names_of(why, found.violation_lhs).size(), 15u);
-  EXPECT_TRUE(why.component(0).form.has_value());
+  EXPECT_TRUE(design_check(why).component(0).form.has_value());
 }
 
 // The closed set of a long cycle serves every component whose closure
@@ -546,9 +548,9 @@ TEST(Design, SharedSetsAreNotPaidForByTheFirstComponent) {
   }
   tuning limits;
   limits.design_budget = limits.component_max = limits.component_floor = 1024;
-  explainer why(d, f, limits);
+  analysis why(d, f, limits);
   for (std::size_t c = 0; c < d.size(); ++c) {
-    const component_design found = why.component(c);
+    const component_design found = design_check(why).component(c);
     ASSERT_TRUE(found.form.has_value()) << "component " << c;
     EXPECT_EQ(*found.form, normal_form::bcnf);
   }
@@ -568,7 +570,8 @@ TEST(Design, AChaseThatWouldFillRowsTimesNamesStopsAtItsBudget) {
       if (i % 100 != 99) d.push_back({a, b});
       f.insert(dep(a, b));
     }
-    return explainer(d, f).join(proofs::omitted);
+    analysis why(d, f);
+    return design_check(why).join(proofs::omitted);
   };
   const join_evidence join = join_of_chain(2000);
   EXPECT_FALSE(join.decided);
@@ -599,8 +602,8 @@ TEST(Design, ADependencyOnANameOneComponentHoldsGivesNoRowAnything) {
     }
     d.push_back({"Z", "Y"});
     const dependency_set f{dep("K", every_a), dep("Z", "K")};
-    explainer why(d, f);
-    const join_evidence join = why.join(wanted);
+    analysis why(d, f);
+    const join_evidence join = design_check(why).join(wanted);
     return std::make_tuple(
         join, names_of(why, join.underivable),
         join.repair ? names_of(why, *join.repair) : relation{});
@@ -630,10 +633,10 @@ TEST(Design, NoComponentIsLeftUndecidedByAnother) {
   const dependency_set deps(f.begin(), f.end());
   for (const decomposition& d :
        {decomposition{big, small}, decomposition{small, big}}) {
-    explainer why(d, deps);
+    analysis why(d, deps);
     const std::size_t at = d[0] == small ? 0 : 1;
-    const component_design expensive = why.component(1 - at);
-    const component_design found = why.component(at);
+    const component_design expensive = design_check(why).component(1 - at);
+    const component_design found = design_check(why).component(at);
     ASSERT_TRUE(found.keys && found.form);
     EXPECT_EQ(found.keys->size(), 1U);
     EXPECT_EQ(*found.form, normal_form::bcnf);
@@ -649,32 +652,43 @@ TEST(Design, ComponentsBeyondTheSearchAreNotDecided) {
     r.insert("N" + std::to_string(i));
   const decomposition d{r};
   const dependency_set f{dep("N0", "N1")};
-  explainer why(d, f);
-  const component_design found = why.component(0);
+  analysis why(d, f);
+  const component_design found = design_check(why).component(0);
   EXPECT_FALSE(found.keys.has_value());
   EXPECT_FALSE(found.form.has_value());
   EXPECT_TRUE(found.too_large);
 }
 
-// Every question of one run (each lost dependency, each proof, the join
-// with and without its tableau, the repair, each component) shares one
+// Every question of one run (each lost dependency, each proof and trace,
+// the join with and without its tableau, the repair, each component, and
+// every tool of the toolbox, the designs it judges included) shares one
 // index of F and one ranking of its names.
 TEST(Design, OneRunBuildsTheIndexOfFOnce) {
   const decomposition d{{"A", "B"}, {"B", "C"}, {"C", "D"}};
   const dependency_set f{dep("A", "B"), dep("B", "C"), dep("C", "A"),
                          dep("A", "D"), dep("D", "A")};
-  const std::size_t before = internal::model_index::builds();
-  explainer why(d, f);
+  const std::size_t before = internal::model_index::builds_for_tests();
+  analysis why(d, f);
   for (std::size_t i = 0; i < f.size(); ++i) {
-    if (why.how(i) == settlement::lost)
-      why.explain_lost(i);
+    if (explainer(why).how(i) == settlement::lost)
+      explainer(why).explain_lost(i);
     else
-      why.prove(i);
+      explainer(why).prove(i);
+    explainer(why).trace(i);
   }
-  why.join(proofs::included);
-  why.join(proofs::omitted, tableau::always);
-  for (std::size_t c = 0; c < d.size(); ++c) why.component(c);
-  EXPECT_EQ(internal::model_index::builds() - before, 1u);
+  design_check(why).join(proofs::included);
+  design_check(why).join(proofs::omitted, tableau::always);
+  toolbox tools(why);
+  for (std::size_t c = 0; c < d.size(); ++c) {
+    design_check(why).component(c);
+    tools.project(c);
+    tools.key_search(c);
+  }
+  tools.closure({0});
+  tools.cover();
+  tools.synthesize();
+  tools.decompose();
+  EXPECT_EQ(internal::model_index::builds_for_tests() - before, 1u);
 }
 
 }  // namespace

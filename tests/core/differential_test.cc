@@ -37,8 +37,8 @@ TEST(Differential, EngineAgreesWithTheReferenceOnRandomModels) {
     preserving += expected;
     ASSERT_EQ(is_dependency_preserving(c.d, c.f), expected)
         << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
-    ASSERT_EQ(explainer(c.d, c.f, testing::tiny_tuning()).preserving(),
-              expected)
+    analysis tiny(c.d, c.f, testing::tiny_tuning());
+    ASSERT_EQ(explainer(tiny).preserving(), expected)
         << "tiny caps: D = " << to_text(c.d) << ", F = " << to_text(c.f);
     if (!c.f.empty() && !c.d.empty()) {
       ASSERT_EQ(to_text(closure(c.d[0], c.f)),

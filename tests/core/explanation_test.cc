@@ -116,12 +116,12 @@ TEST(Explain, MissingNamesWithoutTheReachedSetAreTheSame) {
   for (int i = 0; i < 20000; ++i) {
     testing::core_case c = testing::random_core_case(rng);
     if (i % 2 == 0) c.f.insert({{"A"}, {"Q", "B"}});
-    explainer why(c.d, c.f);
+    analysis why(c.d, c.f);
     for (std::size_t k = 0; k < c.f.size(); ++k) {
-      if (why.how(k) != settlement::lost) continue;
+      if (explainer(why).how(k) != settlement::lost) continue;
       const lost_dependency brief =
-          why.explain_lost(k, explainer::reached_set::omitted);
-      const lost_dependency whole = why.explain_lost(k);
+          explainer(why).explain_lost(k, explainer::reached_set::omitted);
+      const lost_dependency whole = explainer(why).explain_lost(k);
       ASSERT_EQ(brief.missing, whole.missing)
           << "D = " << to_text(c.d) << ", F = " << to_text(c.f);
       ASSERT_EQ(brief.repair, whole.repair);
@@ -156,33 +156,38 @@ TEST(Explain, ComponentsNamedByIndexAreExplainedAsTheComponentsSpelledOut) {
         spelled.push_back(c.d[k]);
         component_of.push_back(place[k]);
       }
-    explainer named(shuffled, component_of, c.f);
-    explainer whole(spelled, c.f);
+    analysis named(shuffled, component_of, c.f);
+    analysis whole(spelled, c.f);
     const std::string at = "D = " + to_text(spelled) + ", F = " + to_text(c.f);
-    ASSERT_EQ(named.preserving(), whole.preserving()) << at;
+    ASSERT_EQ(explainer(named).preserving(), explainer(whole).preserving())
+        << at;
     ASSERT_EQ(named.attributes(), whole.attributes()) << at;
     ASSERT_EQ(named.component_count(), spelled.size()) << at;
     for (std::size_t k = 0; k < spelled.size(); ++k) {
       ASSERT_EQ(named.component_names(k), whole.component_names(k)) << at;
-      const component_design a = named.component(k), b = whole.component(k);
+      const component_design a = design_check(named).component(k),
+                             b = design_check(whole).component(k);
       ASSERT_EQ(a.keys, b.keys) << at;
       ASSERT_EQ(a.form, b.form) << at;
     }
     for (std::size_t k = 0; k < c.f.size(); ++k) {
-      ASSERT_EQ(named.how(k), whole.how(k)) << at;
-      if (named.how(k) == settlement::lost) {
-        ASSERT_EQ(named.explain_lost(k).reached, whole.explain_lost(k).reached)
+      ASSERT_EQ(explainer(named).how(k), explainer(whole).how(k)) << at;
+      if (explainer(named).how(k) == settlement::lost) {
+        ASSERT_EQ(explainer(named).explain_lost(k).reached,
+                  explainer(whole).explain_lost(k).reached)
             << at;
       } else {
-        const std::vector<indexed_proof_step> p = named.prove(k),
-                                              q = whole.prove(k);
+        const std::vector<indexed_proof_step> p = explainer(named).prove(k),
+                                              q = explainer(whole).prove(k);
         ASSERT_EQ(p.size(), q.size()) << at;
         for (std::size_t s = 0; s < p.size(); ++s)
           ASSERT_EQ(p[s].component, q[s].component) << at;
       }
     }
-    const join_evidence a = named.join(proofs::included, tableau::always);
-    const join_evidence b = whole.join(proofs::included, tableau::always);
+    const join_evidence a =
+        design_check(named).join(proofs::included, tableau::always);
+    const join_evidence b =
+        design_check(whole).join(proofs::included, tableau::always);
     ASSERT_EQ(a.lossless, b.lossless) << at;
     ASSERT_EQ(a.complete_row, b.complete_row) << at;
     ASSERT_EQ(a.tableau.size(), b.tableau.size()) << at;
@@ -236,11 +241,11 @@ TEST(Explain, TheTraceReplaysTheTextbookTest) {
     std::size_t traced = 0, untraced = 0, rounds = 0;
     for (int i = 0; i < 2000; ++i) {
       const testing::core_case c = testing::random_core_case(rng);
-      explainer why(c.d, c.f, limits);
+      analysis why(c.d, c.f, limits);
       std::size_t k = 0;
       for (const dependency& d : c.f) {
-        const preservation_trace t = why.trace(k);
-        const bool preserved = why.how(k++) != settlement::lost;
+        const preservation_trace t = explainer(why).trace(k);
+        const bool preserved = explainer(why).how(k++) != settlement::lost;
         if (!t.decided) {
           ++untraced;
           continue;

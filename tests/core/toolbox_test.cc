@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tests/support/generators.h"
 #include "tests/support/reference.h"
@@ -17,13 +18,13 @@ namespace {
 using testing::includes;
 using testing::to_text;
 
-relation names_of(const explainer& why, const attribute_indices& indices) {
+relation names_of(analysis& why, const attribute_indices& indices) {
   relation out;
   for (std::uint32_t i : indices) out.emplace(why.attributes()[i]);
   return out;
 }
 
-dependency_set names_of(const explainer& why,
+dependency_set names_of(analysis& why,
                         const std::vector<indexed_dependency>& list) {
   dependency_set out;
   for (const indexed_dependency& d : list)
@@ -53,7 +54,7 @@ relation every_name(const testing::core_case& c) {
 
 // Checks a cover of f against the definitions; returns what is wrong, or ""
 // when nothing is.
-std::string check_cover(const explainer& why, const dependency_set& f,
+std::string check_cover(analysis& why, const dependency_set& f,
                         const cover_evidence& cover) {
   const dependency_set minimal = names_of(why, cover.minimal);
   if (!implies(minimal, f)) return "the cover misses a dependency of F";
@@ -145,11 +146,11 @@ TEST(Toolbox, AClosureIsTheReferenceClosureAndItsStepsReplayIt) {
   std::mt19937 rng(1220);
   for (int i = 0; i < 5000; ++i) {
     const testing::core_case c = testing::random_core_case(rng);
-    explainer why(c.d, c.f);
+    analysis why(c.d, c.f);
     attribute_indices x;
     for (std::uint32_t a = 0; a < why.attributes().size(); ++a)
       if (rng() % 3 == 0) x.push_back(a);
-    const closure_evidence e = why.closure(x);
+    const closure_evidence e = toolbox(why).closure(x);
     const std::string at =
         "F = " + to_text(c.f) + ", X = " + to_text(names_of(why, x));
     ASSERT_EQ(e.of, x) << at;
@@ -187,8 +188,8 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
         wide.insert(first.second.begin(), first.second.end());
         c.f.insert({wide, reference::closure(wide, c.f)});
       }
-      explainer why(c.d, c.f, limits);
-      const cover_evidence cover = why.cover();
+      analysis why(c.d, c.f, limits);
+      const cover_evidence cover = toolbox(why).cover();
       ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
       // The shortcuts (kept closures, copies, a smaller index) change the
       // work, never the cover: it is the documented algorithm's.
@@ -228,8 +229,8 @@ TEST(Toolbox, ASynthesisIsLosslessPreservingAndIn3NF) {
       const relation r = every_name(c);
       if (r.empty()) continue;
       if (i % 2 == 1) c.d = {r};
-      explainer why(c.d, c.f, limits);
-      const synthesis_evidence e = why.synthesize();
+      analysis why(c.d, c.f, limits);
+      const synthesis_evidence e = toolbox(why).synthesize();
       decomposition design;
       relation covered;
       for (const attribute_indices& component : e.components) {
@@ -281,9 +282,9 @@ TEST(Toolbox, AProjectionIsTheMinimalCoverOfWhatHoldsInTheComponent) {
     std::size_t decided = 0, undecided = 0;
     for (int i = 0; i < 1500; ++i) {
       const testing::core_case c = testing::random_core_case(rng);
-      explainer why(c.d, c.f, limits);
+      analysis why(c.d, c.f, limits);
       for (std::size_t k = 0; k < c.d.size(); ++k) {
-        const projection_evidence e = why.project(k);
+        const projection_evidence e = toolbox(why).project(k);
         if (!e.cover) {
           ++undecided;
           continue;
@@ -341,8 +342,8 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
     std::size_t splits = 0, losing = 0;
     for (int i = 0; i < 2000; ++i) {
       const testing::core_case c = testing::random_core_case(rng);
-      explainer why(c.d, c.f, limits);
-      const decomposition_evidence e = why.decompose();
+      analysis why(c.d, c.f, limits);
+      const decomposition_evidence e = toolbox(why).decompose();
       decomposition design;
       relation covered;
       for (const attribute_indices& component : e.components) {
@@ -419,8 +420,8 @@ TEST(Toolbox, CoversOfTextbookSets) {
       start = end + 2;
     }
     const decomposition d = {get_relation("A,B,C")};
-    explainer why(d, f);
-    const cover_evidence cover = why.cover();
+    analysis why(d, f);
+    const cover_evidence cover = toolbox(why).cover();
     EXPECT_EQ(to_text(names_of(why, cover.minimal)), c.minimal) << c.f;
     EXPECT_EQ(to_text(names_of(why, cover.canonical)), c.canonical) << c.f;
     EXPECT_EQ(check_cover(why, f, cover), "") << c.f;
@@ -447,7 +448,7 @@ std::uint32_t mask_closure(std::uint32_t x, const mask_dependencies& f) {
 
 // Checks a projection onto the names whose bits `component` holds against
 // the definitions, every subset enumerated; returns what is wrong, or "".
-std::string check_projection(const explainer& why, std::uint32_t component,
+std::string check_projection(analysis& why, std::uint32_t component,
                              const mask_dependencies& f,
                              const std::vector<indexed_dependency>& cover) {
   mask_dependencies projected;
@@ -518,9 +519,9 @@ TEST(Toolbox, ProjectionsOfWideComponentsAreExact) {
         if (component >> b & 1) r.insert(wide_name(b));
       // A small component after it, decided on its own budget.
       const decomposition d = {r, {wide_name(0), wide_name(1)}};
-      explainer why(d, f, limits);
+      analysis why(d, f, limits);
       const std::string at = "R = " + to_text(r) + ", F = " + to_text(f);
-      const projection_evidence e = why.project(0);
+      const projection_evidence e = toolbox(why).project(0);
       if (e.cover) {
         ++decided;
         ASSERT_EQ(check_projection(why, component, masks, *e.cover), "") << at;
@@ -536,9 +537,9 @@ TEST(Toolbox, ProjectionsOfWideComponentsAreExact) {
       }
       // The small one gets the same answer listed first: no projection
       // spends another's budget.
-      const projection_evidence small = why.project(1);
-      explainer first(decomposition{d[1], d[0]}, f, limits);
-      const projection_evidence alone = first.project(0);
+      const projection_evidence small = toolbox(why).project(1);
+      analysis first(decomposition{d[1], d[0]}, f, limits);
+      const projection_evidence alone = toolbox(first).project(0);
       ASSERT_EQ(small.cover.has_value(), alone.cover.has_value()) << at;
       if (small.cover) {
         ASSERT_EQ(to_text(names_of(why, *small.cover)),
@@ -602,12 +603,12 @@ TEST(Toolbox, ProjectionsOfTextbookSizesAreDecided) {
       d.push_back(names);
       f.insert({{"B10"}, {"B11"}});
     }
-    explainer why(d, f);
+    analysis why(d, f);
     for (std::size_t k = 0; k < d.size(); ++k) {
-      const projection_evidence e = why.project(k);
+      const projection_evidence e = toolbox(why).project(k);
       ASSERT_TRUE(e.cover.has_value()) << c.what;
     }
-    const projection_evidence e = why.project(d.size() - 1);
+    const projection_evidence e = toolbox(why).project(d.size() - 1);
     EXPECT_EQ(e.cover->size(), c.cover_size) << c.what;
   }
 }
@@ -623,9 +624,9 @@ TEST(Toolbox, AKeySearchStepByStepFindsTheComponentsKeys) {
     std::size_t searched = 0, compared = 0;
     for (int i = 0; i < 1500; ++i) {
       const testing::core_case c = testing::random_core_case(rng);
-      explainer why(c.d, c.f, limits);
+      analysis why(c.d, c.f, limits);
       for (std::size_t k = 0; k < c.d.size(); ++k) {
-        const key_search_evidence e = why.key_search(k);
+        const key_search_evidence e = toolbox(why).key_search(k);
         if (!e.decided) continue;
         ++searched;
         const relation& r = c.d[k];
@@ -646,7 +647,7 @@ TEST(Toolbox, AKeySearchStepByStepFindsTheComponentsKeys) {
             ASSERT_EQ(set.count(std::string(why.attributes()[a])), 0u) << at;
           if (t.key) found.push_back(set);
         }
-        const component_design design = why.component(k);
+        const component_design design = design_check(why).component(k);
         if (!design.keys) continue;
         ++compared;
         std::vector<relation> keys;

@@ -6,10 +6,10 @@ namespace pc::testing {
 
 explanation explain(const decomposition& d, const dependency_set& f,
                     proofs wanted, const tuning& limits) {
-  explainer why(d, f, limits);
+  analysis why(d, f, limits);
   explanation result;
-  result.preserving = why.preserving();
-  result.lost = why.lost();
+  result.preserving = explainer(why).preserving();
+  result.lost = explainer(why).lost();
   const std::vector<std::string_view>& names = why.attributes();
   for (std::string_view name : names) result.attributes.emplace(name);
   auto to_relation = [&](const attribute_indices& indices) {
@@ -20,14 +20,14 @@ explanation explain(const decomposition& d, const dependency_set& f,
   result.dependencies.resize(f.size());
   for (std::size_t i = 0; i < f.size(); ++i) {
     dependency_explanation& e = result.dependencies[i];
-    e.how = why.how(i);
+    e.how = explainer(why).how(i);
     if (e.how == settlement::lost) {
-      const lost_dependency lost = why.explain_lost(i);
+      const lost_dependency lost = explainer(why).explain_lost(i);
       e.reached = to_relation(lost.reached);
       e.missing = to_relation(lost.missing);
       e.repair = to_relation(lost.repair);
     } else if (wanted == proofs::included) {
-      for (const indexed_proof_step& step : why.prove(i))
+      for (const indexed_proof_step& step : explainer(why).prove(i))
         e.proof.push_back({step.component, to_relation(step.from),
                            to_relation(step.follows)});
     }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 
 namespace pc::testing {
 

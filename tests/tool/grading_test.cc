@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/internal/closure/model_index.h"
 #include "tests/support/generators.h"
 #include "tests/support/reference.h"
 #include "tests/support/text.h"
@@ -276,7 +277,8 @@ TEST(Grading, VerdictsOnRandomAnswersAreTheReferences) {
       bool decided = true;
       int lowest = 0;
       for (std::size_t c = 0; c < graded.judge().component_count(); ++c) {
-        decided = decided && graded.judge().component(c).form.has_value();
+        decided = decided &&
+                  design_check(graded.judge()).component(c).form.has_value();
         lowest = std::max(
             lowest, reference::highest_normal_form(answer.component(c), f));
       }
@@ -293,6 +295,23 @@ TEST(Grading, VerdictsOnRandomAnswersAreTheReferences) {
       }
     }
   }
+}
+
+// Grading one answer on every criterion indexes two sets of dependencies,
+// each once: F, for the answer's components under it (the join, the forms,
+// preservation and the closures that test the answer's cover), and the
+// answer's own, for the closures and the cover that test F and minimality.
+TEST(Grading, OneAnswerIndexesFAndTheAnswersDependenciesOnceEach) {
+  const annotated_input exercise = read(kExercise);
+  const annotated_input answer =
+      read("A,B,C\nC,D,E\nA,D\n\nA->B,C\nB->C\nC,D->E\n");
+  const std::size_t before = internal::model_index::builds_for_tests();
+  graded_answer graded(exercise, answer, kEverything);
+  for (std::size_t i = 0; i < graded.judge().dependency_count(); ++i)
+    if (explainer(graded.judge()).how(i) == settlement::lost)
+      explainer(graded.judge()).explain_lost(i);
+  EXPECT_FALSE(graded.pass());
+  EXPECT_EQ(internal::model_index::builds_for_tests() - before, 2u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tests/support/text.h"
 #include "tool/text/utf8_text.h"
 
@@ -22,8 +24,8 @@ json report_of(const std::string& bytes, bool with_proofs) {
   std::istringstream in(bytes);
   const annotated_input input = read_annotated_input(in, kPosix);
   const proofs with = with_proofs ? proofs::included : proofs::omitted;
-  explainer why(input.model.components, input.component_of,
-                input.model.dependencies);
+  analysis why(input.model.components, input.component_of,
+               input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   std::ostringstream out;
   write_json_report(out, "in.txt", {input, why, warnings, with});

@@ -16,8 +16,8 @@ using nlohmann::json;
 json page_of(const std::string& bytes) {
   std::istringstream in(bytes);
   const annotated_input input = read_annotated_input(in, {"\n", false});
-  explainer why(input.model.components, input.component_of,
-                input.model.dependencies);
+  analysis why(input.model.components, input.component_of,
+               input.model.dependencies);
   const std::vector<input_warning> warnings = find_warnings(input);
   return json::parse(page_report({input, why, warnings, proofs::omitted}));
 }

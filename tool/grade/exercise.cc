@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "tool/input/input_file.h"
 
@@ -128,12 +129,12 @@ bool has(const std::string& decomposition, planted plant) {
   std::istringstream in(decomposition);
   const annotated_input input =
       read_annotated_input(in, text_mode{"\n", false});
-  explainer why(input.model.components, input.component_of,
-                input.model.dependencies);
-  const join_evidence join = why.join(proofs::omitted);
+  analysis why(input.model.components, input.component_of,
+               input.model.dependencies);
+  const join_evidence join = design_check(why).join(proofs::omitted);
   if (!join.decided) return false;
   const bool lossless = join.lossless;
-  const bool preserving = why.preserving();
+  const bool preserving = explainer(why).preserving();
   switch (plant) {
     case planted::lost:
       return !preserving && lossless;
@@ -146,7 +147,7 @@ bool has(const std::string& decomposition, planted plant) {
   if (!lossless || !preserving) return false;
   bool below = false;
   for (std::size_t c = 0; c < why.component_count(); ++c) {
-    const std::optional<normal_form> form = why.component(c).form;
+    const std::optional<normal_form> form = design_check(why).component(c).form;
     if (!form) return false;
     if (plant == planted::not_bcnf) {
       if (*form > normal_form::third) return false;  // below 3NF: not this

@@ -62,7 +62,7 @@ std::vector<std::pair<std::size_t, const dependency*>> by_line(
 
 // Whether a cover step shows the dependencies it is taken over not minimal:
 // all but a split into names outside the left side.
-bool is_flaw(const cover_step& step, const explainer& over) {
+bool is_flaw(const cover_step& step, analysis& over) {
   if (step.what != cover_step::kind::split) return true;
   const attribute_indices lhs = over.lhs(step.source);
   const attribute_indices rhs = over.rhs(step.source);
@@ -70,13 +70,42 @@ bool is_flaw(const cover_step& step, const explainer& over) {
          rhs.end();
 }
 
+// Whether the dependencies of `under` imply d: the closure of d's left
+// side there holds its right side. A name `under` does not know is in no
+// dependency of it, so it stays in the closure only as a name of the left
+// side.
+bool implies(analysis& under, const dependency& d) {
+  const std::vector<std::string_view>& names = under.attributes();
+  auto known = [&](const relation& r) {
+    attribute_indices out;
+    for (const attribute_name& name : r) {
+      const auto it =
+          std::lower_bound(names.begin(), names.end(), std::string_view(name));
+      if (it != names.end() && *it == name)
+        out.push_back(static_cast<std::uint32_t>(it - names.begin()));
+    }
+    return out;
+  };
+  const attribute_indices closure =
+      toolbox(under).closure(known(d.first)).closure;
+  for (const attribute_name& name : d.second) {
+    if (d.first.count(name) > 0) continue;
+    const attribute_indices one = known(relation{name});
+    if (one.empty() ||
+        !std::binary_search(closure.begin(), closure.end(), one.front()))
+      return false;
+  }
+  return true;
+}
+
 // The cover criteria's judgement; minimality only when asked, since it
-// needs a cover of the answer's dependencies.
-cover_judgement judge_cover(const annotated_input& exercise,
+// needs a cover of the answer's dependencies. under_f is the answer's
+// analysis under F (its judge); the answer's own dependencies get one
+// analysis more, over one component of every name either file has, so
+// that the flaw's names are numbered as both files name them.
+cover_judgement judge_cover(analysis& under_f, const annotated_input& exercise,
                             const annotated_input& answer, bool minimal_asked,
                             const tuning& limits) {
-  // One component of every name either file has, so that both explainers
-  // number the names alike.
   relation all = names_of(exercise.model.components);
   const relation theirs = names_of(answer.model.components);
   all.insert(theirs.begin(), theirs.end());
@@ -87,21 +116,14 @@ cover_judgement judge_cover(const annotated_input& exercise,
       all.insert(d.second.begin(), d.second.end());
     }
   const decomposition whole{all};
-  explainer under_f(whole, exercise.model.dependencies, limits);
-  explainer under_g(whole, answer.model.dependencies, limits);
-  const std::vector<std::string_view>& names = under_f.attributes();
+  analysis under_g(whole, answer.model.dependencies, limits);
+  const std::vector<std::string_view>& names = under_g.attributes();
   auto indices = [&](const relation& r) {
     attribute_indices out;
     for (const attribute_name& name : r)
       out.push_back(static_cast<std::uint32_t>(
           std::lower_bound(names.begin(), names.end(), name) - names.begin()));
     return out;
-  };
-  auto implies = [&](explainer& e, const dependency& d) {
-    const attribute_indices closure = e.closure(indices(d.first)).closure;
-    const attribute_indices rhs = indices(d.second);
-    return std::includes(closure.begin(), closure.end(), rhs.begin(),
-                         rhs.end());
   };
 
   cover_judgement out;
@@ -116,7 +138,7 @@ cover_judgement judge_cover(const annotated_input& exercise,
           cover_judgement::unimplied{cover_judgement::side::exercise, line, *d};
 
   if (!minimal_asked) return out;
-  const cover_evidence made = under_g.cover();
+  const cover_evidence made = toolbox(under_g).cover();
   for (const cover_step& step : made.steps) {
     if (!is_flaw(step, under_g)) continue;
     out.flaw = step;
@@ -219,9 +241,9 @@ graded_answer::graded_answer(const annotated_input& exercise,
                              const std::vector<criterion>& expected,
                              const tuning& limits)
     : expected_(expected), judged_(judged_input(exercise, answer)) {
-  judge_ = std::make_unique<explainer>(judged_->model.components,
-                                       judged_->component_of,
-                                       judged_->model.dependencies, limits);
+  judge_ = std::make_unique<analysis>(judged_->model.components,
+                                      judged_->component_of,
+                                      judged_->model.dependencies, limits);
   const relation r = schema_of(exercise.model);
   const relation theirs = names_of(answer.model.components);
   missing_ = difference(r, theirs);
@@ -229,19 +251,21 @@ graded_answer::graded_answer(const annotated_input& exercise,
   auto asked = [&](criterion c) {
     return std::find(expected_.begin(), expected_.end(), c) != expected_.end();
   };
-  if (asked(criterion::lossless)) join_ = judge_->join(proofs::omitted);
+  if (asked(criterion::lossless))
+    join_ = design_check(*judge_).join(proofs::omitted);
   if (asked(criterion::bcnf) || asked(criterion::third) ||
       asked(criterion::second))
     for (std::size_t c = 0; c < judge_->component_count(); ++c) {
-      const std::optional<normal_form> form = judge_->component(c).form;
+      const std::optional<normal_form> form =
+          design_check(*judge_).component(c).form;
       // Below a form, or not decided: the enum runs from BCNF down.
       if (!form || *form != normal_form::bcnf) below_bcnf_.push_back(c);
       if (!form || *form > normal_form::third) below_third_.push_back(c);
       if (!form || *form > normal_form::second) below_second_.push_back(c);
     }
   if (asked(criterion::cover) || asked(criterion::minimal_cover))
-    cover_ =
-        judge_cover(exercise, answer, asked(criterion::minimal_cover), limits);
+    cover_ = judge_cover(*judge_, exercise, answer,
+                         asked(criterion::minimal_cover), limits);
 }
 
 graded_answer::~graded_answer() = default;
@@ -264,7 +288,7 @@ bool graded_answer::passes(criterion c) const {
       // of R's missing it cannot give R back.
       return join_.lossless && missing_.empty();
     case criterion::preserving:
-      return judge_->preserving();
+      return explainer(*judge_).preserving();
     case criterion::bcnf:
     case criterion::third:
     case criterion::second:

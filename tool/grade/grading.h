@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tool/input/input_file.h"
 #include "tool/input/input_warnings.h"
 
@@ -111,7 +113,7 @@ class graded_answer {
   // numbered in the files they come from, and its explainer: the evidence
   // of lossless, preserving and the normal forms is its report's.
   const annotated_input& judged() const { return *judged_; }
-  explainer& judge() { return *judge_; }
+  analysis& judge() { return *judge_; }
 
   // Whether the answer lists no component at all.
   bool no_components() const { return judged_->component_count() == 0; }
@@ -130,7 +132,7 @@ class graded_answer {
  private:
   std::vector<criterion> expected_;
   std::unique_ptr<annotated_input> judged_;
-  std::unique_ptr<explainer> judge_;
+  std::unique_ptr<analysis> judge_;
   relation missing_, extra_;
   join_evidence join_;
   std::vector<std::size_t> below_bcnf_, below_third_, below_second_;

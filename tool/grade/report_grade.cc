@@ -210,7 +210,7 @@ std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
         tr("The answer has no components, so it meets no criterion."));
     return out;
   }
-  explainer& why = answer.judge();
+  analysis& why = answer.judge();
   for (criterion c : expected) {
     if (answer.passes(c)) continue;
     switch (c) {
@@ -241,7 +241,7 @@ std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
         judged_source judged(answer);
         std::string first;
         for (std::size_t i : dependencies_by_line(judged.source)) {
-          if (why.how(i) != settlement::lost) continue;
+          if (explainer(why).how(i) != settlement::lost) continue;
           first = format_message(
               tr("line %1$s of the exercise: %2$s"),
               {count_text(answer.judged().dependency_lines[i] + 1),
@@ -253,8 +253,8 @@ std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
              format_message(tr_n("%1$s dependency is lost, the first on %2$s.",
                                  "%1$s dependencies are lost, the first on "
                                  "%2$s.",
-                                 why.lost()),
-                            {count_text(why.lost()), first}));
+                                 explainer(why).lost()),
+                            {count_text(explainer(why).lost()), first}));
         break;
       }
       case criterion::bcnf:
@@ -503,7 +503,7 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
                        "was not read as meant:",
                        warnings.size()),
                   file, warnings);
-  explainer& why = answer.judge();
+  analysis& why = answer.judge();
   // What holds in one line, then an entry for each criterion that fails.
   std::vector<criterion> holding;
   for (criterion c : expected_)
@@ -543,8 +543,8 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
                "evidence are the exercise's).",
                "%1$s of the exercise's %2$s are lost (the lines of the "
                "evidence are the exercise's).",
-               why.lost()),
-          {count_text(why.lost()),
+               explainer(why).lost()),
+          {count_text(explainer(why).lost()),
            counted(tr_n("%s dependency", "%s dependencies", f), f)}));
     } else if (is_form(c)) {
       const std::size_t n = answer.below(c).size();
@@ -576,7 +576,7 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
     } else if (c == criterion::preserving) {
       std::size_t shown_entries = 0;
       for (std::size_t i : dependencies_by_line(judged.source)) {
-        if (why.how(i) != settlement::lost) continue;
+        if (explainer(why).how(i) != settlement::lost) continue;
         if (shown_entries++ == limits.entries) break;
         report_lost_entry(judged.source, i, sink);
       }
@@ -612,7 +612,7 @@ void grade_writer::list_warnings(const std::string& intro,
 
 void grade_writer::add_json(const std::string& file, graded_answer& answer,
                             std::size_t warnings) {
-  explainer& why = answer.judge();
+  analysis& why = answer.judge();
   const std::vector<std::string_view>& names = why.attributes();
   judged_source judged(answer);
   const annotated_input& input = answer.judged();
@@ -651,8 +651,8 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
       case criterion::preserving: {
         json lost = json::array();
         for (std::size_t i : dependencies_by_line(judged.source)) {
-          if (why.how(i) != settlement::lost) continue;
-          const lost_dependency reasons = why.explain_lost(i);
+          if (explainer(why).how(i) != settlement::lost) continue;
+          const lost_dependency reasons = explainer(why).explain_lost(i);
           lost.push_back({{"line", input.dependency_lines[i] + 1},
                           {"lhs", names_json(names, why.lhs(i))},
                           {"rhs", names_json(names, why.rhs(i))},
@@ -668,7 +668,7 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
       case criterion::second: {
         json components = json::array();
         for (std::size_t k : answer.below(c)) {
-          const component_design found = why.component(k);
+          const component_design found = design_check(why).component(k);
           json entry = {
               {"line", input.component_lines[k] + 1},
               {"names", names_json(names, why.component_names(k))},

@@ -23,7 +23,7 @@ using omitted_text = std::string (*)(std::size_t);
 // Writes sets of names by their indices, shortened past the limit.
 class set_writer {
  public:
-  set_writer(const explainer& why, const report_limits& limits)
+  set_writer(analysis& why, const report_limits& limits)
       : names_(why.attributes()), max_(limits.names) {}
   std::string operator()(const attribute_indices& set) const {
     return relation_text(names_, set, max_);
@@ -84,7 +84,8 @@ void for_each_dependency(const report_source& source, bool lost,
   for_each_entry(
       source.limits, order.size(),
       [&](std::size_t k) {
-        return (source.explained.how(order[k]) == settlement::lost) == lost;
+        return (explainer(source.analysed).how(order[k]) == settlement::lost) ==
+               lost;
       },
       total, rest_text, sink,
       [&](std::size_t k) {
@@ -118,7 +119,7 @@ std::string more_steps(std::size_t n, steps_of what = steps_of::proof) {
 void report_counterexample(const report_source& source,
                            const attribute_indices& reached,
                            const std::string& dependency, report_sink& sink) {
-  const std::vector<std::string_view>& names = source.explained.attributes();
+  const std::vector<std::string_view>& names = source.analysed.attributes();
   sink.paragraph(format_message(
       tr("Counterexample: two rows that agree on the reached attributes and "
          "differ on every other one. Each component's projection of them "
@@ -198,7 +199,7 @@ void trace_steps(const report_source& source, const dependency_entry& e,
 // counterexample and a repair.
 void lost_entry(const report_source& source, const dependency_entry& e,
                 report_sink& sink) {
-  const set_writer set(source.explained, source.limits);
+  const set_writer set(source.analysed, source.limits);
   const attribute_indices& x = e.lhs;
   const std::string dependency = set.dependency(x, e.rhs);
   const lost_dependency& lost = *e.lost;
@@ -214,10 +215,10 @@ void lost_entry(const report_source& source, const dependency_entry& e,
 }
 
 void report_lost(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   sink.section(report_part::lost, tr("Lost dependencies"));
   for_each_dependency(
-      source, true, why.lost(),
+      source, true, explainer(why).lost(),
       [](std::size_t n) {
         return counted(tr_n("… and %s more lost dependency, not shown; "
                             "preservation_explain --all shows every one.",
@@ -230,11 +231,12 @@ void report_lost(const report_source& source, report_sink& sink) {
 }
 
 void report_proofs(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   const std::vector<std::size_t>& lines = source.input.component_lines;
   sink.section(report_part::proofs, tr("Proofs of the preserved dependencies"));
-  const std::size_t kept = source.input.model.dependencies.size() - why.lost();
+  const std::size_t kept =
+      source.input.model.dependencies.size() - explainer(why).lost();
   for_each_dependency(
       source, false, kept,
       [](std::size_t n) {
@@ -282,7 +284,7 @@ std::string row_text(const report_source& source, std::size_t row,
 
 void report_tableau(const report_source& source, const join_evidence& join,
                     const attribute_indices& r, report_sink& sink) {
-  const explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   const std::vector<std::string_view>& names = why.attributes();
   const std::size_t rows = join.tableau.size();
@@ -381,7 +383,7 @@ void report_tableau(const report_source& source, const join_evidence& join,
 // chase's steps), or lossy with a counterexample and a repair.
 void join_body(const report_source& source, const join_entry& entry,
                report_sink& sink) {
-  const explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   const join_evidence& join = entry.evidence;
   const attribute_indices& r = entry.r;
@@ -505,7 +507,7 @@ void key_search_steps(const report_source& source, const key_search_evidence& k,
 // keeps it from a higher one.
 void component_body(const report_source& source, std::size_t c,
                     report_sink& sink) {
-  const explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   {
     const component_entry e = component_entry_of(source, c);
@@ -590,13 +592,13 @@ void report_components(const report_source& source, report_sink& sink) {
 // "line 4: {A} -> {B}" for dependency i of F, at its first line.
 std::string dependency_at(const report_source& source, const set_writer& set,
                           std::size_t i) {
-  const explainer& why = source.explained;
+  analysis& why = source.analysed;
   return heading(source.input.dependency_lines[i] + 1,
                  set.dependency(why.lhs(i), why.rhs(i)));
 }
 
 void report_closures(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::closures, tr("Closures"));
   for (const closure_question& q : source.asked.closures) {
@@ -609,7 +611,7 @@ void report_closures(const report_source& source, report_sink& sink) {
           {name_text(q.unknown)}));
       continue;
     }
-    const closure_evidence e = why.closure(*q.names);
+    const closure_evidence e = toolbox(why).closure(*q.names);
     sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
                entry_state::holds);
     sink.paragraph(format_message(tr("It is %s."), {set(e.closure)}));
@@ -647,9 +649,9 @@ void list_dependencies(const report_source& source, const set_writer& set,
 }
 
 void report_cover(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
-  const cover_evidence cover = why.cover(source.limits.steps);
+  const cover_evidence cover = toolbox(why).cover(source.limits.steps);
   sink.section(report_part::cover, tr("Minimal cover"));
   sink.entry(0,
              cover.is_minimal ? tr("A minimal cover")
@@ -725,7 +727,7 @@ void report_design_file(const report_source& source,
                         const std::vector<attribute_indices>& components,
                         report_sink& sink) {
   sink.entry(0, tr("As an input file"), entry_state::holds);
-  const std::vector<std::string_view>& names = source.explained.attributes();
+  const std::vector<std::string_view>& names = source.analysed.attributes();
   const bool plain =
       std::all_of(names.begin(), names.end(), [](std::string_view name) {
         return !name.empty() && name_text(name) == name;
@@ -761,10 +763,10 @@ std::string join_tested(bool decided, bool lossless) {
 }
 
 void report_decomposition(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::decomposition, tr("BCNF decomposition"));
-  const decomposition_evidence e = why.decompose();
+  const decomposition_evidence e = toolbox(why).decompose();
   sink.entry(0, tr("A BCNF design"), entry_state::holds);
   if (e.components.empty()) {
     sink.paragraph(
@@ -844,14 +846,14 @@ void report_decomposition(const report_source& source, report_sink& sink) {
 }
 
 void report_projections(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::projections, tr("Projected dependencies"));
   for_each_component(source, sink, [&](std::size_t c) {
     const std::size_t line = source.input.component_lines[c] + 1;
     sink.entry(line, heading(line, set(why.component_names(c))),
                entry_state::holds);
-    const projection_evidence e = why.project(c);
+    const projection_evidence e = toolbox(why).project(c);
     if (!e.cover) {
       sink.paragraph(
           e.too_large
@@ -884,10 +886,10 @@ void report_projections(const report_source& source, report_sink& sink) {
 }
 
 void report_synthesis(const report_source& source, report_sink& sink) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::synthesis, tr("3NF synthesis"));
-  const synthesis_evidence e = why.synthesize();
+  const synthesis_evidence e = toolbox(why).synthesize();
   sink.entry(0, tr("A 3NF design"), entry_state::holds);
   if (e.components.empty()) {
     sink.paragraph(
@@ -1015,7 +1017,7 @@ void report_component_entry(const report_source& source, std::size_t c,
 
 void make_report(const report_source& source, report_sink& sink) {
   const annotated_input& input = source.input;
-  const explainer& why = source.explained;
+  analysis& why = source.analysed;
   const std::size_t total = input.model.dependencies.size();
   if (source.only) {
     if (*source.only == report_part::lost) report_lost(source, sink);
@@ -1045,7 +1047,7 @@ void make_report(const report_source& source, report_sink& sink) {
        counted(tr_n("%s attribute", "%s attributes", attributes), attributes),
        dependencies}));
   sentences.push_back(
-      why.preserving()
+      explainer(why).preserving()
           ? tr("Verdict: dependency-preserving: every dependency is enforced "
                "by "
                "the components.")
@@ -1054,8 +1056,8 @@ void make_report(const report_source& source, report_sink& sink) {
                     "Verdict: not dependency-preserving: %1$s of %2$s is lost.",
                     "Verdict: not dependency-preserving: %1$s of %2$s are "
                     "lost.",
-                    why.lost()),
-                {count_text(why.lost()), dependencies}));
+                    explainer(why).lost()),
+                {count_text(explainer(why).lost()), dependencies}));
   const join_entry join = join_entry_of(source);
   sentences.push_back(
       join.evidence.lossless ? tr("Join: lossless.")
@@ -1066,14 +1068,15 @@ void make_report(const report_source& source, report_sink& sink) {
                            {count_text(join.evidence.budget)})
           : tr("Join: lossy: the components' projections can join to rows "
                "the relation does not hold."));
-  sink.summary(why.preserving(), verdict_text(why.preserving()),
-               why.preserving() ? tr("(dependency-preserving)")
-                                : tr("(not dependency-preserving)"),
+  sink.summary(explainer(why).preserving(),
+               verdict_text(explainer(why).preserving()),
+               explainer(why).preserving() ? tr("(dependency-preserving)")
+                                           : tr("(not dependency-preserving)"),
                sentences);
   // The warnings first: a misread line explains what follows.
   if (!source.warnings.empty()) report_warnings(source, sink);
-  if (!why.preserving()) report_lost(source, sink);
-  if (source.with == proofs::included && why.lost() < total)
+  if (!explainer(why).preserving()) report_lost(source, sink);
+  if (source.with == proofs::included && explainer(why).lost() < total)
     report_proofs(source, sink);
   report_join(source, join, sink);
   if (components > 0) report_components(source, sink);

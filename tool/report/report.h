@@ -100,7 +100,7 @@ void make_report(const report_source& source, report_sink& sink);
 // its part, for a report that shows them as evidence under parts of its
 // own (the grader's): dependency i's entry when lost, the join's, and
 // component c's keys and normal form.
-// REQUIRES: source.explained.how(i) == settlement::lost;
+// REQUIRES: explainer(source.analysed).how(i) == settlement::lost;
 // c < source.input.component_count().
 void report_lost_entry(const report_source& source, std::size_t i,
                        report_sink& sink);

@@ -334,7 +334,7 @@ void write_closures(json_writer& w, const report_source& source,
   bool first = true;
   for (const closure_question& q : source.asked.closures) {
     if (!q.names) continue;  // the tool refuses such a list
-    const closure_evidence e = source.explained.closure(*q.names);
+    const closure_evidence e = toolbox(source.analysed).closure(*q.names);
     w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
     first = false;
     w.raw(",\"of\":").numbers(e.of).raw(",\"steps\":");
@@ -362,8 +362,10 @@ void write_cover(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const cover_evidence cover = source.explained.cover(
-      detail == json_detail::full ? static_cast<std::size_t>(-1) : 0);
+  const cover_evidence cover =
+      toolbox(source.analysed)
+          .cover(detail == json_detail::full ? static_cast<std::size_t>(-1)
+                                             : 0);
   w.raw("{\"canonical\":");
   write_dependency_list(w, cover.canonical);
   w.raw(",\"is_minimal\":").raw(cover.is_minimal ? "true" : "false");
@@ -425,7 +427,7 @@ void write_synthesis(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const synthesis_evidence e = source.explained.synthesize();
+  const synthesis_evidence e = toolbox(source.analysed).synthesize();
   w.raw("{\"components\":[");
   for (std::size_t k = 0; k < e.components.size(); ++k)
     (k > 0 ? w.raw(",") : w).numbers(e.components[k]);
@@ -477,7 +479,7 @@ void write_decomposition(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const decomposition_evidence e = source.explained.decompose();
+  const decomposition_evidence e = toolbox(source.analysed).decompose();
   auto lists = [&](const std::vector<attribute_indices>& all) {
     w.raw("[");
     for (std::size_t k = 0; k < all.size(); ++k)
@@ -526,7 +528,7 @@ std::string_view cover_step_name(cover_step::kind what) {
 void write_json_report(std::ostream& out, const std::string& file,
                        const report_source& source, json_detail detail) {
   const annotated_input& input = source.input;
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const std::vector<std::string_view>& names = why.attributes();
   json_writer w(out);
 
@@ -540,9 +542,10 @@ void write_json_report(std::ostream& out, const std::string& file,
   for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
     write_component(w, component_entry_of(source, c),
-                    source.asked.project ? std::optional<projection_evidence>(
-                                               source.explained.project(c))
-                                         : std::nullopt,
+                    source.asked.project
+                        ? std::optional<projection_evidence>(
+                              toolbox(source.analysed).project(c))
+                        : std::nullopt,
                     detail);
   }
 
@@ -573,15 +576,15 @@ void write_json_report(std::ostream& out, const std::string& file,
       .raw(!join.decided || input.component_count() == 0 ? "null"
            : join.lossless                               ? "true"
                                                          : "false");
-  w.raw(",\"preserving\":").raw(why.preserving() ? "true" : "false");
+  w.raw(",\"preserving\":").raw(explainer(why).preserving() ? "true" : "false");
   w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
   w.raw(",\"components\":").number(input.component_count());
   w.raw(",\"dependencies\":").number(input.model.dependencies.size());
-  w.raw(",\"lost\":").number(why.lost()).raw("}");
+  w.raw(",\"lost\":").number(explainer(why).lost()).raw("}");
   w.raw(",\"synthesis\":");
   write_synthesis(w, source, detail);
-  w.raw(",\"verdict\":").string(verdict_text(why.preserving()));
+  w.raw(",\"verdict\":").string(verdict_text(explainer(why).preserving()));
   w.raw(",\"warnings\":[");
   bool first = true;
   for (const input_warning& warning : source.warnings) {

@@ -10,21 +10,21 @@ namespace pc {
 
 dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      entry_detail detail) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   dependency_entry e;
   e.index = i;
   e.line = source.input.dependency_lines[i] + 1;
   e.lhs = why.lhs(i);
   e.rhs = why.rhs(i);
-  e.how = why.how(i);
+  e.how = explainer(why).how(i);
   if (e.how == settlement::lost)
-    e.lost = why.explain_lost(i, detail == entry_detail::evidence
-                                     ? explainer::reached_set::included
-                                     : explainer::reached_set::omitted);
+    e.lost = explainer(why).explain_lost(
+        i, detail == entry_detail::evidence ? explainer::reached_set::included
+                                            : explainer::reached_set::omitted);
   else if (source.with == proofs::included && detail == entry_detail::evidence)
-    e.proof = why.prove(i);
+    e.proof = explainer(why).prove(i);
   if (source.asked.trace && detail == entry_detail::evidence)
-    e.trace = why.trace(i);
+    e.trace = explainer(why).trace(i);
   return e;
 }
 
@@ -32,13 +32,13 @@ component_entry component_entry_of(const report_source& source, std::size_t c) {
   component_entry e;
   e.index = c;
   e.line = source.input.component_lines[c] + 1;
-  e.names = source.explained.component_names(c);
-  e.design = source.explained.component(c);
-  if (source.asked.trace) e.key_search = source.explained.key_search(c);
+  e.names = source.analysed.component_names(c);
+  e.design = design_check(source.analysed).component(c);
+  if (source.asked.trace) e.key_search = toolbox(source.analysed).key_search(c);
   return e;
 }
 
-closure_question ask_closure(const explainer& why, std::string list) {
+closure_question ask_closure(analysis& why, std::string list) {
   closure_question q;
   q.list = list;
   trim_trailing_blanks(list);
@@ -57,12 +57,12 @@ closure_question ask_closure(const explainer& why, std::string list) {
 }
 
 join_entry join_entry_of(const report_source& source) {
-  explainer& why = source.explained;
+  analysis& why = source.analysed;
   const bool drawable = why.attributes().size() <= kMaxTableAttributes &&
                         why.component_count() <= kMaxTableRows;
-  return {
-      why.join(source.with, drawable ? tableau::always : tableau::when_needed),
-      why.joined_names()};
+  return {design_check(why).join(
+              source.with, drawable ? tableau::always : tableau::when_needed),
+          why.joined_names()};
 }
 
 std::vector<std::size_t> dependencies_by_line(const report_source& source) {

@@ -14,6 +14,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tool/input/input_file.h"
 #include "tool/input/input_warnings.h"
 
@@ -68,7 +69,7 @@ struct closure_question {
 
 // Reads list as a component line and finds its names among why's
 // attributes.
-closure_question ask_closure(const explainer& why, std::string list);
+closure_question ask_closure(analysis& why, std::string list);
 
 // The designer's questions a report answers beside its judgement.
 struct design_questions {
@@ -90,7 +91,7 @@ struct design_questions {
 // REQUIRES: explained explains input.model.
 struct report_source {
   const annotated_input& input;
-  explainer& explained;
+  analysis& analysed;
   const std::vector<input_warning>& warnings;
   proofs with;  // whether proofs are wanted
   report_limits limits = kReadableReport;

@@ -1,6 +1,7 @@
 #include "core/internal/closure/model_index.h"
 
 #include <atomic>
+#include <cassert>
 
 namespace pc::internal {
 namespace {
@@ -20,13 +21,20 @@ model_index::parts::parts(const interned_model& m)
 }
 
 model_index::model_index(const interned_model& m) : m_(m) {}
+model_index::model_index(const interned_model& m, const model_index& same)
+    : m_(m) {
+  assert(m.attribute_count == same.model().attribute_count &&
+         m.dependency_count() == same.model().dependency_count());
+  same.built();
+  parts_ = same.parts_;
+}
 model_index::~model_index() = default;
 
 void model_index::build() const {
-  parts_ = std::make_unique<parts>(m_);
+  parts_ = std::make_shared<const parts>(m_);
   ++build_count;
 }
 
-std::size_t model_index::builds() { return build_count.load(); }
+std::size_t model_index::builds_for_tests() { return build_count.load(); }
 
 }  // namespace pc::internal

@@ -22,6 +22,11 @@ class model_index {
  public:
   // REQUIRES: m outlives the index and does not change.
   explicit model_index(const interned_model& m);
+  // The index of `same`'s F for m, shared with `same` and built once for
+  // both: m holds the same names and dependencies (other components).
+  // REQUIRES: m and same outlive the index; m's dependencies and attribute
+  // count are same.model()'s.
+  model_index(const interned_model& m, const model_index& same);
   ~model_index();
   model_index(const model_index&) = delete;
   model_index& operator=(const model_index&) = delete;
@@ -39,9 +44,9 @@ class model_index {
   // The derivation ranks of F's names.
   const derivation_ranks& ranks() const { return built().ranks; }
 
-  // How many indexes every model_index together has built, for the tests
-  // that check that one run builds one.
-  static std::size_t builds();
+  // For the tests that check that one run builds one index: how many
+  // indexes every model_index together has built.
+  static std::size_t builds_for_tests();
 
  private:
   struct parts {
@@ -57,7 +62,7 @@ class model_index {
   void build() const;
 
   const interned_model& m_;
-  mutable std::unique_ptr<parts> parts_;
+  mutable std::shared_ptr<const parts> parts_;
 };
 
 }  // namespace pc::internal

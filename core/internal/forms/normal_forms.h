@@ -13,7 +13,7 @@
 #include "core/internal/graph/reachability.h"
 #include "core/internal/ids/id_lists.h"
 #include "core/internal/ids/interned_model.h"
-#include "preservation/design.h"
+#include "preservation/types.h"
 
 namespace pc::internal {
 

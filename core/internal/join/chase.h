@@ -11,7 +11,7 @@
 #include "core/internal/ids/id_lists.h"
 #include "core/internal/ids/interned_model.h"
 #include "core/internal/ids/work_budget.h"
-#include "preservation/design.h"
+#include "preservation/types.h"
 
 namespace pc::internal {
 

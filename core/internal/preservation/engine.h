@@ -17,8 +17,8 @@
 #include "core/internal/ids/id_lists.h"
 #include "core/internal/ids/interned_model.h"
 #include "core/internal/preservation/evaluation_memo.h"
-#include "preservation/explanation.h"
 #include "preservation/tuning.h"
+#include "preservation/types.h"
 
 namespace pc::internal {
 

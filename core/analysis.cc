@@ -1,0 +1,134 @@
+#include "preservation/analysis.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string_view>
+#include <utility>
+
+#include "core/internal/analysis.h"
+
+namespace pc {
+namespace internal {
+namespace {
+
+// of's names and dependencies with the given components.
+interned_model with_components(
+    const interned_model& of,
+    const std::vector<std::vector<attribute_id>>& components) {
+  interned_model out;
+  out.pool = of.pool;
+  out.bounds = of.bounds;
+  out.attribute_count = of.attribute_count;
+  for (const std::vector<attribute_id>& component : components) {
+    assert(std::is_sorted(component.begin(), component.end()));
+    out.components.items.insert(out.components.items.end(), component.begin(),
+                                component.end());
+    out.components.close_list();
+  }
+  return out;
+}
+
+}  // namespace
+
+analysis::analysis(const decomposition& d,
+                   const std::vector<std::size_t>* component_of,
+                   const dependency_set& f, const tuning& limits_in)
+    : limits(limits_in), f(m) {
+  add_dependencies(f, ids, m);
+  add_components(d, component_of, ids, m);
+  attributes = ids.names();
+  std::sort(attributes.begin(), attributes.end());
+  index_of.resize(attributes.size());
+  id_of.resize(attributes.size());
+  for (attribute_id a = 0; a < ids.names().size(); ++a) {
+    const std::string_view name = ids.names()[a];
+    index_of[a] = static_cast<std::uint32_t>(
+        std::lower_bound(attributes.begin(), attributes.end(), name) -
+        attributes.begin());
+    id_of[index_of[a]] = a;
+  }
+  decide();
+}
+
+analysis::analysis(const analysis& of,
+                   const std::vector<std::vector<attribute_id>>& components)
+    : ids(of.ids),
+      m(with_components(of.m, components)),
+      limits(of.limits),
+      f(m, of.f),
+      attributes(of.attributes),
+      index_of(of.index_of),
+      id_of(of.id_of) {
+  decide();
+}
+
+void analysis::decide() {
+  std::vector<bool> in_r(m.attribute_count, false);
+  for (attribute_id a : m.components.items)
+    if (!in_r[a]) {
+      in_r[a] = true;
+      r.push_back(a);
+    }
+  std::sort(r.begin(), r.end());
+  r_indices = indices(r);
+  how.resize(m.dependency_count(), settlement::one_component);
+  if (m.dependency_count() == 0) return;
+  engine.emplace(f, limits);
+  preserving = engine->decide_all([&](dependency_id id, settlement settled) {
+    how[id] = settled;
+    if (settled == settlement::lost) ++lost;
+    return true;
+  });
+}
+
+}  // namespace internal
+
+analysis::analysis(const decomposition& d, const dependency_set& f,
+                   const tuning& limits)
+    : state_(std::make_unique<internal::analysis>(d, nullptr, f, limits)) {}
+
+analysis::analysis(const decomposition& d,
+                   const std::vector<std::size_t>& component_of,
+                   const dependency_set& f, const tuning& limits)
+    : state_(
+          std::make_unique<internal::analysis>(d, &component_of, f, limits)) {}
+
+analysis::analysis(std::unique_ptr<internal::analysis> state)
+    : state_(std::move(state)) {}
+
+analysis::~analysis() = default;
+
+const std::vector<std::string_view>& analysis::attributes() const {
+  return state_->attributes;
+}
+
+std::size_t analysis::component_count() const {
+  return state_->m.components.size();
+}
+
+attribute_indices analysis::component_names(std::size_t c) const {
+  assert(c < component_count());
+  return state_->indices(state_->m.components[c]);
+}
+
+const attribute_indices& analysis::joined_names() const {
+  return state_->r_indices;
+}
+
+std::size_t analysis::dependency_count() const {
+  return state_->m.dependency_count();
+}
+
+attribute_indices analysis::lhs(std::size_t i) const {
+  assert(i < dependency_count());
+  return state_->indices(
+      state_->m.lhs(static_cast<internal::dependency_id>(i)));
+}
+
+attribute_indices analysis::rhs(std::size_t i) const {
+  assert(i < dependency_count());
+  return state_->indices(
+      state_->m.rhs(static_cast<internal::dependency_id>(i)));
+}
+
+}  // namespace pc

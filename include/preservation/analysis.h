@@ -1,0 +1,77 @@
+// One input's analysis, built once and asked by three faces: explainer
+// (preservation: evidence, proofs, traces; explanation.h), design_check
+// (the join, keys and normal forms; design.h) and toolbox (closures,
+// covers, projections, synthesis, decomposition; toolbox.h). Each face is
+// a light handle over the analysis, made where it is needed; what their
+// questions share (F's index, the engine, the closures' workspaces) is
+// made once, here. No I/O.
+#ifndef PRESERVATION_ANALYSIS_H_
+#define PRESERVATION_ANALYSIS_H_
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "preservation/relation.h"
+#include "preservation/tuning.h"
+#include "preservation/types.h"
+
+namespace pc {
+
+namespace internal {
+struct analysis;
+}  // namespace internal
+
+class analysis {
+ public:
+  // Interns d and f and decides every dependency of f against d. Throws
+  // input_too_large past kMaxItems. The limits bound the work of the
+  // searches that are exponential or superlinear in general; they change
+  // how much is decided and how fast, never a decided answer.
+  // REQUIRES: d and f outlive the analysis and do not change.
+  analysis(const decomposition& d, const dependency_set& f,
+           const tuning& limits = {});
+  // The same for the decomposition whose c-th component is
+  // d[component_of[c]], for c < component_of.size(): a reader that keeps a
+  // repeated component once passes each distinct one in d, and component_of
+  // says which one each component is. Component indices in the answers are
+  // indices into component_of.
+  // REQUIRES: every element of component_of < d.size(); d and f outlive the
+  // analysis and do not change.
+  analysis(const decomposition& d, const std::vector<std::size_t>& component_of,
+           const dependency_set& f, const tuning& limits = {});
+  // An analysis of state the core made itself (the design tools judge
+  // their designs so); internal::analysis is the core's own.
+  explicit analysis(std::unique_ptr<internal::analysis> state);
+  ~analysis();
+  analysis(const analysis&) = delete;
+  analysis& operator=(const analysis&) = delete;
+
+  // Every name of the decomposition and of the dependencies, ascending;
+  // the views point into d and f.
+  const std::vector<std::string_view>& attributes() const;
+  // The number of components, the c-th one's names, and R, the union of
+  // all of them, as indices.
+  // REQUIRES: c < component_count().
+  std::size_t component_count() const;
+  attribute_indices component_names(std::size_t c) const;
+  const attribute_indices& joined_names() const;
+  // The number of dependencies, and the i-th one's sides as indices (in
+  // f's order).
+  // REQUIRES: i < dependency_count().
+  std::size_t dependency_count() const;
+  attribute_indices lhs(std::size_t i) const;
+  attribute_indices rhs(std::size_t i) const;
+
+ private:
+  friend class explainer;
+  friend class design_check;
+  friend class toolbox;
+
+  std::unique_ptr<internal::analysis> state_;
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_ANALYSIS_H_
