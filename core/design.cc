@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/internal/analysis.h"
+#include "core/internal/closure/closure_hooks.h"
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/closure/keys.h"
 #include "core/internal/forms/normal_forms.h"
@@ -25,30 +26,21 @@ using internal::interned_model;
 std::vector<dependency_id> fired_towards(
     const internal::model_index& f, const std::vector<attribute_id>& seed,
     const std::vector<attribute_id>& target) {
-  struct recording : internal::closure_hooks {
-    std::vector<bool> wanted;
-    std::size_t left = 0;
-    std::vector<dependency_id> fired;
-    void joined(attribute_id a) {
-      if (wanted[a]) --left;
-    }
-    bool fires(dependency_id d) {
-      fired.push_back(d);
-      return true;
-    }
-    bool done(std::uint64_t) const { return left == 0; }
-  } hooks;
   const interned_model& m = f.model();
-  hooks.wanted.assign(m.attribute_count, false);
+  std::vector<bool> wanted(m.attribute_count, false);
+  std::vector<dependency_id> fired;
+  internal::until_all_of_hooks hooks;
+  hooks.wanted = &wanted;
+  hooks.fired = &fired;
   for (attribute_id a : target)
-    if (!hooks.wanted[a]) {
-      hooks.wanted[a] = true;
+    if (!wanted[a]) {
+      wanted[a] = true;
       ++hooks.left;
     }
   internal::closure_workspace ws(m.attribute_count, m.dependency_count());
   closure_run run(m, f.closures(), ws, hooks);
   run.add(seed);
-  return std::move(hooks.fired);
+  return fired;
 }
 
 // Below 3NF: whether a name outside every key depends on a proper part of
@@ -71,17 +63,6 @@ void find_partial_dependency(
   for (attribute_id a : names) non_prime.insert(a);
   for (const auto& key : keys)
     for (attribute_id a : *key.second) non_prime.erase(a);
-  struct towards_non_prime : internal::closure_hooks {
-    const internal::epoch_set* non_prime = nullptr;
-    std::uint64_t budget = 0;
-    std::optional<attribute_id> found;
-    void joined(attribute_id a) {
-      if (!found && non_prime->contains(a)) found = a;
-    }
-    bool done(std::uint64_t work) const {
-      return found.has_value() || work >= budget;
-    }
-  };
   for (const auto& [indices, ids] : keys) {
     if (ids->empty()) continue;  // a key of one name has one part: {}
     // The key's names by index, so that the part shown is the first.
@@ -93,10 +74,11 @@ void find_partial_dependency(
       std::vector<attribute_id> part;
       for (std::size_t k = 0; k < by_index.size(); ++k)
         if (k != left_out) part.push_back(by_index[k]);
-      towards_non_prime hooks;
-      hooks.non_prime = &non_prime;
+      internal::until_one_of_hooks hooks;
+      hooks.of = &non_prime;
       hooks.budget = budget.left;
-      closure_run<interned_model, internal::closure_index, towards_non_prime>
+      closure_run<interned_model, internal::closure_index,
+                  internal::until_one_of_hooks>
           run(s.m, s.f.closures(), *s.partial_ws, hooks);
       run.add(part);
       budget.left -= std::min(budget.left, run.work());
@@ -107,14 +89,14 @@ void find_partial_dependency(
         for (std::size_t k = 0; k < part.size() && budget.left > 0;) {
           std::vector<attribute_id> rest = part;
           rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
-          towards_non_prime towards_a;
+          internal::until_one_of_hooks towards_a;
           internal::epoch_set& only_a = non_prime;
           only_a.clear();
           only_a.insert(a);
-          towards_a.non_prime = &only_a;
+          towards_a.of = &only_a;
           towards_a.budget = budget.left;
           closure_run<interned_model, internal::closure_index,
-                      towards_non_prime>
+                      internal::until_one_of_hooks>
               shrink(s.m, s.f.closures(), *s.partial_ws, towards_a);
           shrink.add(rest);
           budget.left -= std::min(budget.left, shrink.work());

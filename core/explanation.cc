@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/internal/analysis.h"
+#include "core/internal/closure/closure_hooks.h"
 
 namespace pc {
 namespace {
@@ -80,16 +81,6 @@ std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
   return proof;
 }
 
-namespace {
-
-// Stops a closure at its budget.
-struct budgeted_hooks : internal::closure_hooks {
-  std::uint64_t budget = 0;
-  bool done(std::uint64_t work) const { return work >= budget; }
-};
-
-}  // namespace
-
 preservation_trace explainer::trace(std::size_t i) {
   internal::analysis& s = *s_;
   assert(i < s.m.dependency_count());
@@ -119,10 +110,10 @@ preservation_trace explainer::trace(std::size_t i) {
         in_r[a] = true;
         if (in_z[a]) seed.push_back(a);
       }
-      budgeted_hooks hooks;
+      internal::within_budget_hooks hooks;
       hooks.budget = out.budget - std::min(out.budget, spent);
       internal::closure_run<internal::interned_model, internal::closure_index,
-                            budgeted_hooks>
+                            internal::within_budget_hooks>
           run(s.m, s.f.closures(), ws, hooks);
       const bool stopped = run.add(seed);
       spent += run.work() + r.size();

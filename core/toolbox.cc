@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/internal/analysis.h"
+#include "core/internal/closure/closure_hooks.h"
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/closure/keys.h"
 #include "core/internal/design/projection.h"
@@ -28,42 +29,6 @@ using internal::closure_run;
 using internal::closure_workspace;
 using internal::dependency_id;
 using internal::interned_model;
-
-// Records the dependencies in the order they fire.
-struct recording_hooks : internal::closure_hooks {
-  std::vector<dependency_id> fired;
-  bool fires(dependency_id d) {
-    fired.push_back(d);
-    return true;
-  }
-};
-
-// Stops a closure once `target` joins it; fires only what `alive` allows,
-// and never `skipped`.
-struct target_hooks : internal::closure_hooks {
-  attribute_id target = 0;
-  bool found = false;
-  const std::vector<bool>* alive = nullptr;
-  dependency_id skipped = static_cast<dependency_id>(-1);
-  std::uint64_t budget = 0;  // units this run may spend
-  void joined(attribute_id a) { found = found || a == target; }
-  bool fires(dependency_id d) {
-    return d != skipped && (alive == nullptr || (*alive)[d]);
-  }
-  bool done(std::uint64_t work) const { return found || work >= budget; }
-};
-
-// Stops a closure once it holds every name `wanted` marks (left counts
-// those not yet held) or has spent its budget.
-struct towards_all_of : internal::closure_hooks {
-  const std::vector<bool>* wanted = nullptr;
-  std::size_t left = 0;
-  std::uint64_t budget = 0;
-  void joined(attribute_id a) {
-    if ((*wanted)[a]) --left;
-  }
-  bool done(std::uint64_t work) const { return left == 0 || work >= budget; }
-};
 
 // A target no closure reaches: the closure runs whole.
 constexpr attribute_id kNoTarget = static_cast<attribute_id>(-1);
@@ -121,13 +86,13 @@ class closure_memo {
 // and budget is 0.
 bool derives(const interned_model& m, const closure_index& index,
              const std::vector<attribute_id>& seed, attribute_id target,
-             closure_workspace& ws, target_hooks& hooks,
+             closure_workspace& ws, internal::until_name_hooks& hooks,
              std::uint64_t& budget) {
   hooks.target = target;
   hooks.found = false;
   hooks.budget = budget;
-  closure_run<interned_model, closure_index, target_hooks> run(m, index, ws,
-                                                               hooks);
+  closure_run<interned_model, closure_index, internal::until_name_hooks> run(
+      m, index, ws, hooks);
   const bool stopped = run.add(seed);
   budget -= std::min(budget, run.work());
   if (stopped && !hooks.found) budget = 0;
@@ -193,8 +158,8 @@ closure_evidence toolbox::closure(const attribute_indices& x) {
     seed.push_back(id_of[i]);
   }
   closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
-  recording_hooks hooks;
-  closure_run<interned_model, closure_index, recording_hooks> run(
+  internal::recording_hooks hooks;
+  closure_run<interned_model, closure_index, internal::recording_hooks> run(
       s.m, s.f.closures(), ws, hooks);
   run.add(seed);
 
@@ -257,7 +222,7 @@ cover_evidence toolbox::cover(std::size_t kept_steps) {
   // right side only where it starts.
   const internal::derivation_ranks& ranks = s.f.ranks();
   closure_workspace f_ws(s.m.attribute_count, s.m.dependency_count());
-  target_hooks f_hooks;
+  internal::until_name_hooks f_hooks;
   closure_memo memo(s.limits.memo_ids_per_input * s.m.pool.size() +
                     s.limits.memory_floor);
   std::vector<attribute_id> seed;
@@ -322,7 +287,7 @@ cover_evidence toolbox::cover(std::size_t kept_steps) {
   }
   std::vector<bool> alive(list.size(), true);
   closure_workspace g_ws(g.attribute_count, g.dependency_count());
-  target_hooks g_hooks;
+  internal::until_name_hooks g_hooks;
   g_hooks.alive = &alive;
   // The index lists what went too, which the closures pass over; once half
   // of what it lists has gone it is made again of what is left, so that a
@@ -455,12 +420,12 @@ synthesis_evidence toolbox::synthesize() {
       decided = false;
       break;
     }
-    towards_all_of hooks;
+    internal::until_all_of_hooks hooks;
     hooks.wanted = &in_r;
     hooks.left = r.size();
     hooks.budget = budget;
-    closure_run<interned_model, closure_index, towards_all_of> run(
-        s.m, s.f.closures(), ws, hooks);
+    closure_run<interned_model, closure_index, internal::until_all_of_hooks>
+        run(s.m, s.f.closures(), ws, hooks);
     run.add(seed);
     budget -= std::min(budget, run.work());
     if (hooks.left == 0)
@@ -682,12 +647,12 @@ decomposition_evidence toolbox::decompose() {
       std::vector<attribute_id> seed;
       for (std::size_t k = 0; k < n; ++k)
         if (x & (std::uint32_t{1} << k)) seed.push_back(id_of[schema[k]]);
-      towards_all_of hooks;
+      internal::until_all_of_hooks hooks;
       hooks.wanted = &in_schema;
       hooks.left = n;
       hooks.budget = budget;
-      closure_run<interned_model, closure_index, towards_all_of> run(
-          s.m, s.f.closures(), ws, hooks);
+      closure_run<interned_model, closure_index, internal::until_all_of_hooks>
+          run(s.m, s.f.closures(), ws, hooks);
       const bool stopped = run.add(seed);
       budget -= std::min(budget, run.work());
       if (hooks.left == 0) continue;  // a superkey of the schema

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "core/internal/closure/closure_hooks.h"
+
 namespace pc::internal {
 
 void closure_index::add(const interned_model& m, dependency_id d) {
@@ -13,26 +15,11 @@ void closure_index::add(const interned_model& m, dependency_id d) {
   }
 }
 
-namespace {
-
-// Marks each name of the target as it joins; done once all of it has.
-struct towards_target : closure_hooks {
-  epoch_set* target;
-  void joined(attribute_id a) {
-    if (target != nullptr) target->reached(a);
-  }
-  bool done(std::uint64_t) const {
-    return target != nullptr && target->remaining() == 0;
-  }
-};
-
-}  // namespace
-
 bool run_closure(const interned_model& m, const closure_index& index,
                  id_range seed, closure_workspace& ws, epoch_set* target) {
   assert(ws.derived.capacity() >= m.attribute_count);
   assert(ws.counting.capacity() >= m.dependency_count());
-  towards_target hooks;
+  until_target_hooks hooks;
   hooks.target = target;
   closure_run run(m, index, ws, hooks);
   return run.add(seed);

@@ -176,6 +176,12 @@ class shared_closures {
   bool held(walk& w, attribute_id a, std::uint64_t& units) const {
     return w.derived.contains(a) || in_base(w, a, units);
   }
+  // One walk of a closure: a kernel of its own beside closure_run, since
+  // it jumps into closed sets (a whole set joins at once, and a name is
+  // held when its base holds it) and lists each dependency under its
+  // rarest left-side name, which closure_run's hooks cannot express; the
+  // keys and normal forms of thousands of components sharing cycles cost
+  // what those sets hold once, not once a component.
   outcome walk_once(walk& w, id_range seed, bool filtered, bool stop, jumps j,
                     std::uint64_t& units, work_budget& budget,
                     std::uint32_t& rebase_to);

@@ -4,19 +4,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/internal/closure/closure_hooks.h"
+
 namespace pc::internal {
 namespace {
-
-// Records the dependencies that fire, and stops at the budget.
-struct firing_hooks : closure_hooks {
-  std::vector<dependency_id> fired;
-  std::uint64_t budget = 0;
-  bool fires(dependency_id d) {
-    fired.push_back(d);
-    return true;
-  }
-  bool done(std::uint64_t work) const { return work >= budget; }
-};
 
 // The dependencies that matter to C, renumbered: C's names are 0..n-1,
 // every other name they need follows. A counting closure over them costs
@@ -151,11 +142,11 @@ projection_found project_names(const interned_model& m,
   };
 
   // The dependencies whose left side closure(C) holds: those that fire.
-  firing_hooks hooks;
+  recording_hooks hooks;
   hooks.budget = budget;
   {
-    closure_run<interned_model, closure_index, firing_hooks> run(m, index, ws,
-                                                                 hooks);
+    closure_run<interned_model, closure_index, recording_hooks> run(m, index,
+                                                                    ws, hooks);
     run.add(c);
     work += run.work();
   }

@@ -85,7 +85,11 @@ class local_closure {
   mask full() const { return full_; }
 
  private:
-  // Passes over the masks until one adds nothing.
+  // Passes over the masks until one adds nothing: the third kernel, for a
+  // closure of at most 64 names, where a dependency is two words and a
+  // pass a few operations each, against closure_run's list per name
+  // (several times faster on the components of a few names that most
+  // schemas have).
   std::optional<mask> in_one_word(mask seed, bool stop_when_full,
                                   work_budget& budget) {
     std::uint64_t units = 1;
