@@ -594,7 +594,7 @@ key_search_evidence toolbox::key_search(std::size_t c) {
   std::vector<std::uint64_t> bits;
   for (std::size_t k = 0; k < n; ++k)
     if (both >> k & 1) bits.push_back(std::uint64_t{1} << k);
-  if (bits.size() > 20) return out;
+  if (bits.size() > s_->limits.key_search_names) return out;
   const std::vector<std::uint32_t> subsets = subsets_by_size(bits.size());
   std::vector<std::uint64_t> keys;
   for (std::uint32_t s : subsets) {
@@ -607,7 +607,7 @@ key_search_evidence toolbox::key_search(std::size_t c) {
       ++out.skipped;
       continue;
     }
-    if (out.tried.size() == kMaxKeyCandidates) return out;
+    if (out.tried.size() == s_->limits.key_candidates) return out;
     const std::uint64_t closure = close(candidate);
     const bool key = closure == all;
     out.tried.push_back({indices_of(candidate), indices_of(closure), key});
@@ -621,6 +621,9 @@ decomposition_evidence toolbox::decompose() {
   const internal::analysis& s = *s_;
   const std::vector<attribute_id>& id_of = s.id_of;
   decomposition_evidence out;
+  // A schema's subsets are 32-bit masks.
+  out.split_names = std::min<std::size_t>(s.limits.split_names, 30);
+  const std::size_t split_names = out.split_names;
   if (s.attributes.empty()) return out;
   std::uint64_t budget = s.limits.cover_budget;
   closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
@@ -632,7 +635,7 @@ decomposition_evidence toolbox::decompose() {
     const attribute_indices schema = std::move(pending.back());
     pending.pop_back();
     const std::size_t n = schema.size();
-    if (n > kMaxSplitNames || budget == 0) {
+    if (n > split_names || budget == 0) {
       out.components.push_back(schema);
       out.undecided.push_back(schema);
       continue;

@@ -39,6 +39,7 @@
 #include "tool/report/report_json.h"
 #include "tool/report/report_model.h"
 #include "tool/text/messages.h"
+#include "tool/text/name_text.h"
 
 namespace {
 
@@ -129,6 +130,14 @@ const char* help() {
       "keeps its row, every criterion failed).\n");
 }
 
+// The help's numbers stand in its text (the Hungarian puts a suffix after
+// each, which a placeholder cannot carry), so they are checked here.
+static_assert(pc::kMinExerciseAttributes == 3 &&
+                  pc::kMaxExerciseAttributes == 26 &&
+                  pc::exercise_request{}.attributes == 6 &&
+                  pc::exercise_request{}.dependencies == 5,
+              "change the numbers of help() with the exercise's");
+
 int usage_error(const std::string& message) {
   pc::print_error(kProgram, message);
   std::cerr << usage();
@@ -141,7 +150,9 @@ struct options {
   pc::text_format person = pc::text_format::text;
   int outputs = 0;  // how many of --json, --csv and --format were given
   std::optional<std::string> seed;
-  std::string attributes = "6", dependencies = "5";
+  std::string attributes = std::to_string(pc::exercise_request{}.attributes);
+  std::string dependencies =
+      std::to_string(pc::exercise_request{}.dependencies);
   std::optional<pc::planted> plant;
   bool exercise_options =
       false;  // any of --attributes, --dependencies, --plant, --question
@@ -383,15 +394,16 @@ int write_exercise(const options& o) {
                                         : pc::tr("more than one directory"));
   const std::optional<std::uint64_t> seed =
       number(*o.seed, 0, static_cast<std::uint64_t>(-1));
-  const std::optional<std::uint64_t> n =
-      number(o.attributes, 3, pc::kMaxExerciseAttributes);
+  const std::optional<std::uint64_t> n = number(
+      o.attributes, pc::kMinExerciseAttributes, pc::kMaxExerciseAttributes);
   if (!seed)
     return usage_error(pc::format_message(
         pc::tr("--exercise takes a whole number, not '%s'"), {*o.seed}));
   if (!n)
     return usage_error(pc::format_message(
-        pc::tr("--attributes takes a number from 3 to 26, not '%s'"),
-        {o.attributes}));
+        pc::tr("--attributes takes a number from %1$s to %2$s, not '%3$s'"),
+        {pc::count_text(pc::kMinExerciseAttributes),
+         pc::count_text(pc::kMaxExerciseAttributes), o.attributes}));
   const std::optional<std::uint64_t> m = number(o.dependencies, 1, 3 * *n);
   if (!m)
     return usage_error(pc::format_message(

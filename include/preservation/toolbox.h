@@ -108,7 +108,8 @@ struct projection_evidence {
 // `tried` holds each candidate closed, with its closure within the
 // component and whether it is a key; the keys among them are the
 // component's keys. Unset (decided false) when the projection is not
-// decided, or more than kMaxKeyCandidates candidates would be tried.
+// decided, or more than tuning::key_search_names names are on both sides or
+// more than tuning::key_candidates candidates would be tried.
 struct key_search_evidence {
   bool decided = false;
   attribute_indices left_only, right_only, both, neither, core;
@@ -141,13 +142,15 @@ struct bcnf_split {
 // adds a name and does not hold it all is the violation. Each split is
 // lossless (Heath's theorem), so the whole join is. `components` are the
 // schemas left, in order; `undecided` those among them of more than
-// kMaxSplitNames names or reached when the cover budget ran out,
+// `split_names` (tuning::split_names) names or reached when the cover
+// budget ran out,
 // which are not claimed to be in BCNF; `lost` the dependencies of F (their
 // indices in F's order) that the components do not preserve.
 struct decomposition_evidence {
   std::vector<attribute_indices> components;
   std::vector<bcnf_split> splits;
   std::vector<attribute_indices> undecided;
+  std::size_t split_names = 0;
   std::vector<std::size_t> lost;
   // The explainer's own join test on the components: lossless when
   // join_decided (Heath's theorem says it always is).

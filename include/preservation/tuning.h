@@ -68,6 +68,17 @@ struct tuning {
   // search: four times faster on the widest levels.
   std::size_t projection_dense_names = 20;
 
+  // A BCNF decomposition searches a schema's subsets for a violation, all
+  // 2^names of them at worst (4 MiB of masks at 20): a schema of more names
+  // is left undecided, not claimed to be in BCNF.
+  std::size_t split_names = 20;
+  // The key search for display (--trace) tries the core with each set of
+  // the names on both sides of the projected dependencies: it gives up past
+  // key_search_names such names or key_candidates candidates, a list a
+  // person would not read.
+  std::size_t key_search_names = 20;
+  std::size_t key_candidates = 4096;
+
   // The textbook test's replay (--trace), per dependency, in closure
   // units: a pass over the components is a closure under F each, and a
   // test has at most one pass per name it adds, so a trace of a large input
@@ -124,6 +135,9 @@ struct tuning {
   std::size_t shared_wide_rhs = 16;
   std::size_t shared_few_beyond_base = 8;
   std::size_t local_names = 128;
+  // The closed sets hold at most shared_set_ids_per_input ids per id of F
+  // beside memory_floor: past it every class is walked as any other.
+  std::size_t shared_set_ids_per_input = 4;
   // Making the closed sets spends from a pool of its own, not from the
   // budget of the component that first needs one, since the sets serve
   // every later component (with a component's own share the first of

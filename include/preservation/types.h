@@ -51,12 +51,6 @@ constexpr std::size_t kMaxDecidedNames = 63;
 // Components with more names than this are never projected.
 constexpr std::size_t kMaxProjectedNames = 64;
 
-// Schemas with more names than this are never searched for a violation.
-constexpr std::size_t kMaxSplitNames = 20;
-
-// The most candidates a key search for display tries.
-constexpr std::size_t kMaxKeyCandidates = 4096;
-
 }  // namespace pc
 
 #endif  // PRESERVATION_TYPES_H_

@@ -339,11 +339,12 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
   for (const auto& [name, limits] : testing::both_tunings()) {
     SCOPED_TRACE(name);
     std::mt19937 rng(1224);
-    std::size_t splits = 0, losing = 0;
+    std::size_t splits = 0, losing = 0, undecided_schemas = 0;
     for (int i = 0; i < 2000; ++i) {
       const testing::core_case c = testing::random_core_case(rng);
       analysis why(c.d, c.f, limits);
       const decomposition_evidence e = toolbox(why).decompose();
+      undecided_schemas += e.undecided.size();
       decomposition design;
       relation covered;
       for (const attribute_indices& component : e.components) {
@@ -380,8 +381,11 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
       splits += e.splits.size();
       losing += !lost.empty();
     }
-    EXPECT_GT(splits, 500u);
-    EXPECT_GT(losing, 50u);
+    // The tiny caps leave schemas of more than 4 names undecided: fewer
+    // splits, and the fallback taken.
+    EXPECT_GT(splits, limits.split_names < 20 ? 200u : 500u);
+    EXPECT_GT(losing, limits.split_names < 20 ? 20u : 50u);
+    if (limits.split_names < 20) EXPECT_GT(undecided_schemas, 100u);
   }
 }
 

@@ -76,6 +76,10 @@ tuning tiny_tuning() {
   t.shared_max_depth = 1;
   t.shared_links_per_name = 1;
   t.shared_set_budget = 32;
+  t.shared_set_ids_per_input = 0;
+  t.split_names = 4;
+  t.key_search_names = 1;
+  t.key_candidates = 2;
   return t;
 }
 

@@ -24,12 +24,13 @@ std::optional<planted> planted_named(std::string_view name);
 // What an exercise is made of. R's names are A, B, C, ... (at most 26).
 struct exercise_request {
   std::uint64_t seed = 0;
-  std::size_t attributes = 6;    // 3 to kMaxExerciseAttributes
+  std::size_t attributes = 6;    // kMinExerciseAttributes to kMax...
   std::size_t dependencies = 5;  // 1 to 3 * attributes
   std::optional<planted> plant;
   // How many draws make_exercise tries before it gives up.
   std::size_t max_draws = 10000;
 };
+constexpr std::size_t kMinExerciseAttributes = 3;
 constexpr std::size_t kMaxExerciseAttributes = 26;
 
 // The input files of one exercise, as bytes with "\n" line ends.

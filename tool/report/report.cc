@@ -762,6 +762,12 @@ std::string join_tested(bool decided, bool lossless) {
                     : tr("The explainer's join test finds this design lossy.");
 }
 
+// The sentence on undecided components says "more than 20" in its text
+// (the Hungarian puts a suffix after the number, which a placeholder cannot
+// carry); the tool runs with the default tuning.
+static_assert(tuning{}.split_names == 20,
+              "change the undecided components' sentence with split_names");
+
 void report_decomposition(const report_source& source, report_sink& sink) {
   analysis& why = source.analysed;
   const set_writer set(why, source.limits);

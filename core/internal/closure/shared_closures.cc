@@ -128,7 +128,8 @@ void shared_closures::build() {
   set_of_class_.assign(classes, kNone);
   being_made_.assign(classes, false);
   own_set_.assign(classes, false);
-  set_ids_left_ = 4 * m_.pool.size() + (std::size_t{1} << 16);
+  set_ids_left_ =
+      when_.shared_set_ids_per_input * m_.pool.size() + when_.memory_floor;
   set_work_.left = when_.shared_set_budget;
   first_owner_.assign(names, kNone);
   owner_count_.assign(names, 0);
