@@ -36,16 +36,19 @@ analysis::analysis(const decomposition& d,
     : limits(limits_in), f(m) {
   add_dependencies(f, ids, m);
   add_components(d, component_of, ids, m);
-  attributes = ids.names();
-  std::sort(attributes.begin(), attributes.end());
+  attributes.resize(ids.names().size());
   index_of.resize(attributes.size());
   id_of.resize(attributes.size());
-  for (attribute_id a = 0; a < ids.names().size(); ++a) {
-    const std::string_view name = ids.names()[a];
-    index_of[a] = static_cast<std::uint32_t>(
-        std::lower_bound(attributes.begin(), attributes.end(), name) -
-        attributes.begin());
-    id_of[index_of[a]] = a;
+  // Names are distinct, so one sort of (name, id) pairs gives both maps.
+  std::vector<std::pair<std::string_view, attribute_id>> by_name;
+  by_name.reserve(attributes.size());
+  for (attribute_id a = 0; a < ids.names().size(); ++a)
+    by_name.emplace_back(ids.names()[a], a);
+  std::sort(by_name.begin(), by_name.end());
+  for (std::uint32_t i = 0; i < by_name.size(); ++i) {
+    attributes[i] = by_name[i].first;
+    id_of[i] = by_name[i].second;
+    index_of[by_name[i].second] = i;
   }
   decide();
 }
@@ -100,6 +103,13 @@ analysis::~analysis() = default;
 
 const std::vector<std::string_view>& analysis::attributes() const {
   return state_->attributes;
+}
+
+std::optional<std::uint32_t> analysis::index_of(std::string_view name) const {
+  const std::vector<std::string_view>& names = state_->attributes;
+  const auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) return std::nullopt;
+  return static_cast<std::uint32_t>(at - names.begin());
 }
 
 std::size_t analysis::component_count() const {

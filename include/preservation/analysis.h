@@ -9,7 +9,9 @@
 #define PRESERVATION_ANALYSIS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +53,9 @@ class analysis {
   // Every name of the decomposition and of the dependencies, ascending;
   // the views point into d and f.
   const std::vector<std::string_view>& attributes() const;
+  // The index of name among attributes(), unset when no component and no
+  // dependency names it.
+  std::optional<std::uint32_t> index_of(std::string_view name) const;
   // The number of components, the c-th one's names, and R, the union of
   // all of them, as indices.
   // REQUIRES: c < component_count().

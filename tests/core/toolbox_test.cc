@@ -385,7 +385,9 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
     // splits, and the fallback taken.
     EXPECT_GT(splits, limits.split_names < 20 ? 200u : 500u);
     EXPECT_GT(losing, limits.split_names < 20 ? 20u : 50u);
-    if (limits.split_names < 20) EXPECT_GT(undecided_schemas, 100u);
+    if (limits.split_names < 20) {
+      EXPECT_GT(undecided_schemas, 100u);
+    }
   }
 }
 

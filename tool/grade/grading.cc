@@ -118,11 +118,10 @@ cover_judgement judge_cover(analysis& under_f, const annotated_input& exercise,
   const decomposition whole{all};
   analysis under_g(whole, answer.model.dependencies, limits);
   const std::vector<std::string_view>& names = under_g.attributes();
+  // Every name of either file is one of under_g's.
   auto indices = [&](const relation& r) {
     attribute_indices out;
-    for (const attribute_name& name : r)
-      out.push_back(static_cast<std::uint32_t>(
-          std::lower_bound(names.begin(), names.end(), name) - names.begin()));
+    for (const attribute_name& name : r) out.push_back(*under_g.index_of(name));
     return out;
   };
 

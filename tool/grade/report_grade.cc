@@ -15,10 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string counted(const char* pattern, std::size_t n) {
-  return format_message(pattern, {count_text(n)});
-}
-
 }  // namespace
 
 std::string criterion_label(criterion c) {

@@ -12,13 +12,19 @@
 namespace pc {
 namespace {
 
-// pattern, a text that counts n (from tr_n), with n written in it.
-std::string counted(const char* pattern, std::size_t n) {
-  return format_message(pattern, {count_text(n)});
-}
-
 // Says how many entries past the shown ones a part has.
 using omitted_text = std::string (*)(std::size_t);
+
+// "… and 3 more components, not shown; ...": for any list of components
+// past the limit.
+std::string more_components_text(std::size_t n) {
+  return counted(tr_n("… and %s more component, not shown; "
+                      "preservation_explain --all shows every one.",
+                      "… and %s more components, not shown; "
+                      "preservation_explain --all shows every one.",
+                      n),
+                 n);
+}
 
 // Writes sets of names by their indices, shortened past the limit.
 class set_writer {
@@ -64,15 +70,7 @@ void for_each_component(const report_source& source, report_sink& sink,
   const std::size_t count = source.input.component_count();
   for_each_entry(
       source.limits, count, [](std::size_t) { return true; }, count,
-      [](std::size_t n) {
-        return counted(tr_n("… and %s more component, not shown; "
-                            "preservation_explain --all shows every one.",
-                            "… and %s more components, not shown; "
-                            "preservation_explain --all shows every one.",
-                            n),
-                       n);
-      },
-      sink, visit);
+      more_components_text, sink, visit);
 }
 
 // The dependencies of a part, lost or preserved.
@@ -801,12 +799,7 @@ void report_decomposition(const report_source& source, report_sink& sink) {
                         : set(e.components[k]));
   }
   if (shown < e.components.size())
-    sink.step(counted(tr_n("… and %s more component, not shown; "
-                           "preservation_explain --all shows every one.",
-                           "… and %s more components, not shown; "
-                           "preservation_explain --all shows every one.",
-                           e.components.size() - shown),
-                      e.components.size() - shown));
+    sink.step(more_components_text(e.components.size() - shown));
   sink.entry(0, tr("The splits"), entry_state::holds);
   if (e.splits.empty())
     sink.paragraph(
@@ -929,12 +922,7 @@ void report_synthesis(const report_source& source, report_sink& sink) {
       std::min(e.components.size(), source.limits.entries);
   for (std::size_t k = 0; k < shown; ++k) sink.step(set(e.components[k]));
   if (shown < e.components.size())
-    sink.step(counted(tr_n("… and %s more component, not shown; "
-                           "preservation_explain --all shows every one.",
-                           "… and %s more components, not shown; "
-                           "preservation_explain --all shows every one.",
-                           e.components.size() - shown),
-                      e.components.size() - shown));
+    sink.step(more_components_text(e.components.size() - shown));
   sink.entry(0, tr("How it was made"), entry_state::holds);
   const std::size_t steps = std::min(e.steps.size(), source.limits.steps);
   for (std::size_t k = 0; k < steps; ++k) {

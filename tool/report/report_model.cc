@@ -42,15 +42,14 @@ closure_question ask_closure(analysis& why, std::string list) {
   closure_question q;
   q.list = list;
   trim_trailing_blanks(list);
-  const std::vector<std::string_view>& names = why.attributes();
   attribute_indices found;
   for (const std::string& name : parse_names(list)) {
-    const auto at = std::lower_bound(names.begin(), names.end(), name);
-    if (at == names.end() || *at != name) {
+    const std::optional<std::uint32_t> at = why.index_of(name);
+    if (!at) {
       q.unknown = name;
       return q;
     }
-    found.push_back(static_cast<std::uint32_t>(at - names.begin()));
+    found.push_back(*at);
   }
   q.names = std::move(found);
   return q;

@@ -158,4 +158,8 @@ std::string count_text(std::size_t n) {
   return digits;
 }
 
+std::string counted(const char* pattern, std::size_t n) {
+  return format_message(pattern, {count_text(n)});
+}
+
 }  // namespace pc

@@ -52,6 +52,10 @@ std::string dependency_text(const dependency& d,
 // Hungarian.
 std::string count_text(std::size_t n);
 
+// pattern, a text that counts n (from tr_n), with n written in it as
+// count_text writes it.
+std::string counted(const char* pattern, std::size_t n);
+
 }  // namespace pc
 
 #endif  // PRESERVATION_TOOL_TEXT_NAME_TEXT_H_
