@@ -168,20 +168,6 @@ json relation_json(const relation& r) {
   return out;
 }
 
-const char* form_name(normal_form form) {
-  switch (form) {
-    case normal_form::bcnf:
-      return "BCNF";
-    case normal_form::third:
-      return "3NF";
-    case normal_form::second:
-      return "2NF";
-    case normal_form::first:
-      break;
-  }
-  return "1NF";
-}
-
 // A field of a CSV row, quoted when it holds a comma, a quote or a line end.
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -611,7 +597,6 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
   analysis& why = answer.judge();
   const std::vector<std::string_view>& names = why.attributes();
   judged_source judged(answer);
-  const annotated_input& input = answer.judged();
   json criteria = json::object();
   for (criterion c : expected_) {
     json verdict = {{"pass", answer.passes(c)}};
@@ -630,16 +615,12 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
             join.repair ? names_json(names, *join.repair) : json(nullptr);
         json tableau = json::array();
         for (const tableau_row& row : join.tableau) {
-          attribute_indices common;
+          const tableau_cells cells = cells_of(row);
           json shared = json::array();
-          for (const auto& [k, symbol] : row) {
-            if (symbol == kCommonSymbol)
-              common.push_back(k);
-            else
-              shared.push_back({utf8_text(names[k]), symbol});
-          }
-          tableau.push_back(
-              {{"common", names_json(names, common)}, {"shared", shared}});
+          for (const auto& [k, symbol] : cells.shared)
+            shared.push_back({utf8_text(names[k]), symbol});
+          tableau.push_back({{"common", names_json(names, cells.common)},
+                             {"shared", shared}});
         }
         verdict["tableau"] = join.tableau.empty() ? json(nullptr) : tableau;
         break;
@@ -648,10 +629,12 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
         json lost = json::array();
         for (std::size_t i : dependencies_by_line(judged.source)) {
           if (explainer(why).how(i) != settlement::lost) continue;
-          const lost_dependency reasons = explainer(why).explain_lost(i);
-          lost.push_back({{"line", input.dependency_lines[i] + 1},
-                          {"lhs", names_json(names, why.lhs(i))},
-                          {"rhs", names_json(names, why.rhs(i))},
+          const dependency_entry e =
+              dependency_entry_of(judged.source, i, entry_detail::evidence);
+          const lost_dependency& reasons = *e.lost;
+          lost.push_back({{"line", e.line},
+                          {"lhs", names_json(names, e.lhs)},
+                          {"rhs", names_json(names, e.rhs)},
                           {"reached", names_json(names, reasons.reached)},
                           {"missing", names_json(names, reasons.missing)},
                           {"repair", names_json(names, reasons.repair)}});
@@ -664,12 +647,13 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
       case criterion::second: {
         json components = json::array();
         for (std::size_t k : answer.below(c)) {
-          const component_design found = design_check(why).component(k);
+          const component_entry e = component_entry_of(judged.source, k);
+          const component_design& found = e.design;
           json entry = {
-              {"line", input.component_lines[k] + 1},
-              {"names", names_json(names, why.component_names(k))},
-              {"normal_form",
-               found.form ? json(form_name(*found.form)) : json(nullptr)},
+              {"line", e.line},
+              {"names", names_json(names, e.names)},
+              {"normal_form", found.form ? json(normal_form_name(*found.form))
+                                         : json(nullptr)},
               {"violation", nullptr},
               {"partial_key", nullptr}};
           if (found.form && *found.form != normal_form::bcnf)

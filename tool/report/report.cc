@@ -609,7 +609,7 @@ void report_closures(const report_source& source, report_sink& sink) {
           {name_text(q.unknown)}));
       continue;
     }
-    const closure_evidence e = toolbox(why).closure(*q.names);
+    const closure_evidence e = *closure_entry_of(source, q).evidence;
     sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
                entry_state::holds);
     sink.paragraph(format_message(tr("It is %s."), {set(e.closure)}));
@@ -649,7 +649,7 @@ void list_dependencies(const report_source& source, const set_writer& set,
 void report_cover(const report_source& source, report_sink& sink) {
   analysis& why = source.analysed;
   const set_writer set(why, source.limits);
-  const cover_evidence cover = toolbox(why).cover(source.limits.steps);
+  const cover_evidence cover = cover_entry_of(source, entry_detail::evidence);
   sink.section(report_part::cover, tr("Minimal cover"));
   sink.entry(0,
              cover.is_minimal ? tr("A minimal cover")
@@ -770,7 +770,7 @@ void report_decomposition(const report_source& source, report_sink& sink) {
   analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::decomposition, tr("BCNF decomposition"));
-  const decomposition_evidence e = toolbox(why).decompose();
+  const decomposition_evidence e = decomposition_entry_of(source);
   sink.entry(0, tr("A BCNF design"), entry_state::holds);
   if (e.components.empty()) {
     sink.paragraph(
@@ -852,7 +852,7 @@ void report_projections(const report_source& source, report_sink& sink) {
     const std::size_t line = source.input.component_lines[c] + 1;
     sink.entry(line, heading(line, set(why.component_names(c))),
                entry_state::holds);
-    const projection_evidence e = toolbox(why).project(c);
+    const projection_evidence e = projection_entry_of(source, c);
     if (!e.cover) {
       sink.paragraph(
           e.too_large
@@ -888,7 +888,7 @@ void report_synthesis(const report_source& source, report_sink& sink) {
   analysis& why = source.analysed;
   const set_writer set(why, source.limits);
   sink.section(report_part::synthesis, tr("3NF synthesis"));
-  const synthesis_evidence e = toolbox(why).synthesize();
+  const synthesis_evidence e = synthesis_entry_of(source);
   sink.entry(0, tr("A 3NF design"), entry_state::holds);
   if (e.components.empty()) {
     sink.paragraph(

@@ -13,6 +13,12 @@
 namespace pc {
 namespace {
 
+// What an entry carries: full JSON, its evidence; else its verdict.
+entry_detail entry_detail_of(json_detail detail) {
+  return detail == json_detail::full ? entry_detail::evidence
+                                     : entry_detail::verdict;
+}
+
 using nlohmann::json;
 
 std::string_view settlement_name(settlement how) {
@@ -195,20 +201,7 @@ void write_component(json_writer& w, const component_entry& e,
   if (!found.form) {
     w.raw("null");
   } else {
-    switch (*found.form) {
-      case normal_form::bcnf:
-        w.raw("\"BCNF\"");
-        break;
-      case normal_form::third:
-        w.raw("\"3NF\"");
-        break;
-      case normal_form::second:
-        w.raw("\"2NF\"");
-        break;
-      case normal_form::first:
-        w.raw("\"1NF\"");
-        break;
-    }
+    w.string(normal_form_name(*found.form));
   }
   w.raw(",\"partial_key\":");
   if (found.form == normal_form::first && evidence)
@@ -277,17 +270,15 @@ void write_join(json_writer& w, const report_source& source,
   } else {
     w.raw("[");
     for (std::size_t i = 0; i < join.tableau.size(); ++i) {
-      std::vector<std::uint32_t> common;
+      const tableau_cells cells = cells_of(join.tableau[i]);
       w.raw(i > 0 ? ",{\"common\":" : "{\"common\":");
-      for (const auto& [k, symbol] : join.tableau[i])
-        if (symbol == kCommonSymbol) common.push_back(k);
-      w.numbers(common).raw(",\"shared\":[");
-      bool first = true;
-      for (const auto& [k, symbol] : join.tableau[i]) {
-        if (symbol == kCommonSymbol) continue;
-        w.raw(first ? "[" : ",[").number(k).raw(",").number(symbol).raw("]");
-        first = false;
-      }
+      w.numbers(cells.common).raw(",\"shared\":[");
+      for (std::size_t k = 0; k < cells.shared.size(); ++k)
+        w.raw(k > 0 ? ",[" : "[")
+            .number(cells.shared[k].first)
+            .raw(",")
+            .number(cells.shared[k].second)
+            .raw("]");
       w.raw("]}");
     }
     w.raw("]");
@@ -334,7 +325,7 @@ void write_closures(json_writer& w, const report_source& source,
   bool first = true;
   for (const closure_question& q : source.asked.closures) {
     if (!q.names) continue;  // the tool refuses such a list
-    const closure_evidence e = toolbox(source.analysed).closure(*q.names);
+    const closure_evidence e = *closure_entry_of(source, q).evidence;
     w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
     first = false;
     w.raw(",\"of\":").numbers(e.of).raw(",\"steps\":");
@@ -362,10 +353,7 @@ void write_cover(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const cover_evidence cover =
-      toolbox(source.analysed)
-          .cover(detail == json_detail::full ? static_cast<std::size_t>(-1)
-                                             : 0);
+  const cover_evidence cover = cover_entry_of(source, entry_detail_of(detail));
   w.raw("{\"canonical\":");
   write_dependency_list(w, cover.canonical);
   w.raw(",\"is_minimal\":").raw(cover.is_minimal ? "true" : "false");
@@ -427,7 +415,7 @@ void write_synthesis(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const synthesis_evidence e = toolbox(source.analysed).synthesize();
+  const synthesis_evidence e = synthesis_entry_of(source);
   w.raw("{\"components\":[");
   for (std::size_t k = 0; k < e.components.size(); ++k)
     (k > 0 ? w.raw(",") : w).numbers(e.components[k]);
@@ -479,7 +467,7 @@ void write_decomposition(json_writer& w, const report_source& source,
     w.raw("null");
     return;
   }
-  const decomposition_evidence e = toolbox(source.analysed).decompose();
+  const decomposition_evidence e = decomposition_entry_of(source);
   auto lists = [&](const std::vector<attribute_indices>& all) {
     w.raw("[");
     for (std::size_t k = 0; k < all.size(); ++k)
@@ -526,7 +514,10 @@ std::string_view cover_step_name(cover_step::kind what) {
 }
 
 void write_json_report(std::ostream& out, const std::string& file,
-                       const report_source& source, json_detail detail) {
+                       const report_source& asked, json_detail detail) {
+  // Every list in full: the entries are made without a person's limits.
+  report_source source = asked;
+  source.limits = kWholeReport;
   const annotated_input& input = source.input;
   analysis& why = source.analysed;
   const std::vector<std::string_view>& names = why.attributes();
@@ -542,10 +533,9 @@ void write_json_report(std::ostream& out, const std::string& file,
   for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
     write_component(w, component_entry_of(source, c),
-                    source.asked.project
-                        ? std::optional<projection_evidence>(
-                              toolbox(source.analysed).project(c))
-                        : std::nullopt,
+                    source.asked.project ? std::optional<projection_evidence>(
+                                               projection_entry_of(source, c))
+                                         : std::nullopt,
                     detail);
   }
 
@@ -557,10 +547,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
     if (i > 0) w.raw(",");
     write_dependency(w, source,
-                     dependency_entry_of(source, i,
-                                         detail == json_detail::full
-                                             ? entry_detail::evidence
-                                             : entry_detail::verdict),
+                     dependency_entry_of(source, i, entry_detail_of(detail)),
                      detail);
   }
 

@@ -64,6 +64,56 @@ join_entry join_entry_of(const report_source& source) {
           why.joined_names()};
 }
 
+closure_entry closure_entry_of(const report_source& source,
+                               const closure_question& q) {
+  closure_entry e{q, std::nullopt};
+  if (q.names) e.evidence = toolbox(source.analysed).closure(*q.names);
+  return e;
+}
+
+cover_evidence cover_entry_of(const report_source& source,
+                              entry_detail detail) {
+  return toolbox(source.analysed)
+      .cover(detail == entry_detail::evidence ? source.limits.steps : 0);
+}
+
+projection_evidence projection_entry_of(const report_source& source,
+                                        std::size_t c) {
+  return toolbox(source.analysed).project(c);
+}
+
+synthesis_evidence synthesis_entry_of(const report_source& source) {
+  return toolbox(source.analysed).synthesize();
+}
+
+decomposition_evidence decomposition_entry_of(const report_source& source) {
+  return toolbox(source.analysed).decompose();
+}
+
+tableau_cells cells_of(const tableau_row& row) {
+  tableau_cells out;
+  for (const auto& [k, symbol] : row)
+    if (symbol == kCommonSymbol)
+      out.common.push_back(k);
+    else
+      out.shared.emplace_back(k, symbol);
+  return out;
+}
+
+const char* normal_form_name(normal_form form) {
+  switch (form) {
+    case normal_form::bcnf:
+      return "BCNF";
+    case normal_form::third:
+      return "3NF";
+    case normal_form::second:
+      return "2NF";
+    case normal_form::first:
+      break;
+  }
+  return "1NF";
+}
+
 std::vector<std::size_t> dependencies_by_line(const report_source& source) {
   const std::vector<std::size_t>& lines = source.input.dependency_lines;
   std::vector<std::size_t> order(source.input.model.dependencies.size());

@@ -1,15 +1,19 @@
-// A report's entries as the explainer gives them, made by one set of rules
-// for every rendering: the text report, the page (both through make_report)
-// and the JSON report. Which evidence an entry carries, and when the join's
-// tableau is drawn, are decided here and nowhere else. Each entry is made
+// A report's entries as the analysis's three faces give them, made by one
+// set of rules for every rendering: the text report, Markdown, LaTeX and
+// the page (through make_report), the JSON report and the grades. Which
+// evidence an entry carries (which proofs, which steps of a cover), when
+// the join's tableau is drawn and how its rows split, and the normal forms'
+// names are decided here and nowhere else. Each entry is made
 // when it is asked for, so a report of any size needs memory linear in the
 // input beside the entry being written.
 #ifndef PRESERVATION_TOOL_REPORT_REPORT_MODEL_H_
 #define PRESERVATION_TOOL_REPORT_REPORT_MODEL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "preservation/design.h"
@@ -141,10 +145,37 @@ struct join_entry {
   const attribute_indices& r;  // R, the union of the components
 };
 
+// The closure asked for by q: unset evidence when q names an unknown name.
+struct closure_entry {
+  const closure_question& question;
+  std::optional<closure_evidence> evidence;
+};
+
+// A row of a tableau split as its readers show it: the names where it holds
+// the common symbol, and (name, the row that first holds it) for each cell
+// shared with an earlier row; every other cell is the row's own.
+struct tableau_cells {
+  attribute_indices common;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> shared;
+};
+tableau_cells cells_of(const tableau_row& row);
+
+// "BCNF", "3NF", "2NF", "1NF": the names the JSON reports give the forms.
+const char* normal_form_name(normal_form form);
+
 dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      entry_detail detail);
 component_entry component_entry_of(const report_source& source, std::size_t c);
 join_entry join_entry_of(const report_source& source);
+closure_entry closure_entry_of(const report_source& source,
+                               const closure_question& q);
+// The minimal and canonical covers, with the first source.limits.steps
+// steps of their making with evidence, none with verdicts only.
+cover_evidence cover_entry_of(const report_source& source, entry_detail detail);
+projection_evidence projection_entry_of(const report_source& source,
+                                        std::size_t c);
+synthesis_evidence synthesis_entry_of(const report_source& source);
+decomposition_evidence decomposition_entry_of(const report_source& source);
 
 // The indices of F's dependencies in the order of their lines, as a person
 // reads the input; a dependency listed twice stands at its first line.
