@@ -101,6 +101,8 @@ analysis::analysis(std::unique_ptr<internal::analysis> state)
 
 analysis::~analysis() = default;
 
+internal::analysis& analysis::state() const { return *state_; }
+
 const std::vector<std::string_view>& analysis::attributes() const {
   return state_->attributes;
 }

@@ -121,7 +121,7 @@ void find_partial_dependency(
 
 }  // namespace
 
-design_check::design_check(analysis& of) : s_(of.state_.get()) {}
+design_check::design_check(analysis& of) : s_(&of.state()) {}
 
 join_evidence design_check::join(proofs wanted, tableau drawn) {
   internal::analysis& s = *s_;

@@ -17,7 +17,7 @@ using internal::id_range;
 
 }  // namespace
 
-explainer::explainer(analysis& of) : s_(of.state_.get()) {}
+explainer::explainer(analysis& of) : s_(&of.state()) {}
 
 bool explainer::preserving() const { return s_->preserving; }
 std::size_t explainer::lost() const { return s_->lost; }

@@ -21,11 +21,9 @@ relation closure(relation x, const dependency_set& f) {
   names.append(x, seed);
   m.attribute_count = names.size();
 
-  internal::closure_index index(m.attribute_count);
-  for (internal::dependency_id d = 0; d < m.dependency_count(); ++d)
-    index.add(m, d);
+  const internal::model_index index(m);
   internal::closure_workspace ws(m.attribute_count, m.dependency_count());
-  run_closure(m, index, internal::whole(seed), ws, nullptr);
+  run_closure(m, index.closures(), internal::whole(seed), ws, nullptr);
 
   // Map every id back; the views point into f and into x's own nodes, which
   // std::set never moves while names are inserted.

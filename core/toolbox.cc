@@ -146,7 +146,7 @@ judged_design judge(const internal::analysis& s,
 
 }  // namespace
 
-toolbox::toolbox(analysis& of) : s_(of.state_.get()) {}
+toolbox::toolbox(analysis& of) : s_(&of.state()) {}
 
 closure_evidence toolbox::closure(const attribute_indices& x) {
   const internal::analysis& s = *s_;
@@ -274,7 +274,9 @@ cover_evidence toolbox::cover(std::size_t kept_steps) {
     }
   }
 
-  // Redundant dependencies, under the list itself less what went before.
+  // Redundant dependencies, under the list itself less what went before:
+  // a local model of the list, not F, so its index is its own, made again
+  // as the list shrinks.
   interned_model g;
   g.attribute_count = s.m.attribute_count;
   closure_index g_index(s.m.attribute_count);

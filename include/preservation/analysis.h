@@ -69,11 +69,11 @@ class analysis {
   attribute_indices lhs(std::size_t i) const;
   attribute_indices rhs(std::size_t i) const;
 
- private:
-  friend class explainer;
-  friend class design_check;
-  friend class toolbox;
+  // The core's own state, which the faces ask their questions of; an
+  // incomplete type outside the core.
+  internal::analysis& state() const;
 
+ private:
   std::unique_ptr<internal::analysis> state_;
 };
 

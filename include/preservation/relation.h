@@ -2,9 +2,10 @@
 // attribute lists. Everything here is a plain value: copied, compared and
 // combined with ordinary set operations. No I/O.
 //
-// What a user of the library may include: this header, preservation.h,
-// explanation.h, design.h and tuning.h. Everything under core/internal/ is
-// the library's own.
+// What a user of the library may include: this header, types.h,
+// preservation.h, analysis.h and its three faces (explanation.h, design.h,
+// toolbox.h), and tuning.h. Everything under core/internal/ is the
+// library's own.
 #ifndef PRESERVATION_RELATION_H_
 #define PRESERVATION_RELATION_H_
 

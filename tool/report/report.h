@@ -1,7 +1,10 @@
 // The explainer's report for a person, as the pieces it is read in: the
-// summary, the warnings, the lost dependencies, the proofs, the join and
-// the components. Every sentence and every name is made here; the text
-// report and the page only lay the pieces out, so both say the same words.
+// summary, the warnings, the lost dependencies, the proofs and traces, the
+// join and the components, and the designer's parts asked for (closures,
+// covers, projections, the synthesis, the decomposition); the grader's
+// evidence takes the same entries. Every sentence and every name is made
+// here from the entries of report_model.h; the text, Markdown, LaTeX and
+// page sinks only lay the pieces out, so all say the same words.
 #ifndef PRESERVATION_TOOL_REPORT_REPORT_H_
 #define PRESERVATION_TOOL_REPORT_REPORT_H_
 

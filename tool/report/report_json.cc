@@ -154,9 +154,7 @@ void write_dependency(json_writer& w, const report_source& source,
   w.raw(",\"settled_by\":\"").raw(settlement_name(e.how)).raw("\"}");
 }
 
-// Component c: its keys, its normal form and the dependency that keeps it
-// from a higher one, each null when not decided (the keys and the
-// violation also with json_detail::verdicts).
+// A list of dependencies, each as its two sides.
 void write_dependency_list(json_writer& w,
                            const std::vector<indexed_dependency>& list);
 

@@ -13,7 +13,9 @@ namespace pc {
 
 // Returns the report of source as one line of JSON:
 //   {"preserving": bool, "verdict": text, "gloss": text, "summary": [text],
-//    "parts": [{"part": "lost"|"proofs"|"join"|"components"|"warnings",
+//    "parts": [{"part": "lost"|"proofs"|"join"|"components"|"warnings"|
+//               "closures"|"cover"|"synthesis"|"projections"|
+//               "decomposition"|"answer"|"evidence"|"question",
 //    "title": text,
 //               "entries": [{"line": n, "heading": text, "items": [
 //                   {"paragraph": text} | {"step": text} |

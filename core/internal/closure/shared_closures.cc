@@ -37,7 +37,10 @@ void shared_closures::build() {
   for (dependency_id d = 0; d < deps; ++d) {
     for (attribute_id a : m_.lhs(d)) ++lhs_count_[a];
   }
-  // Each dependency under the name of its left side held by the fewest.
+  // Each dependency under the name of its left side held by the fewest:
+  // an index beside F's own (model_index lists a dependency under every
+  // name of its left side), since a walk waits on one name a dependency,
+  // so that a hub on thousands of left sides is not looked at by each.
   listed_ = group_by_key(names, [&](auto emit) {
     for (dependency_id d = 0; d < deps; ++d) {
       const id_range lhs = m_.lhs(d);

@@ -212,14 +212,14 @@ class shared_closures {
   std::vector<boundary_entry> boundary_;
   std::vector<std::uint32_t> first_boundary_;  // by name
   std::size_t set_ids_left_ = 0;               // none are made once it ran out
-  work_budget set_work_;                       // when.set_budget, then less
+  work_budget set_work_;  // when_.shared_set_budget, then less
   const std::vector<std::uint32_t>* rank_ = nullptr;
   std::uint32_t floor_ = 0;
   epoch_set is_target_;
   std::vector<std::uint8_t> target_bit_;  // by name, for the targets
   std::vector<attribute_id> targets_;
   // walks_[0] serves run(); walks_[i + 1] makes the closed sets that a walk
-  // of walks_[i] asks for, when_.max_depth deep at most.
+  // of walks_[i] asks for, when_.shared_max_depth deep at most.
   std::vector<std::unique_ptr<walk>> walks_;
 };
 

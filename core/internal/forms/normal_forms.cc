@@ -15,7 +15,10 @@ using mask = std::uint64_t;
 mask bit(std::size_t i) { return mask{1} << i; }
 
 // The dependencies that can fire from inside one component R, renumbered:
-// names 0..|R|-1 are R's, in R's order; the names they derive follow.
+// names 0..|R|-1 are R's, in R's order; the names they derive follow. A
+// local index of its own, not F's (model_index): its ids are the
+// component's, so its closures touch only what lies in R's closure, and up
+// to 64 names it is two words a dependency.
 struct local_model {
   std::size_t r_size = 0;
   std::size_t names = 0;
