@@ -64,7 +64,7 @@ indexed_dependency_set make_indexed_dependency_set(
               (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
     return value;
   };
-  check_item_count(dependencies.size(), "dependencies");
+  check_item_count(dependencies.size(), counted_items::dependencies);
   std::string keys;
   std::vector<entry> order(dependencies.size());
   for (std::size_t i = 0; i < dependencies.size(); ++i) {
@@ -99,10 +99,29 @@ indexed_dependency_set make_indexed_dependency_set(
   return result;
 }
 
-void check_item_count(std::size_t count, const char* what) {
-  if (count > kMaxItems)
-    throw input_too_large("more than " + std::to_string(kMaxItems) + " " +
-                          what);
+namespace {
+
+const char* items_text(counted_items items) {
+  switch (items) {
+    case counted_items::names:
+      return "distinct names";
+    case counted_items::dependencies:
+      return "dependencies";
+    case counted_items::components:
+      break;
+  }
+  return "components";
+}
+
+}  // namespace
+
+input_too_large::input_too_large(counted_items items)
+    : std::length_error("more than " + std::to_string(kMaxItems) + " " +
+                        items_text(items)),
+      items_(items) {}
+
+void check_item_count(std::size_t count, counted_items items) {
+  if (count > kMaxItems) throw input_too_large(items);
 }
 
 relation get_relation(std::string text) { return parse_names(text); }

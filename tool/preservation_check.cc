@@ -113,7 +113,7 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
     preserving =
         pc::is_dependency_preserving(model.components, model.dependencies);
   } catch (const pc::input_too_large& e) {
-    pc::print_too_large(kProgram, input_path, e.what());
+    pc::print_too_large(kProgram, input_path, e.items());
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     pc::print_out_of_memory(kProgram, input_path);

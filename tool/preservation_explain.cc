@@ -340,7 +340,7 @@ int run(const std::vector<fs::path>& args) {
   try {
     return explain(in, from_stdin, shown, o, stage);
   } catch (const pc::input_too_large& e) {
-    pc::print_too_large(kProgram, shown, e.what());
+    pc::print_too_large(kProgram, shown, e.items());
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     pc::print_out_of_memory(kProgram, shown, stage);

@@ -56,14 +56,23 @@ constexpr std::size_t kMaxItems = 0xFFFFFFFE;
 // Thrown by the functions of the core when an input holds more than
 // kMaxItems of something; what() says which, for example
 // "more than 4294967294 distinct names".
+// What an input has more than kMaxItems of.
+enum class counted_items { names, dependencies, components };
+
+// An input past kMaxItems of `items`; what() says so in English ("more
+// than 4294967294 distinct names"), and a caller that words it for a
+// person reads items().
 class input_too_large : public std::length_error {
  public:
-  using std::length_error::length_error;
+  explicit input_too_large(counted_items items);
+  counted_items items() const { return items_; }
+
+ private:
+  counted_items items_;
 };
 
-// Throws input_too_large, naming what ("distinct names", ...), when count
-// exceeds kMaxItems.
-void check_item_count(std::size_t count, const char* what);
+// Throws input_too_large of `items` when count exceeds kMaxItems.
+void check_item_count(std::size_t count, counted_items items);
 
 // The components of a decomposition in input order; equal components stay
 // separate elements.

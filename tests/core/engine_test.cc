@@ -32,7 +32,8 @@ using model = testing::interned;
 int expect_agrees(const decomposition& d, const dependency_set& f,
                   const tuning& limits) {
   model mm(d, f);
-  internal::preservation_engine engine(mm.f, limits, /*eager_index=*/true);
+  internal::preservation_engine engine(mm.f, limits,
+                                       /*eager_index_for_tests=*/true);
   std::vector<const dependency*> by_id;
   std::vector<relation> reach;
   for (const dependency& dep : f) {

@@ -48,12 +48,13 @@ TEST(Ordering, RelationsCompareLexicographicallyByName) {
 }
 
 TEST(CheckItemCount, ThrowsPastTheLimitOnly) {
-  EXPECT_NO_THROW(check_item_count(kMaxItems, "distinct names"));
+  EXPECT_NO_THROW(check_item_count(kMaxItems, counted_items::names));
   try {
-    check_item_count(kMaxItems + 1, "distinct names");
+    check_item_count(kMaxItems + 1, counted_items::names);
     ADD_FAILURE() << "no input_too_large";
   } catch (const input_too_large& e) {
     EXPECT_STREQ(e.what(), "more than 4294967294 distinct names");
+    EXPECT_EQ(e.items(), counted_items::names);
   }
 }
 

@@ -68,22 +68,15 @@ void print_error(std::string_view program, std::string_view message) {
 }
 
 void print_too_large(std::string_view program,
-                     const std::filesystem::path& path, std::string_view what) {
-  // The core says what in English; its three texts have translations.
-  const std::string limit = std::to_string(kMaxItems);
-  const std::string more = "more than " + limit + " ";
-  const char* pattern = nullptr;
-  if (what == more + "distinct names")
+                     const std::filesystem::path& path, counted_items items) {
+  const char* pattern =
+      tr("input '%1$s' is too large: more than %2$s components");
+  if (items == counted_items::names)
     pattern = tr("input '%1$s' is too large: more than %2$s distinct names");
-  else if (what == more + "dependencies")
+  else if (items == counted_items::dependencies)
     pattern = tr("input '%1$s' is too large: more than %2$s dependencies");
-  else if (what == more + "components")
-    pattern = tr("input '%1$s' is too large: more than %2$s components");
-  print_error(program,
-              pattern != nullptr
-                  ? format_message(pattern, {display(path), limit})
-                  : format_message(tr("input '%1$s' is too large: %2$s"),
-                                   {display(path), what}));
+  print_error(program, format_message(pattern, {display(path),
+                                                std::to_string(kMaxItems)}));
 }
 
 void print_out_of_memory(std::string_view program,

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "preservation/relation.h"
+
 namespace pc {
 
 // Returns path as the user typed it, in UTF-8 on Windows.
@@ -25,11 +27,11 @@ bool print_version(std::string_view program);
 // Writes "PROGRAM: MESSAGE" and a line end on stderr.
 void print_error(std::string_view program, std::string_view message);
 
-// Writes "PROGRAM: input 'PATH' is too large: WHAT" on stderr, what being
-// the core's input_too_large text ("more than N distinct names"), which is
-// translated when it is one of the core's three.
+// Writes "PROGRAM: input 'PATH' is too large: more than N distinct names"
+// (or dependencies, or components, as `items` says) on stderr, in the
+// run's language.
 void print_too_large(std::string_view program,
-                     const std::filesystem::path& path, std::string_view what);
+                     const std::filesystem::path& path, counted_items items);
 
 // What a run was doing with its input.
 enum class run_stage { reading, checking, reporting };

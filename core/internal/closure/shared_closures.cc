@@ -254,13 +254,11 @@ shared_closures::outcome shared_closures::walk_once(
     if (tracked && is_target_.contains(a))
       w.targets_held |= std::uint64_t{1} << target_bit_[a];
   };
-  bool out_of_budget = false;
   auto fire = [&](dependency_id d) {
     const std::uint32_t s =
-        j == jumps::none ? kNone
-                         : closed_set_of(class_of_[d], j == jumps::kept_or_new,
-                                         w.depth, budget, out_of_budget);
-    if (out_of_budget) return outcome::out_of_budget;
+        j == jumps::none
+            ? kNone
+            : closed_set_of(class_of_[d], j == jumps::kept_or_new, w.depth);
     // A class's own set holds rhs(d), and so does every set above it; one
     // it shares may not.
     if (s != kNone && w.base != kNone && own_set_[class_of_[d]] &&
@@ -344,17 +342,13 @@ shared_closures::outcome shared_closures::walk_once(
 }
 
 std::uint32_t shared_closures::closed_set_of(std::uint32_t k, bool make,
-                                             std::size_t depth,
-                                             work_budget& budget,
-                                             bool& out_of_budget) {
+                                             std::size_t depth) {
   if (set_of_class_[k] != kNone || !make || !worth_a_set_[k] ||
       being_made_[k] || set_ids_left_ == 0 || depth >= when_.shared_max_depth)
     return set_of_class_[k];
   being_made_[k] = true;
   // Made with the pool's work, not the closure's: running out of it leaves
   // the class without a set, and the closure walks on.
-  (void)budget;
-  (void)out_of_budget;
   bool pool_spent = false;
   const std::uint32_t s = make_closed_set(k, depth + 1, set_work_, pool_spent);
   being_made_[k] = false;

@@ -188,9 +188,9 @@ class shared_closures {
   bool run_walk(walk& w, id_range seed, bool filtered, bool stop, jumps j,
                 work_budget& budget);
   // The closed set of class k, made if it is worth one and none is made yet
-  // (when make is true); kNone when it has none.
-  std::uint32_t closed_set_of(std::uint32_t k, bool make, std::size_t depth,
-                              work_budget& budget, bool& out_of_budget);
+  // (when make is true), with the pool's work (set_work_); kNone when it
+  // has none.
+  std::uint32_t closed_set_of(std::uint32_t k, bool make, std::size_t depth);
   std::uint32_t make_closed_set(std::uint32_t k, std::size_t depth,
                                 work_budget& budget, bool& out_of_budget);
 

@@ -6,12 +6,12 @@
 namespace pc::internal {
 proven_graph::proven_graph(std::size_t names, std::size_t budget,
                            std::size_t min_rebuild, std::size_t search_budget,
-                           bool eager)
+                           bool eager_for_tests)
     : names_(names),
       budget_(budget),
       min_rebuild_(min_rebuild),
       search_budget_(search_budget),
-      eager_(eager) {}
+      eager_(eager_for_tests) {}
 
 std::optional<std::uint32_t> proven_graph::node(id_range sorted_names,
                                                 bool make) {

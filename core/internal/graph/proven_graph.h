@@ -35,10 +35,10 @@ class proven_graph {
   // ids that edges and sets may hold in all. The index is rebuilt once
   // min_rebuild edges (or a sixteenth of those indexed, if more) were added
   // since the last build, and a query searches search_budget classes at
-  // most (tuning says why). eager: rebuild the index after every addition
-  // (for tests, which are too small to reach the threshold).
+  // most (tuning says why). eager_for_tests: rebuild the index after every
+  // addition (for tests, which are too small to reach the threshold).
   proven_graph(std::size_t names, std::size_t budget, std::size_t min_rebuild,
-               std::size_t search_budget, bool eager = false);
+               std::size_t search_budget, bool eager_for_tests = false);
 
   // The node of a set of names: the name for one, nothing for none, and for
   // more a node made on first use when make is true (nothing past the

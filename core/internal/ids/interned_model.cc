@@ -29,7 +29,7 @@ void add_components(const decomposition& d,
                     interner& names, interned_model& m) {
   const std::size_t count =
       component_of != nullptr ? component_of->size() : d.size();
-  check_item_count(count, "components");
+  check_item_count(count, counted_items::components);
   id_lists& lists = m.components;
   lists.offsets.reserve(lists.offsets.size() + count);
   // Where the ids of each element of d were first placed, so that an

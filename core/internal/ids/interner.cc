@@ -39,7 +39,7 @@ attribute_id interner::id_of(std::string_view name) {
       return id;
     }
   }
-  check_item_count(names_.size() + 1, "distinct names");
+  check_item_count(names_.size() + 1, counted_items::names);
   const auto id = static_cast<attribute_id>(names_.size());
   slot& s = slots_[i];
   s.hash = hash;

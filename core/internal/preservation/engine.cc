@@ -92,11 +92,12 @@ preservation_engine::all_dependencies::all_dependencies(const model_index& f,
 }
 
 preservation_engine::preservation_engine(const model_index& f,
-                                         const tuning& limits, bool eager_index)
+                                         const tuning& limits,
+                                         bool eager_index_for_tests)
     : f_(f),
       m_(f.model()),
       limits_(limits),
-      eager_index_(eager_index),
+      eager_index_(eager_index_for_tests),
       components_of_(invert(m_.components, m_.attribute_count)),
       known_targets_(m_.attribute_count),
       z_(m_.attribute_count),

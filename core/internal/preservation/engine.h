@@ -73,11 +73,11 @@ std::vector<reach_step> needed_steps(std::vector<reach_step> steps, id_range x,
 class preservation_engine {
  public:
   // REQUIRES: f outlives the engine. limits caps the shortcuts (see
-  // tuning). eager_index rebuilds the index of what G is known to imply
-  // after every addition, which only tests want: it makes small inputs use
-  // every shortcut.
+  // tuning). eager_index_for_tests rebuilds the index of what G is known to
+  // imply after every addition, which only tests want: it makes small inputs
+  // use every shortcut.
   explicit preservation_engine(const model_index& f, const tuning& limits = {},
-                               bool eager_index = false);
+                               bool eager_index_for_tests = false);
 
   // Decides the dependencies and calls on_decided(d, how) for each, until it
   // returns false: first those inside one component (settlement::
