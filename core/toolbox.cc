@@ -17,6 +17,7 @@
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/closure/keys.h"
 #include "core/internal/design/projection.h"
+#include "core/internal/ids/subsets.h"
 #include "preservation/design.h"
 #include "preservation/explanation.h"
 
@@ -97,18 +98,6 @@ bool derives(const interned_model& m, const closure_index& index,
   budget -= std::min(budget, run.work());
   if (stopped && !hooks.found) budget = 0;
   return hooks.found;
-}
-
-// Every subset of n names as a mask, by size, and of one size ascending
-// (colexicographic in the names' order).
-std::vector<std::uint32_t> subsets_by_size(std::size_t n) {
-  std::vector<std::uint32_t> subsets(std::size_t{1} << n);
-  for (std::uint32_t x = 0; x < subsets.size(); ++x) subsets[x] = x;
-  std::stable_sort(
-      subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
-        return std::bitset<32>(a).count() < std::bitset<32>(b).count();
-      });
-  return subsets;
 }
 
 // R for the design tools: every name of the components and of F, so that
@@ -593,28 +582,26 @@ key_search_evidence toolbox::key_search(std::size_t c) {
   const std::uint64_t core = all & ~right;
   out.core = indices_of(core);
   // The sets of the names on both sides, by size, then colexicographic.
-  std::vector<std::uint64_t> bits;
-  for (std::size_t k = 0; k < n; ++k)
-    if (both >> k & 1) bits.push_back(std::uint64_t{1} << k);
-  if (bits.size() > s_->limits.key_search_names) return out;
-  const std::vector<std::uint32_t> subsets = subsets_by_size(bits.size());
+  if (std::bitset<64>(both).count() > s_->limits.key_search_names) return out;
   std::vector<std::uint64_t> keys;
-  for (std::uint32_t s : subsets) {
-    std::uint64_t candidate = core;
-    for (std::size_t k = 0; k < bits.size(); ++k)
-      if (s >> k & 1) candidate |= bits[k];
-    if (std::any_of(keys.begin(), keys.end(), [&](std::uint64_t key) {
-          return (key & ~candidate) == 0;
-        })) {
-      ++out.skipped;
-      continue;
-    }
-    if (out.tried.size() == s_->limits.key_candidates) return out;
-    const std::uint64_t closure = close(candidate);
-    const bool key = closure == all;
-    out.tried.push_back({indices_of(candidate), indices_of(closure), key});
-    if (key) keys.push_back(candidate);
-  }
+  const bool searched =
+      internal::for_each_subset(both, [&](std::uint64_t names_both) {
+        const std::uint64_t candidate = core | names_both;
+        if (std::any_of(keys.begin(), keys.end(), [&](std::uint64_t key) {
+              return (key & ~candidate) == 0;
+            })) {
+          ++out.skipped;
+          return internal::visited::other;
+        }
+        if (out.tried.size() == s_->limits.key_candidates)
+          return internal::visited::stop;
+        const std::uint64_t closure = close(candidate);
+        const bool key = closure == all;
+        out.tried.push_back({indices_of(candidate), indices_of(closure), key});
+        if (key) keys.push_back(candidate);
+        return internal::visited::other;
+      });
+  if (!searched) return out;
   out.decided = true;
   return out;
 }
@@ -623,7 +610,8 @@ decomposition_evidence toolbox::decompose() {
   const internal::analysis& s = *s_;
   const std::vector<attribute_id>& id_of = s.id_of;
   decomposition_evidence out;
-  // A schema's subsets are 32-bit masks.
+  // A schema's subsets are masks of one word, and at 30 names already a
+  // billion of them.
   out.split_names = std::min<std::size_t>(s.limits.split_names, 30);
   const std::size_t split_names = out.split_names;
   if (s.attributes.empty()) return out;
@@ -644,14 +632,14 @@ decomposition_evidence toolbox::decompose() {
     }
     for (std::uint32_t i : schema) in_schema[id_of[i]] = true;
     // Its proper subsets: all but the last, the whole schema.
-    std::vector<std::uint32_t> subsets = subsets_by_size(n);
-    subsets.pop_back();
+    const std::uint64_t whole = (std::uint64_t{1} << n) - 1;
     std::optional<bcnf_split> split;
     bool decided = true;
-    for (std::uint32_t x : subsets) {
+    internal::for_each_subset(whole, [&](std::uint64_t x) {
+      if (x == whole) return internal::visited::other;
       std::vector<attribute_id> seed;
       for (std::size_t k = 0; k < n; ++k)
-        if (x & (std::uint32_t{1} << k)) seed.push_back(id_of[schema[k]]);
+        if (x >> k & 1) seed.push_back(id_of[schema[k]]);
       internal::until_all_of_hooks hooks;
       hooks.wanted = &in_schema;
       hooks.left = n;
@@ -660,20 +648,22 @@ decomposition_evidence toolbox::decompose() {
           run(s.m, s.f.closures(), ws, hooks);
       const bool stopped = run.add(seed);
       budget -= std::min(budget, run.work());
-      if (hooks.left == 0) continue;  // a superkey of the schema
-      if (stopped) {                  // past the budget
+      if (hooks.left == 0)  // a superkey of the schema
+        return internal::visited::other;
+      if (stopped) {  // past the budget
         decided = false;
-        break;
+        return internal::visited::stop;
       }
       attribute_indices closed;
       for (attribute_id a : ws.members)
         if (in_schema[a]) closed.push_back(s.index_of[a]);
       std::sort(closed.begin(), closed.end());
-      if (closed.size() == seed.size()) continue;  // adds nothing here
+      if (closed.size() == seed.size())  // adds nothing here
+        return internal::visited::other;
       bcnf_split found;
       found.schema = schema;
       for (std::size_t k = 0; k < n; ++k)
-        if (x & (std::uint32_t{1} << k)) found.lhs.push_back(schema[k]);
+        if (x >> k & 1) found.lhs.push_back(schema[k]);
       for (std::uint32_t i : closed)
         if (!std::binary_search(found.lhs.begin(), found.lhs.end(), i)) {
           found.rhs = i;
@@ -685,8 +675,8 @@ decomposition_evidence toolbox::decompose() {
             !std::binary_search(closed.begin(), closed.end(), i))
           found.second.push_back(i);
       split = std::move(found);
-      break;
-    }
+      return internal::visited::stop;
+    });
     for (std::uint32_t i : schema) in_schema[id_of[i]] = false;
     if (!decided) {
       out.components.push_back(schema);

@@ -6,6 +6,7 @@
 
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/graph/reachability.h"
+#include "core/internal/ids/subsets.h"
 
 namespace pc::internal {
 namespace {
@@ -119,51 +120,6 @@ class local_closure {
   std::vector<std::uint32_t> seed_;
   mask full_;
 };
-
-// What a visit of a subset found.
-enum class visited { stop, superkey, other };
-
-// Calls visit(S) for each subset S of the names in `of`, by increasing
-// size, until it returns visited::stop. Stops after a size at which every
-// subset was a superkey, since every larger one is too. Returns whether it
-// ran to its end.
-template <typename Visit>
-bool for_each_subset(mask of, Visit visit) {
-  std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < 64; ++i)
-    if (of & bit(i)) positions.push_back(i);
-  const std::size_t t = positions.size();
-  const mask limit = bit(t);  // t ≤ 63
-  // Spreads a combination's bits onto the positions, a byte at a time.
-  std::vector<std::array<mask, 256>> spread((t + 7) / 8);
-  for (std::size_t chunk = 0; chunk < spread.size(); ++chunk)
-    for (std::size_t byte = 0;
-         byte < (std::size_t{1} << std::min<std::size_t>(8, t - chunk * 8));
-         ++byte) {
-      mask m = 0;
-      for (std::size_t j = 0; j < 8 && chunk * 8 + j < t; ++j)
-        if (byte & (std::size_t{1} << j)) m |= bit(positions[chunk * 8 + j]);
-      spread[chunk][byte] = m;
-    }
-  for (std::size_t k = 0; k <= t; ++k) {
-    bool all_superkeys = true;
-    mask c = k == 0 ? 0 : bit(k) - 1;
-    while (c < limit) {
-      mask s = 0;
-      for (std::size_t chunk = 0; chunk < spread.size(); ++chunk)
-        s |= spread[chunk][(c >> (8 * chunk)) & 0xFF];
-      const visited v = visit(s);
-      if (v == visited::stop) return false;
-      all_superkeys = all_superkeys && v == visited::superkey;
-      if (k == 0) break;
-      const mask u = c & (~c + 1);
-      const mask v2 = u + c;
-      c = v2 + (((v2 ^ c) / u) >> 2);
-    }
-    if (all_superkeys) break;
-  }
-  return true;
-}
 
 // Keys and the normal form of R, given cl(S) for S ⊆ R as a function of
 // masks over R's names: cl(seed, stop_when_full, budget) returns the
