@@ -119,23 +119,28 @@ void find_partial_dependency(
   }
 }
 
-}  // namespace
+// The names of R that no chase step gives a row, and which names a
+// dependency that can apply has on its right side.
+struct underivable_names {
+  // Names on the right side of a dependency whose left side lies in
+  // closure(R, F): every key of R holds the others.
+  std::vector<bool> on_rhs;
+  std::vector<bool> underivable;    // by id
+  std::vector<attribute_id> fixed;  // the underivable names of R
+  std::size_t on_no_rhs = 0;        // of them, those on no right side
+};
 
-design_check::design_check(analysis& of) : s_(&of.state()) {}
-
-join_evidence design_check::join(proofs wanted, tableau drawn) {
-  internal::analysis& s = *s_;
-  const internal::interned_model& m = s.m;
-  const internal::closure_index& index = s.f.closures();
-  const internal::derivation_ranks& ranks = s.f.ranks();
-  const std::vector<attribute_id>& r = s.r;
+underivable_names find_underivable(const internal::analysis& s) {
   // Two rows agree only on names of closure(R, F), so a dependency whose
   // left side leaves it never fires: names only such dependencies derive
   // are as underivable as those on no right side.
+  const internal::interned_model& m = s.m;
+  underivable_names out;
   internal::growing_closure all(s.f);
-  for (attribute_id a : r) all.add(a);
-  std::vector<bool> on_rhs(m.attribute_count, false),
-      underivable(m.attribute_count, false);
+  for (attribute_id a : s.r) all.add(a);
+  std::vector<bool>& on_rhs = out.on_rhs;
+  on_rhs.assign(m.attribute_count, false);
+  out.underivable.assign(m.attribute_count, false);
   for (internal::dependency_id d = 0; d < m.dependency_count(); ++d) {
     const internal::id_range x = m.lhs(d);
     if (std::all_of(x.begin(), x.end(),
@@ -160,14 +165,85 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
         }))
       for (attribute_id a : m.rhs(d)) applies_to[a] = true;
   }
-  std::vector<attribute_id> fixed;  // names of R no chase step gives a row
-  std::size_t on_no_rhs = 0;        // of them, those on no right side
-  for (attribute_id a : r)
+  for (attribute_id a : s.r)
     if (!applies_to[a]) {
-      fixed.push_back(a);
-      underivable[a] = true;
-      on_no_rhs += on_rhs[a] ? 0 : 1;
+      out.fixed.push_back(a);
+      out.underivable[a] = true;
+      out.on_no_rhs += on_rhs[a] ? 0 : 1;
     }
+  return out;
+}
+
+// The chase steps that complete row c: each step of Z grown from c's
+// names is a chase of two rows, the complete row and the component's,
+// which agree on the step's seed, so on its closure under F, where the
+// component's row holds the common symbol on what it gains.
+std::vector<chase_step> chase_of_growth(
+    const internal::analysis& s, internal::component_id c,
+    std::vector<internal::reach_step> steps) {
+  const internal::interned_model& m = s.m;
+  std::vector<chase_step> out;
+  for (internal::reach_step& step :
+       internal::needed_steps(std::move(steps), m.components[c],
+                              internal::whole(s.r), m.attribute_count)) {
+    std::vector<bool> needed(m.attribute_count, false),
+        in_seed(m.attribute_count, false);
+    for (attribute_id a : step.from) in_seed[a] = true;
+    for (attribute_id a : step.gained) needed[a] = true;
+    const std::vector<internal::dependency_id> fired =
+        fired_towards(s.f, step.from, step.gained);
+    std::vector<chase_step> chased;
+    for (auto d = fired.rbegin(); d != fired.rend(); ++d) {
+      std::vector<attribute_id> follows;
+      for (attribute_id a : m.rhs(*d))
+        if (needed[a]) {
+          follows.push_back(a);
+          needed[a] = false;
+        }
+      if (follows.empty()) continue;
+      for (attribute_id a : m.lhs(*d))
+        if (!in_seed[a]) needed[a] = true;
+      chased.push_back({*d, std::min<std::size_t>(c, step.component),
+                        std::max<std::size_t>(c, step.component),
+                        s.indices(follows)});
+    }
+    out.insert(out.end(), chased.rbegin(), chased.rend());
+  }
+  return out;
+}
+
+// The chase's final tableau by indices, each row ascending.
+std::vector<tableau_row> tableau_of(
+    const internal::analysis& s,
+    const std::vector<std::vector<std::pair<attribute_id, std::uint32_t>>>&
+        chased) {
+  std::vector<tableau_row> out;
+  for (const auto& row : chased) {
+    tableau_row cells;
+    cells.reserve(row.size());
+    for (const auto& [a, symbol] : row)
+      cells.emplace_back(s.index_of[a], symbol);
+    std::sort(cells.begin(), cells.end());
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+}  // namespace
+
+design_check::design_check(analysis& of) : s_(&of.state()) {}
+
+join_evidence design_check::join(proofs wanted, tableau drawn) {
+  internal::analysis& s = *s_;
+  const internal::interned_model& m = s.m;
+  const internal::closure_index& index = s.f.closures();
+  const internal::derivation_ranks& ranks = s.f.ranks();
+  const std::vector<attribute_id>& r = s.r;
+  const underivable_names found = find_underivable(s);
+  const std::vector<bool>& on_rhs = found.on_rhs;
+  const std::vector<bool>& underivable = found.underivable;
+  const std::vector<attribute_id>& fixed = found.fixed;
+  const std::size_t on_no_rhs = found.on_no_rhs;
 
   join_evidence out;
   // Whether a component's row might complete in a tableau with more rows:
@@ -263,34 +339,7 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
     out.underivable.clear();
     out.unreachable.clear();
     if (!with_proof) return out;
-    // Each step of Z is a chase of two rows: the complete row and the
-    // component's agree on the step's seed, so on its closure under F,
-    // where the component's row holds the common symbol on what it gains.
-    for (internal::reach_step& step : internal::needed_steps(
-             std::move(steps), seed, internal::whole(r), m.attribute_count)) {
-      std::vector<bool> needed(m.attribute_count, false),
-          in_seed(m.attribute_count, false);
-      for (attribute_id a : step.from) in_seed[a] = true;
-      for (attribute_id a : step.gained) needed[a] = true;
-      const std::vector<internal::dependency_id> fired =
-          fired_towards(s.f, step.from, step.gained);
-      std::vector<chase_step> chased;
-      for (auto d = fired.rbegin(); d != fired.rend(); ++d) {
-        std::vector<attribute_id> follows;
-        for (attribute_id a : m.rhs(*d))
-          if (needed[a]) {
-            follows.push_back(a);
-            needed[a] = false;
-          }
-        if (follows.empty()) continue;
-        for (attribute_id a : m.lhs(*d))
-          if (!in_seed[a]) needed[a] = true;
-        chased.push_back({*d, std::min<std::size_t>(c, step.component),
-                          std::max<std::size_t>(c, step.component),
-                          s.indices(follows)});
-      }
-      out.steps.insert(out.steps.end(), chased.rbegin(), chased.rend());
-    }
+    out.steps = chase_of_growth(s, c, std::move(steps));
     return out;
   }
 
@@ -323,14 +372,7 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
                            s.indices(step.follows)});
     return out;
   }
-  for (const auto& row : chased.tableau) {
-    tableau_row cells;
-    cells.reserve(row.size());
-    for (const auto& [a, symbol] : row)
-      cells.emplace_back(s.index_of[a], symbol);
-    std::sort(cells.begin(), cells.end());
-    out.tableau.push_back(std::move(cells));
-  }
+  out.tableau = tableau_of(s, chased.tableau);
   return lossy();
 }
 
