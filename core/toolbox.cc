@@ -133,6 +133,324 @@ judged_design judge(const internal::analysis& s,
   return out;
 }
 
+// The minimal cover's making, phase by phase (cover_evidence says in which
+// order): split the right sides, drop extraneous left-side names, drop
+// redundant dependencies, then sort and join what is left.
+class cover_making {
+ public:
+  cover_making(const internal::analysis& s, std::size_t kept_steps)
+      : s_(s), kept_steps_(kept_steps), budget_(s.limits.cover_budget) {}
+
+  cover_evidence make() {
+    split();
+    drop_extraneous();
+    drop_redundant();
+    finish();
+    return std::move(out_);
+  }
+
+ private:
+  // Counts a step, and says whether it is one to keep.
+  bool kept() { return out_.step_count++ < kept_steps_; }
+
+  void split() {
+    // Split: X -> A for each A of Y outside X, in F's order.
+    for (dependency_id d = 0; d < s_.m.dependency_count(); ++d) {
+      const attribute_indices lhs = s_.indices(s_.m.lhs(d));
+      const attribute_indices rhs = s_.indices(s_.m.rhs(d));
+      std::vector<indexed_dependency> parts;
+      for (std::uint32_t a : rhs)
+        if (!std::binary_search(lhs.begin(), lhs.end(), a))
+          parts.push_back({lhs, {a}});
+      if (parts.empty()) {
+        if (!kept()) continue;
+        cover_step step;
+        step.what = cover_step::kind::trivial;
+        step.source = d;
+        out_.steps.push_back(std::move(step));
+        continue;
+      }
+      if ((parts.size() > 1 || parts.size() < rhs.size()) && kept()) {
+        cover_step step;
+        step.what = cover_step::kind::split;
+        step.source = d;
+        step.into = parts;
+        out_.steps.push_back(std::move(step));
+      }
+      for (indexed_dependency& p : parts) list_.push_back(std::move(p));
+    }
+  }
+
+  void drop_extraneous() {
+    const internal::derivation_ranks& ranks = s_.f.ranks();
+    // Extraneous left-side names. Every set this phase makes is equivalent
+    // to F, so closures under F decide it. Closures of a set hold only names
+    // ranked at most as high as it (the derivation ranks), and a name on no
+    // right side only where it starts.
+    closure_workspace f_ws(s_.m.attribute_count, s_.m.dependency_count());
+    internal::until_name_hooks f_hooks;
+    closure_memo memo(s_.limits.memo_ids_per_input * s_.m.pool.size() +
+                      s_.limits.memory_floor);
+    for (indexed_dependency& dep : list_) {
+      if (budget_ == 0) break;
+      const attribute_id target = s_.id_of[dep.rhs[0]];
+      if (!s_.f.on_some_rhs(target)) continue;
+      for (std::size_t k = 0; k < dep.lhs.size();) {
+        seed_.clear();
+        for (std::size_t j = 0; j < dep.lhs.size(); ++j)
+          if (j != k) seed_.push_back(s_.id_of[dep.lhs[j]]);
+        const bool ranked_below =
+            ranks.highest(
+                internal::id_range{seed_.data(), seed_.data() + seed_.size()}) <
+            ranks.rank[target];
+        std::sort(seed_.begin(), seed_.end());
+        const std::vector<attribute_id>* whole =
+            ranked_below ? nullptr : memo.find(seed_);
+        if (whole == nullptr && !ranked_below && memo.keep_next(seed_)) {
+          derives(s_.m, s_.f.closures(), seed_, kNoTarget, f_ws, f_hooks,
+                  budget_);
+          if (budget_ == 0) break;
+          whole = &memo.keep(seed_, f_ws.members);
+        }
+        const bool extraneous =
+            !ranked_below &&
+            (whole != nullptr
+                 ? std::binary_search(whole->begin(), whole->end(), target)
+                 : derives(s_.m, s_.f.closures(), seed_, target, f_ws, f_hooks,
+                           budget_));
+        if (budget_ == 0) break;
+        if (!extraneous) {
+          ++k;
+          continue;
+        }
+        if (!kept()) {
+          dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
+          continue;
+        }
+        cover_step step;
+        step.what = cover_step::kind::extraneous;
+        step.before = dep;
+        step.name = dep.lhs[k];
+        step.derived = s_.indices(whole != nullptr ? *whole : f_ws.members);
+        dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
+        step.after = dep;
+        out_.steps.push_back(std::move(step));
+      }
+    }
+  }
+
+  void drop_redundant() {
+    const internal::derivation_ranks& ranks = s_.f.ranks();
+    // Redundant dependencies, under the list_ itself less what went before:
+    // a local model of the list_, not F, so its index is its own, made again
+    // as the list_ shrinks.
+    interned_model g;
+    g.attribute_count = s_.m.attribute_count;
+    closure_index g_index(s_.m.attribute_count);
+    for (const indexed_dependency& dep : list_) {
+      for (std::uint32_t i : dep.lhs) g.pool.push_back(s_.id_of[i]);
+      g.bounds.push_back(g.pool.size());
+      g.pool.push_back(s_.id_of[dep.rhs[0]]);
+      g.bounds.push_back(g.pool.size());
+      g_index.add(g, static_cast<dependency_id>(g.dependency_count() - 1));
+    }
+    alive_.assign(list_.size(), true);
+    closure_workspace g_ws(g.attribute_count, g.dependency_count());
+    internal::until_name_hooks g_hooks;
+    g_hooks.alive = &alive_;
+    // The index lists what went too, which the closures pass over; once half
+    // of what it lists has gone it is made again of what is left, so that a
+    // very redundant set costs what remains of it.
+    std::size_t indexed = list_.size(), gone = 0;
+    // A dependency listed again later is redundant at once: when its turn
+    // comes, the later copy is still there and derives it. Split right sides
+    // and reduced left sides make many such copies.
+    std::vector<bool> copied_later(list_.size(), false);
+    {
+      std::unordered_set<std::vector<std::uint32_t>, ids_hash> seen;
+      for (std::size_t d = list_.size(); d-- > 0;) {
+        std::vector<std::uint32_t> key = list_[d].lhs;
+        key.push_back(static_cast<std::uint32_t>(-1));
+        key.push_back(list_[d].rhs[0]);
+        copied_later[d] = !seen.insert(std::move(key)).second;
+      }
+    }
+    for (dependency_id d = 0; d < list_.size(); ++d) {
+      if (gone > indexed / 2 && gone >= s_.limits.min_rebuild) {
+        g_index = closure_index(g.attribute_count);
+        indexed = 0;
+        for (dependency_id e = 0; e < list_.size(); ++e)
+          if (alive_[e]) {
+            g_index.add(g, e);
+            ++indexed;
+          }
+        gone = 0;
+      }
+      const indexed_dependency& dep = list_[d];
+      seed_.clear();
+      for (std::uint32_t i : dep.lhs) seed_.push_back(s_.id_of[i]);
+      const attribute_id target = s_.id_of[dep.rhs[0]];
+      g_hooks.skipped = d;
+      // What shows it redundant: the names derived up to the target, or
+      // for a copy its own two sides.
+      const std::vector<attribute_id>* derived = &g_ws.members;
+      if (copied_later[d]) {
+        seed_.push_back(target);
+        derived = &seed_;
+      } else if (!s_.f.on_some_rhs(target) ||
+                 ranks.highest(internal::id_range{
+                     seed_.data(), seed_.data() + seed_.size()}) <
+                     ranks.rank[target] ||
+                 !derives(g, g_index, seed_, target, g_ws, g_hooks, budget_)) {
+        if (budget_ == 0) break;
+        continue;
+      }
+      alive_[d] = false;
+      ++gone;
+      if (!kept()) continue;
+      cover_step step;
+      step.what = cover_step::kind::redundant;
+      step.before = dep;
+      step.derived = s_.indices(*derived);
+      out_.steps.push_back(std::move(step));
+    }
+  }
+
+  void finish() {
+    out_.is_minimal = budget_ > 0;
+    for (dependency_id d = 0; d < list_.size(); ++d)
+      if (alive_[d]) out_.minimal.push_back(std::move(list_[d]));
+    std::sort(out_.minimal.begin(), out_.minimal.end(),
+              [](const indexed_dependency& a, const indexed_dependency& b) {
+                return a.lhs != b.lhs ? a.lhs < b.lhs : a.rhs < b.rhs;
+              });
+    // Copies are left only when the budget_ ran out before their turn.
+    out_.minimal.erase(std::unique(out_.minimal.begin(), out_.minimal.end(),
+                                   [](const indexed_dependency& a,
+                                      const indexed_dependency& b) {
+                                     return a.lhs == b.lhs && a.rhs == b.rhs;
+                                   }),
+                       out_.minimal.end());
+    for (const indexed_dependency& dep : out_.minimal) {
+      if (out_.canonical.empty() || out_.canonical.back().lhs != dep.lhs)
+        out_.canonical.push_back({dep.lhs, {}});
+      out_.canonical.back().rhs.push_back(dep.rhs[0]);
+    }
+  }
+
+  const internal::analysis& s_;
+  std::size_t kept_steps_;
+  // Every closure spends from one budget; past it the rest of the list is
+  // kept as it stands, equivalent to F but perhaps not minimal.
+  std::uint64_t budget_;
+  cover_evidence out_;
+  std::vector<indexed_dependency> list_;  // the split dependencies
+  std::vector<bool> alive_;               // by list_ index
+  std::vector<attribute_id> seed_;
+};
+
+// Which component of a synthesis holds a key of R (its closure under F
+// holds R), the first in order; decided false when the key budget ran out
+// before one was found.
+struct key_holder {
+  std::optional<std::size_t> component;
+  bool decided = true;
+};
+
+key_holder find_key_holder(const internal::analysis& s,
+                           const std::vector<attribute_id>& r,
+                           const std::vector<attribute_indices>& made) {
+  // Does a component hold a key of R? Every key holds R's names on no
+  // right side, and a closure holds only names ranked as high as its seed;
+  // the rest is one closure each, stopped once it holds R, within the
+  // budget.
+  std::vector<bool> in_r(s.m.attribute_count, false);
+  for (attribute_id a : r) in_r[a] = true;
+  std::vector<attribute_id> r_on_no_rhs;
+  std::uint32_t r_rank = 0;
+  const internal::derivation_ranks& ranks = s.f.ranks();
+  for (attribute_id a : r) {
+    if (!s.f.on_some_rhs(a)) r_on_no_rhs.push_back(a);
+    r_rank = std::max(r_rank, ranks.rank[a]);
+  }
+  std::uint64_t budget = s.limits.key_budget;
+  key_holder out;
+  bool& decided = out.decided;
+  std::optional<std::size_t>& holder = out.component;
+  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
+  std::vector<bool> held(s.m.attribute_count, false);
+  for (std::size_t c = 0; c < made.size() && !holder; ++c) {
+    std::vector<attribute_id> seed;
+    for (std::uint32_t i : made[c]) seed.push_back(s.id_of[i]);
+    for (attribute_id a : seed) held[a] = true;
+    const bool may_hold =
+        std::all_of(r_on_no_rhs.begin(), r_on_no_rhs.end(),
+                    [&](attribute_id a) { return held[a]; }) &&
+        ranks.highest(internal::whole(seed)) >= r_rank;
+    for (attribute_id a : seed) held[a] = false;
+    if (!may_hold) continue;
+    if (budget == 0) {
+      decided = false;
+      break;
+    }
+    internal::until_all_of_hooks hooks;
+    hooks.wanted = &in_r;
+    hooks.left = r.size();
+    hooks.budget = budget;
+    closure_run<interned_model, closure_index, internal::until_all_of_hooks>
+        run(s.m, s.f.closures(), ws, hooks);
+    run.add(seed);
+    budget -= std::min(budget, run.work());
+    if (hooks.left == 0)
+      holder = c;
+    else if (budget == 0)
+      decided = false;
+  }
+  return out;
+}
+
+// Leaves out of a synthesis each component inside another (of equal ones,
+// the first stays): the rest become out.components, and each that goes an
+// `inside` step.
+void drop_contained(const std::vector<attribute_indices>& made,
+                    std::size_t names_count, synthesis_evidence& out) {
+  // Components inside others go: each is tested against those holding its
+  // rarest name.
+  std::vector<std::vector<std::size_t>> holders(names_count);
+  // An empty component (from a dependency with empty sides, which only the
+  // library allows) lies in any other.
+  std::vector<std::size_t> made_in_order(made.size());
+  for (std::size_t c = 0; c < made.size(); ++c) made_in_order[c] = c;
+  for (std::size_t c = 0; c < made.size(); ++c)
+    for (std::uint32_t i : made[c]) holders[i].push_back(c);
+  for (std::size_t c = 0; c < made.size(); ++c) {
+    const attribute_indices& names = made[c];
+    const std::vector<std::size_t>* rarest = nullptr;
+    for (std::uint32_t i : names)
+      if (rarest == nullptr || holders[i].size() < rarest->size())
+        rarest = &holders[i];
+    std::optional<std::size_t> within;
+    for (std::size_t j : rarest != nullptr ? *rarest : made_in_order) {
+      if (j == c || made[j].size() < names.size()) continue;
+      if (made[j].size() == names.size() && j > c) continue;
+      if (std::includes(made[j].begin(), made[j].end(), names.begin(),
+                        names.end())) {
+        within = j;
+        break;
+      }
+    }
+    if (!within) {
+      out.components.push_back(names);
+      continue;
+    }
+    synthesis_step step;
+    step.what = synthesis_step::kind::inside;
+    step.names = names;
+    step.within = made[*within];
+    out.steps.push_back(std::move(step));
+  }
+}
+
 }  // namespace
 
 toolbox::toolbox(analysis& of) : s_(&of.state()) {}
@@ -172,196 +490,11 @@ closure_evidence toolbox::closure(const attribute_indices& x) {
 }
 
 cover_evidence toolbox::cover(std::size_t kept_steps) {
-  const internal::analysis& s = *s_;
-  const std::vector<attribute_id>& id_of = s.id_of;
-  cover_evidence out;
-  // Counts a step, and says whether it is one to keep.
-  auto kept = [&] { return out.step_count++ < kept_steps; };
-
-  // Split: X -> A for each A of Y outside X, in F's order.
-  std::vector<indexed_dependency> list;
-  for (dependency_id d = 0; d < s.m.dependency_count(); ++d) {
-    const attribute_indices lhs = s.indices(s.m.lhs(d));
-    const attribute_indices rhs = s.indices(s.m.rhs(d));
-    std::vector<indexed_dependency> parts;
-    for (std::uint32_t a : rhs)
-      if (!std::binary_search(lhs.begin(), lhs.end(), a))
-        parts.push_back({lhs, {a}});
-    if (parts.empty()) {
-      if (!kept()) continue;
-      cover_step step;
-      step.what = cover_step::kind::trivial;
-      step.source = d;
-      out.steps.push_back(std::move(step));
-      continue;
-    }
-    if ((parts.size() > 1 || parts.size() < rhs.size()) && kept()) {
-      cover_step step;
-      step.what = cover_step::kind::split;
-      step.source = d;
-      step.into = parts;
-      out.steps.push_back(std::move(step));
-    }
-    for (indexed_dependency& p : parts) list.push_back(std::move(p));
-  }
-
-  // Extraneous left-side names. Every set this phase makes is equivalent
-  // to F, so closures under F decide it. Closures of a set hold only names
-  // ranked at most as high as it (the derivation ranks), and a name on no
-  // right side only where it starts.
-  const internal::derivation_ranks& ranks = s.f.ranks();
-  closure_workspace f_ws(s.m.attribute_count, s.m.dependency_count());
-  internal::until_name_hooks f_hooks;
-  closure_memo memo(s.limits.memo_ids_per_input * s.m.pool.size() +
-                    s.limits.memory_floor);
-  std::vector<attribute_id> seed;
-  // Every closure spends from one budget; past it the rest of the list is
-  // kept as it stands, equivalent to F but perhaps not minimal.
-  std::uint64_t budget = s.limits.cover_budget;
-  for (indexed_dependency& dep : list) {
-    if (budget == 0) break;
-    const attribute_id target = id_of[dep.rhs[0]];
-    if (!s.f.on_some_rhs(target)) continue;
-    for (std::size_t k = 0; k < dep.lhs.size();) {
-      seed.clear();
-      for (std::size_t j = 0; j < dep.lhs.size(); ++j)
-        if (j != k) seed.push_back(id_of[dep.lhs[j]]);
-      const bool ranked_below =
-          ranks.highest(internal::id_range{
-              seed.data(), seed.data() + seed.size()}) < ranks.rank[target];
-      std::sort(seed.begin(), seed.end());
-      const std::vector<attribute_id>* whole =
-          ranked_below ? nullptr : memo.find(seed);
-      if (whole == nullptr && !ranked_below && memo.keep_next(seed)) {
-        derives(s.m, s.f.closures(), seed, kNoTarget, f_ws, f_hooks, budget);
-        if (budget == 0) break;
-        whole = &memo.keep(seed, f_ws.members);
-      }
-      const bool extraneous =
-          !ranked_below &&
-          (whole != nullptr
-               ? std::binary_search(whole->begin(), whole->end(), target)
-               : derives(s.m, s.f.closures(), seed, target, f_ws, f_hooks,
-                         budget));
-      if (budget == 0) break;
-      if (!extraneous) {
-        ++k;
-        continue;
-      }
-      if (!kept()) {
-        dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
-        continue;
-      }
-      cover_step step;
-      step.what = cover_step::kind::extraneous;
-      step.before = dep;
-      step.name = dep.lhs[k];
-      step.derived = s.indices(whole != nullptr ? *whole : f_ws.members);
-      dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
-      step.after = dep;
-      out.steps.push_back(std::move(step));
-    }
-  }
-
-  // Redundant dependencies, under the list itself less what went before:
-  // a local model of the list, not F, so its index is its own, made again
-  // as the list shrinks.
-  interned_model g;
-  g.attribute_count = s.m.attribute_count;
-  closure_index g_index(s.m.attribute_count);
-  for (const indexed_dependency& dep : list) {
-    for (std::uint32_t i : dep.lhs) g.pool.push_back(id_of[i]);
-    g.bounds.push_back(g.pool.size());
-    g.pool.push_back(id_of[dep.rhs[0]]);
-    g.bounds.push_back(g.pool.size());
-    g_index.add(g, static_cast<dependency_id>(g.dependency_count() - 1));
-  }
-  std::vector<bool> alive(list.size(), true);
-  closure_workspace g_ws(g.attribute_count, g.dependency_count());
-  internal::until_name_hooks g_hooks;
-  g_hooks.alive = &alive;
-  // The index lists what went too, which the closures pass over; once half
-  // of what it lists has gone it is made again of what is left, so that a
-  // very redundant set costs what remains of it.
-  std::size_t indexed = list.size(), gone = 0;
-  // A dependency listed again later is redundant at once: when its turn
-  // comes, the later copy is still there and derives it. Split right sides
-  // and reduced left sides make many such copies.
-  std::vector<bool> copied_later(list.size(), false);
-  {
-    std::unordered_set<std::vector<std::uint32_t>, ids_hash> seen;
-    for (std::size_t d = list.size(); d-- > 0;) {
-      std::vector<std::uint32_t> key = list[d].lhs;
-      key.push_back(static_cast<std::uint32_t>(-1));
-      key.push_back(list[d].rhs[0]);
-      copied_later[d] = !seen.insert(std::move(key)).second;
-    }
-  }
-  for (dependency_id d = 0; d < list.size(); ++d) {
-    if (gone > indexed / 2 && gone >= s.limits.min_rebuild) {
-      g_index = closure_index(g.attribute_count);
-      indexed = 0;
-      for (dependency_id e = 0; e < list.size(); ++e)
-        if (alive[e]) {
-          g_index.add(g, e);
-          ++indexed;
-        }
-      gone = 0;
-    }
-    const indexed_dependency& dep = list[d];
-    seed.clear();
-    for (std::uint32_t i : dep.lhs) seed.push_back(id_of[i]);
-    const attribute_id target = id_of[dep.rhs[0]];
-    g_hooks.skipped = d;
-    // What shows it redundant: the names derived up to the target, or
-    // for a copy its own two sides.
-    const std::vector<attribute_id>* derived = &g_ws.members;
-    if (copied_later[d]) {
-      seed.push_back(target);
-      derived = &seed;
-    } else if (!s.f.on_some_rhs(target) ||
-               ranks.highest(
-                   internal::id_range{seed.data(), seed.data() + seed.size()}) <
-                   ranks.rank[target] ||
-               !derives(g, g_index, seed, target, g_ws, g_hooks, budget)) {
-      if (budget == 0) break;
-      continue;
-    }
-    alive[d] = false;
-    ++gone;
-    if (!kept()) continue;
-    cover_step step;
-    step.what = cover_step::kind::redundant;
-    step.before = dep;
-    step.derived = s.indices(*derived);
-    out.steps.push_back(std::move(step));
-  }
-
-  out.is_minimal = budget > 0;
-  for (dependency_id d = 0; d < list.size(); ++d)
-    if (alive[d]) out.minimal.push_back(std::move(list[d]));
-  std::sort(out.minimal.begin(), out.minimal.end(),
-            [](const indexed_dependency& a, const indexed_dependency& b) {
-              return a.lhs != b.lhs ? a.lhs < b.lhs : a.rhs < b.rhs;
-            });
-  // Copies are left only when the budget ran out before their turn.
-  out.minimal.erase(
-      std::unique(out.minimal.begin(), out.minimal.end(),
-                  [](const indexed_dependency& a, const indexed_dependency& b) {
-                    return a.lhs == b.lhs && a.rhs == b.rhs;
-                  }),
-      out.minimal.end());
-  for (const indexed_dependency& dep : out.minimal) {
-    if (out.canonical.empty() || out.canonical.back().lhs != dep.lhs)
-      out.canonical.push_back({dep.lhs, {}});
-    out.canonical.back().rhs.push_back(dep.rhs[0]);
-  }
-  return out;
+  return cover_making(*s_, kept_steps).make();
 }
 
 synthesis_evidence toolbox::synthesize() {
   const internal::analysis& s = *s_;
-  const std::vector<attribute_id>& id_of = s.id_of;
   synthesis_evidence out;
   const cover_evidence made_from = cover(0);
   out.cover_minimal = made_from.is_minimal;
@@ -378,52 +511,10 @@ synthesis_evidence toolbox::synthesize() {
     made.push_back(std::move(names));
   }
 
-  // Does a component hold a key of R? Every key holds R's names on no
-  // right side, and a closure holds only names ranked as high as its seed;
-  // the rest is one closure each, stopped once it holds R, within the
-  // budget.
   const std::vector<attribute_id> r = every_name(s);
-  std::vector<bool> in_r(s.m.attribute_count, false);
-  for (attribute_id a : r) in_r[a] = true;
-  std::vector<attribute_id> r_on_no_rhs;
-  std::uint32_t r_rank = 0;
-  const internal::derivation_ranks& ranks = s.f.ranks();
-  for (attribute_id a : r) {
-    if (!s.f.on_some_rhs(a)) r_on_no_rhs.push_back(a);
-    r_rank = std::max(r_rank, ranks.rank[a]);
-  }
-  std::uint64_t budget = s.limits.key_budget;
-  bool decided = true;
-  std::optional<std::size_t> holder;
-  closure_workspace ws(s.m.attribute_count, s.m.dependency_count());
-  std::vector<bool> held(s.m.attribute_count, false);
-  for (std::size_t c = 0; c < made.size() && !holder; ++c) {
-    std::vector<attribute_id> seed;
-    for (std::uint32_t i : made[c]) seed.push_back(id_of[i]);
-    for (attribute_id a : seed) held[a] = true;
-    const bool may_hold =
-        std::all_of(r_on_no_rhs.begin(), r_on_no_rhs.end(),
-                    [&](attribute_id a) { return held[a]; }) &&
-        ranks.highest(internal::whole(seed)) >= r_rank;
-    for (attribute_id a : seed) held[a] = false;
-    if (!may_hold) continue;
-    if (budget == 0) {
-      decided = false;
-      break;
-    }
-    internal::until_all_of_hooks hooks;
-    hooks.wanted = &in_r;
-    hooks.left = r.size();
-    hooks.budget = budget;
-    closure_run<interned_model, closure_index, internal::until_all_of_hooks>
-        run(s.m, s.f.closures(), ws, hooks);
-    run.add(seed);
-    budget -= std::min(budget, run.work());
-    if (hooks.left == 0)
-      holder = c;
-    else if (budget == 0)
-      decided = false;
-  }
+  const key_holder found = find_key_holder(s, r, made);
+  const std::optional<std::size_t>& holder = found.component;
+  const bool decided = found.decided;
   if (r.empty()) {
     // No components: there is no key to hold.
   } else if (holder) {
@@ -448,41 +539,7 @@ synthesis_evidence toolbox::synthesize() {
     made.push_back(*out.key_added);
   }
 
-  // Components inside others go: each is tested against those holding its
-  // rarest name.
-  std::vector<std::vector<std::size_t>> holders(s.attributes.size());
-  // An empty component (from a dependency with empty sides, which only the
-  // library allows) lies in any other.
-  std::vector<std::size_t> made_in_order(made.size());
-  for (std::size_t c = 0; c < made.size(); ++c) made_in_order[c] = c;
-  for (std::size_t c = 0; c < made.size(); ++c)
-    for (std::uint32_t i : made[c]) holders[i].push_back(c);
-  for (std::size_t c = 0; c < made.size(); ++c) {
-    const attribute_indices& names = made[c];
-    const std::vector<std::size_t>* rarest = nullptr;
-    for (std::uint32_t i : names)
-      if (rarest == nullptr || holders[i].size() < rarest->size())
-        rarest = &holders[i];
-    std::optional<std::size_t> within;
-    for (std::size_t j : rarest != nullptr ? *rarest : made_in_order) {
-      if (j == c || made[j].size() < names.size()) continue;
-      if (made[j].size() == names.size() && j > c) continue;
-      if (std::includes(made[j].begin(), made[j].end(), names.begin(),
-                        names.end())) {
-        within = j;
-        break;
-      }
-    }
-    if (!within) {
-      out.components.push_back(names);
-      continue;
-    }
-    synthesis_step step;
-    step.what = synthesis_step::kind::inside;
-    step.names = names;
-    step.within = made[*within];
-    out.steps.push_back(std::move(step));
-  }
+  drop_contained(made, s.attributes.size(), out);
 
   // What the report says of the design is what the explainer's own tests
   // say of it.
