@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks HACKING.md's layout against the tree.
+"""Checks HACKING.md's layout against the tree, and the core's layers.
 
   layout_test.py [--root DIR]
 
@@ -8,6 +8,10 @@ under them, files or stems (a stem stands for its .h and .cc). Every
 folder it names must exist; under include/, core/ and tool/ every file it
 names must exist and every file there must be named, so that the map of
 the house stays true as rooms are added or moved.
+
+The rooms of core/internal/ include only rooms on their own layer or below
+(LAYERS), never analysis.h, and of the public headers only the small
+shared ones (types.h, relation.h, tuning.h), never a face.
 """
 
 import argparse
@@ -18,6 +22,12 @@ import sys
 
 CHECKED = ("include/", "core/", "tool/")
 DESCRIPTION_COLUMN = 20  # a line indented this far continues a description
+# The layers of core/internal/, lowest first: names as ids, the graphs of
+# what follows, closures under F, the preservation test, and the join, the
+# forms and the designer's tools, which stand on all of them.
+LAYERS = [("ids",), ("graph",), ("closure",), ("preservation",),
+          ("join", "forms", "design")]
+SHARED_PUBLIC = ("types", "relation", "tuning")
 
 
 def layout_block(text):
@@ -54,6 +64,33 @@ def named_paths(lines):
     return folders, names
 
 
+def layer_problems(root):
+    level = {room: k for k, rooms in enumerate(LAYERS) for room in rooms}
+    problems = []
+    internal = os.path.join(root, "core", "internal")
+    for room in sorted(os.listdir(internal)):
+        folder = os.path.join(internal, room)
+        if not os.path.isdir(folder):
+            continue
+        if room not in level:
+            problems.append(f"core/internal/{room}/ has no layer in LAYERS")
+            continue
+        for name in sorted(os.listdir(folder)):
+            path = f"core/internal/{room}/{name}"
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read()
+            for other in re.findall(r'#include "core/internal/([a-z_]+)/', text):
+                if level.get(other, len(LAYERS)) > level[room]:
+                    problems.append(f"{path} includes the higher room {other}/")
+            if '#include "core/internal/analysis.h"' in text:
+                problems.append(f"{path} includes analysis.h")
+            for header in re.findall(r'#include "preservation/([a-z_]+)\.h"',
+                                     text):
+                if header not in SHARED_PUBLIC:
+                    problems.append(f"{path} includes the face {header}.h")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=os.path.join(
@@ -88,6 +125,7 @@ def main():
         folder = os.path.dirname(path) + "/"
         if folder not in folders:
             problems.append(f"HACKING.md's layout does not name {folder}")
+    problems += layer_problems(root)
     for problem in sorted(set(problems)):
         print(problem, file=sys.stderr)
     return 1 if problems else 0
