@@ -138,8 +138,12 @@ judged_design judge(const internal::analysis& s,
 // redundant dependencies, then sort and join what is left.
 class cover_making {
  public:
-  cover_making(const internal::analysis& s, std::size_t kept_steps)
-      : s_(s), kept_steps_(kept_steps), budget_(s.limits.cover_budget) {}
+  cover_making(const internal::analysis& s, std::size_t kept_steps,
+               const std::vector<std::size_t>& order)
+      : s_(s),
+        kept_steps_(kept_steps),
+        order_(order),
+        budget_(s.limits.cover_budget) {}
 
   cover_evidence make() {
     split();
@@ -155,7 +159,9 @@ class cover_making {
 
   void split() {
     // Split: X -> A for each A of Y outside X, in F's order.
-    for (dependency_id d = 0; d < s_.m.dependency_count(); ++d) {
+    assert(order_.empty() || order_.size() == s_.m.dependency_count());
+    for (std::size_t k = 0; k < s_.m.dependency_count(); ++k) {
+      const auto d = static_cast<dependency_id>(order_.empty() ? k : order_[k]);
       const attribute_indices lhs = s_.indices(s_.m.lhs(d));
       const attribute_indices rhs = s_.indices(s_.m.rhs(d));
       std::vector<indexed_dependency> parts;
@@ -232,6 +238,7 @@ class cover_making {
         step.before = dep;
         step.name = dep.lhs[k];
         step.derived = s_.indices(whole != nullptr ? *whole : f_ws.members);
+        step.derived_whole = whole != nullptr;
         dep.lhs.erase(dep.lhs.begin() + static_cast<std::ptrdiff_t>(k));
         step.after = dep;
         out_.steps.push_back(std::move(step));
@@ -291,12 +298,11 @@ class cover_making {
       for (std::uint32_t i : dep.lhs) seed_.push_back(s_.id_of[i]);
       const attribute_id target = s_.id_of[dep.rhs[0]];
       g_hooks.skipped = d;
-      // What shows it redundant: the names derived up to the target, or
-      // for a copy its own two sides.
-      const std::vector<attribute_id>* derived = &g_ws.members;
-      if (copied_later[d]) {
-        seed_.push_back(target);
-        derived = &seed_;
+      // What shows it redundant: the names derived up to the target; a
+      // copy is merged with the later one.
+      const bool copy = copied_later[d];
+      if (copy) {
+        // The later copy stays and derives it.
       } else if (!s_.f.on_some_rhs(target) ||
                  ranks.highest(internal::id_range{
                      seed_.data(), seed_.data() + seed_.size()}) <
@@ -309,9 +315,9 @@ class cover_making {
       ++gone;
       if (!kept()) continue;
       cover_step step;
-      step.what = cover_step::kind::redundant;
+      step.what = copy ? cover_step::kind::merged : cover_step::kind::redundant;
       step.before = dep;
-      step.derived = s_.indices(*derived);
+      if (!copy) step.derived = s_.indices(g_ws.members);
       out_.steps.push_back(std::move(step));
     }
   }
@@ -340,6 +346,7 @@ class cover_making {
 
   const internal::analysis& s_;
   std::size_t kept_steps_;
+  const std::vector<std::size_t>& order_;
   // Every closure spends from one budget; past it the rest of the list is
   // kept as it stands, equivalent to F but perhaps not minimal.
   std::uint64_t budget_;
@@ -489,14 +496,15 @@ closure_evidence toolbox::closure(const attribute_indices& x) {
   return out;
 }
 
-cover_evidence toolbox::cover(std::size_t kept_steps) {
-  return cover_making(*s_, kept_steps).make();
+cover_evidence toolbox::cover(std::size_t kept_steps,
+                              const std::vector<std::size_t>& order) {
+  return cover_making(*s_, kept_steps, order).make();
 }
 
-synthesis_evidence toolbox::synthesize() {
+synthesis_evidence toolbox::synthesize(const std::vector<std::size_t>& order) {
   const internal::analysis& s = *s_;
   synthesis_evidence out;
-  const cover_evidence made_from = cover(0);
+  const cover_evidence made_from = cover(0, order);
   out.cover_minimal = made_from.is_minimal;
   std::vector<attribute_indices> made;
   for (const indexed_dependency& d : made_from.canonical) {

@@ -50,6 +50,9 @@ struct cover_step {
     // `before` is redundant: `derived`, names that the other dependencies
     // left derive from its left side, holds its right side. It goes.
     redundant,
+    // `before` stands twice in the list, a split or a reduced left side
+    // having made a copy of it: one copy goes, and the other stays.
+    merged,
   };
   kind what = kind::split;
   std::size_t source = 0;                // split, trivial
@@ -58,12 +61,16 @@ struct cover_step {
   indexed_dependency after;              // extraneous
   std::uint32_t name = 0;                // extraneous
   attribute_indices derived;             // extraneous, redundant
+  // Whether `derived` is the whole closure; else the closure was stopped
+  // once it held the right side, and holds what it derived so far.
+  bool derived_whole = false;  // extraneous, redundant
 };
 
 // A minimal cover of F, equivalent to it: one name on each right side, no
 // extraneous name on a left side and no redundant dependency. Made in a
-// fixed order, so the same F gives the same cover: F's dependencies in F's
-// order, each right side's names ascending, are split; then each
+// fixed order, so the same F gives the same cover: F's dependencies in the
+// order asked (F's own unless told; a report passes the order of the
+// lines), each right side's names ascending, are split; then each
 // dependency's left-side names are tried in that order and ascending
 // (a name goes when the closure of the rest holds the right side); then
 // each dependency is tried in that order (it goes when the others derive
@@ -221,11 +228,16 @@ class toolbox {
   // the rest: a closure under F for each left-side name of each split
   // dependency, and one for each of them, each stopped once it holds the
   // name sought.
-  cover_evidence cover(std::size_t kept_steps = static_cast<std::size_t>(-1));
-  // A 3NF synthesis of R from the canonical cover. Whether a component
-  // holds a key of R is a closure each, within limits.key_budget units,
-  // which also bounds the key's shrinking.
-  synthesis_evidence synthesize();
+  // order lists F's indices in the order to take them; empty means F's
+  // own order.
+  // REQUIRES: order is empty or a permutation of F's indices.
+  cover_evidence cover(std::size_t kept_steps = static_cast<std::size_t>(-1),
+                       const std::vector<std::size_t>& order = {});
+  // A 3NF synthesis of R from the canonical cover, made in `order` as
+  // cover() makes it. Whether a component holds a key of R is a closure
+  // each, within limits.key_budget units, which also bounds the key's
+  // shrinking.
+  synthesis_evidence synthesize(const std::vector<std::size_t>& order = {});
   // The dependencies F implies on the c-th component; each component's
   // projection has its own limits.projection_budget.
   // REQUIRES: c < component_count().

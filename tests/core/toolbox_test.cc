@@ -103,6 +103,9 @@ std::string check_cover(analysis& why, const dependency_set& f,
     if (!includes(derived, names_of(why, d.rhs)) ||
         !includes(reference::closure(names_of(why, d.lhs), f), derived))
       return "a step's evidence";
+    if (step.derived_whole &&
+        derived != reference::closure(names_of(why, d.lhs), f))
+      return "a whole closure that is not the closure";
   }
   return "";
 }
@@ -191,6 +194,22 @@ TEST(Toolbox, ACoverIsEquivalentToFAndMinimal) {
       analysis why(c.d, c.f, limits);
       const cover_evidence cover = toolbox(why).cover();
       ASSERT_EQ(check_cover(why, c.f, cover), "") << "F = " << to_text(c.f);
+      // Taken in another order (a report takes the lines' order), the
+      // cover is as sound, and its splits come in that order.
+      std::vector<std::size_t> reversed(c.f.size());
+      for (std::size_t k = 0; k < reversed.size(); ++k)
+        reversed[k] = reversed.size() - 1 - k;
+      const cover_evidence backwards =
+          toolbox(why).cover(static_cast<std::size_t>(-1), reversed);
+      ASSERT_EQ(check_cover(why, c.f, backwards), "")
+          << "reversed, F = " << to_text(c.f);
+      std::size_t last_source = c.f.size();
+      for (const cover_step& step : backwards.steps)
+        if (step.what == cover_step::kind::split ||
+            step.what == cover_step::kind::trivial) {
+          ASSERT_LT(step.source, last_source) << "F = " << to_text(c.f);
+          last_source = step.source;
+        }
       // The shortcuts (kept closures, copies, a smaller index) change the
       // work, never the cover: it is the documented algorithm's.
       if (cover.is_minimal) {
@@ -396,20 +415,29 @@ TEST(Toolbox, CoversOfTextbookSets) {
     const char* f;  // dependencies, one per ';'
     const char* minimal;
     const char* canonical;
+    // The kinds of the steps that are not splits, in order: e (extraneous),
+    // r (redundant), m (merged), t (trivial).
+    const char* steps = "";
   };
   const test_case cases[] = {
       // Silberschatz's canonical-cover example, in our letters.
-      {"A->B,C; B->C; A->B; A,B->C", "{A}->{B}; {B}->{C}",
-       "{A}->{B}; {B}->{C}"},
+      // A split copies A->B, and A,B->C reduced to B->C copies B->C: both
+      // merge with their twins.
+      {"A->B,C; B->C; A->B; A,B->C", "{A}->{B}; {B}->{C}", "{A}->{B}; {B}->{C}",
+       "emrm"},
       // B is extraneous in A,B->C once A->B is known.
-      {"A,B->C; A->B", "{A}->{B}; {A}->{C}", "{A}->{B, C}"},
+      {"A,B->C; A->B", "{A}->{B}; {A}->{C}", "{A}->{B, C}", "e"},
       // Transitivity makes A->C redundant.
-      {"A->B; B->C; A->C", "{A}->{B}; {B}->{C}", "{A}->{B}; {B}->{C}"},
+      {"A->B; B->C; A->C", "{A}->{B}; {B}->{C}", "{A}->{B}; {B}->{C}", "r"},
       // A cycle with shortcuts keeps the cycle, in F's order.
       {"A->B; A->C; B->A; B->C; C->A", "{A}->{B}; {B}->{C}; {C}->{A}",
-       "{A}->{B}; {B}->{C}; {C}->{A}"},
+       "{A}->{B}; {B}->{C}; {C}->{A}", "rr"},
       // A trivial dependency goes; a repeated name on both sides is split off.
-      {"A->A; A,B->A,C", "{A, B}->{C}", "{A, B}->{C}"},
+      {"A->A; A,B->A,C", "{A, B}->{C}", "{A, B}->{C}", "t"},
+      // A split that repeats another dependency merges with it, and so does
+      // a left side reduced to another's: the copy is not "redundant".
+      {"A->B,C; A->B", "{A}->{B}; {A}->{C}", "{A}->{B, C}", "m"},
+      {"A,B->C; A->C", "{A}->{C}", "{A}->{C}", "em"},
       {"", "(none)", "(none)"},
   };
   for (const test_case& c : cases) {
@@ -431,6 +459,26 @@ TEST(Toolbox, CoversOfTextbookSets) {
     EXPECT_EQ(to_text(names_of(why, cover.minimal)), c.minimal) << c.f;
     EXPECT_EQ(to_text(names_of(why, cover.canonical)), c.canonical) << c.f;
     EXPECT_EQ(check_cover(why, f, cover), "") << c.f;
+    std::string kinds;
+    for (const cover_step& step : cover.steps) {
+      switch (step.what) {
+        case cover_step::kind::split:
+          break;
+        case cover_step::kind::trivial:
+          kinds += 't';
+          break;
+        case cover_step::kind::extraneous:
+          kinds += 'e';
+          break;
+        case cover_step::kind::redundant:
+          kinds += 'r';
+          break;
+        case cover_step::kind::merged:
+          kinds += 'm';
+          break;
+      }
+    }
+    EXPECT_EQ(kinds, c.steps) << c.f;
   }
 }
 

@@ -99,6 +99,17 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
        cover_judgement::side::answer,
        kind::redundant,
        8},
+      // Split, A->B,C repeats A->B: the first flaw is that copy, at the
+      // line of A->B.
+      {"a cover that repeats a dependency once split",
+       "A,B\nB,C\nC,D,E\nA,D\n\nA->B,C\nA->B\nB->C\nC,D->E\n",
+       {c::minimal_cover},
+       "",
+       "",
+       0,
+       cover_judgement::side::answer,
+       kind::merged,
+       7},
       {"a cover with an extraneous name",
        "A,B\nB,C\nC,D,E\nA,D\n\nA->B\nB->C\nA,B->C\nC,D->E\n",
        {c::minimal_cover},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 namespace pc {
@@ -137,7 +138,18 @@ cover_judgement judge_cover(analysis& under_f, const annotated_input& exercise,
           cover_judgement::unimplied{cover_judgement::side::exercise, line, *d};
 
   if (!minimal_asked) return out;
-  const cover_evidence made = toolbox(under_g).cover();
+  // The answer's dependencies in the order of its lines, as the
+  // explainer's cover takes them, so that the flaw is the first a student
+  // meets reading down the answer.
+  std::vector<std::size_t> in_line_order(answer.model.dependencies.size());
+  std::iota(in_line_order.begin(), in_line_order.end(), std::size_t{0});
+  std::stable_sort(in_line_order.begin(), in_line_order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return answer.dependency_lines[a] <
+                            answer.dependency_lines[b];
+                   });
+  const cover_evidence made =
+      toolbox(under_g).cover(static_cast<std::size_t>(-1), in_line_order);
   for (const cover_step& step : made.steps) {
     if (!is_flaw(step, under_g)) continue;
     out.flaw = step;

@@ -151,6 +151,13 @@ std::vector<std::string> cover_paragraphs(const cover_judgement& cover,
           {names_at(cover, flaw.before.lhs), names_at(cover, flaw.before.rhs),
            line, names_at(cover, flaw.derived)}));
       break;
+    case cover_step::kind::merged:
+      out.push_back(format_message(
+          tr("Not minimal: once right sides are split and left sides "
+             "reduced, %1$s -> %2$s (line %3$s of the answer) stands twice."),
+          {names_at(cover, flaw.before.lhs), names_at(cover, flaw.before.rhs),
+           line}));
+      break;
   }
   return out;
 }
@@ -690,11 +697,14 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
           json f = {{"kind", std::string(cover_step_name(flaw.what))},
                     {"line", cover.flaw_line}};
           if (flaw.what == cover_step::kind::extraneous ||
-              flaw.what == cover_step::kind::redundant) {
+              flaw.what == cover_step::kind::redundant ||
+              flaw.what == cover_step::kind::merged) {
             f["lhs"] = names_json(views, flaw.before.lhs);
             f["rhs"] = names_json(views, flaw.before.rhs);
-            f["derived"] = names_json(views, flaw.derived);
           }
+          if (flaw.what == cover_step::kind::extraneous ||
+              flaw.what == cover_step::kind::redundant)
+            f["derived"] = names_json(views, flaw.derived);
           if (flaw.what == cover_step::kind::extraneous)
             f["name"] = utf8_text(views[flaw.name]);
           verdict["flaw"] = std::move(f);

@@ -672,7 +672,7 @@ void report_cover(const report_source& source, report_sink& sink) {
   sink.entry(0, tr("How the minimal cover was made"), entry_state::holds);
   sink.paragraph(
       tr("Right sides split, then extraneous attributes removed, then "
-         "redundant dependencies, each in the order of the dependencies:"));
+         "redundant dependencies, each in the order of the input's lines:"));
   if (cover.step_count == 0)
     sink.paragraph(
         tr("Nothing changed: the dependencies read are a minimal "
@@ -701,17 +701,27 @@ void report_cover(const report_source& source, report_sink& sink) {
         break;
       case cover_step::kind::extraneous:
         sink.step(format_message(
-            tr("in %1$s, %2$s is extraneous: from %3$s, the dependencies "
-               "derive %4$s, which holds %5$s; it becomes %6$s"),
+            step.derived_whole
+                ? tr("in %1$s, %2$s is extraneous: from %3$s, the "
+                     "dependencies derive %4$s, which holds %5$s; it becomes "
+                     "%6$s")
+                : tr("in %1$s, %2$s is extraneous: from %3$s, the "
+                     "dependencies derive %4$s (the closure followed until "
+                     "it holds %5$s); it becomes %6$s"),
             {dependency(step.before), set({step.name}), set(step.after.lhs),
              set(step.derived), set(step.after.rhs), dependency(step.after)}));
         break;
       case cover_step::kind::redundant:
         sink.step(format_message(
             tr("%1$s is redundant: from %2$s, the dependencies left derive "
-               "%3$s, which holds %4$s; it goes"),
+               "%3$s (the closure followed until it holds %4$s); it goes"),
             {dependency(step.before), set(step.before.lhs), set(step.derived),
              set(step.before.rhs)}));
+        break;
+      case cover_step::kind::merged:
+        sink.step(format_message(
+            tr("%s now stands twice in the list: the two copies are one"),
+            {dependency(step.before)}));
         break;
     }
   }

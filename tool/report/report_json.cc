@@ -385,8 +385,16 @@ void write_cover(json_writer& w, const report_source& source,
         w.raw(",\"lhs\":").numbers(step.before.lhs);
         w.raw(",\"rhs\":").numbers(step.before.rhs);
         break;
+      case cover_step::kind::merged:
+        w.raw("\"lhs\":").numbers(step.before.lhs);
+        w.raw(",\"rhs\":").numbers(step.before.rhs);
+        break;
     }
-    w.raw(",\"step\":\"").raw(cover_step_name(step.what)).raw("\"}");
+    w.raw(",\"step\":\"").raw(cover_step_name(step.what)).raw("\"");
+    if (step.what == cover_step::kind::extraneous ||
+        step.what == cover_step::kind::redundant)
+      w.raw(",\"whole\":").raw(step.derived_whole ? "true" : "false");
+    w.raw("}");
   }
   w.raw("]}");
 }
@@ -506,9 +514,11 @@ std::string_view cover_step_name(cover_step::kind what) {
     case cover_step::kind::extraneous:
       return "extraneous";
     case cover_step::kind::redundant:
+      return "redundant";
+    case cover_step::kind::merged:
       break;
   }
-  return "redundant";
+  return "merged";
 }
 
 void write_json_report(std::ostream& out, const std::string& file,

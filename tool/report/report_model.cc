@@ -74,7 +74,8 @@ closure_entry closure_entry_of(const report_source& source,
 cover_evidence cover_entry_of(const report_source& source,
                               entry_detail detail) {
   return toolbox(source.analysed)
-      .cover(detail == entry_detail::evidence ? source.limits.steps : 0);
+      .cover(detail == entry_detail::evidence ? source.limits.steps : 0,
+             dependencies_by_line(source));
 }
 
 projection_evidence projection_entry_of(const report_source& source,
@@ -83,7 +84,7 @@ projection_evidence projection_entry_of(const report_source& source,
 }
 
 synthesis_evidence synthesis_entry_of(const report_source& source) {
-  return toolbox(source.analysed).synthesize();
+  return toolbox(source.analysed).synthesize(dependencies_by_line(source));
 }
 
 decomposition_evidence decomposition_entry_of(const report_source& source) {

@@ -169,8 +169,10 @@ component_entry component_entry_of(const report_source& source, std::size_t c);
 join_entry join_entry_of(const report_source& source);
 closure_entry closure_entry_of(const report_source& source,
                                const closure_question& q);
-// The minimal and canonical covers, with the first source.limits.steps
-// steps of their making with evidence, none with verdicts only.
+// The minimal and canonical covers, made taking the dependencies in the
+// order of their lines, with the first source.limits.steps steps of their
+// making with evidence, none with verdicts only; the synthesis is made
+// from that cover.
 cover_evidence cover_entry_of(const report_source& source, entry_detail detail);
 projection_evidence projection_entry_of(const report_source& source,
                                         std::size_t c);
