@@ -561,15 +561,17 @@ void component_body(const report_source& source, std::size_t c,
       case normal_form::third:
         sink.paragraph(format_message(
             tr("In 3NF, not in BCNF: %1$s -> %2$s holds in it and %1$s is "
-               "not a superkey, but %2$s lies in a key."),
-            {x, a}));
+               "not a superkey (its closure in the component is %3$s), but "
+               "%2$s lies in a key."),
+            {x, a, set(violation_closure_of(source, e))}));
         break;
       case normal_form::second:
         sink.paragraph(format_message(
             tr("In 2NF, not in 3NF: %1$s -> %2$s holds in it, %1$s is "
-               "not a superkey, and %2$s lies in no key; no attribute "
-               "outside every key depends on part of a key."),
-            {x, a}));
+               "not a superkey (its closure in the component is %3$s), and "
+               "%2$s lies in no key; no attribute outside every key depends "
+               "on part of a key."),
+            {x, a, set(violation_closure_of(source, e))}));
         break;
       case normal_form::first:
         sink.paragraph(format_message(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,16 @@ join_entry join_entry_of(const report_source& source) {
   return {design_check(why).join(
               source.with, drawable ? tableau::always : tableau::when_needed),
           why.joined_names()};
+}
+
+attribute_indices violation_closure_of(const report_source& source,
+                                       const component_entry& e) {
+  const attribute_indices closure =
+      toolbox(source.analysed).closure(e.design.violation_lhs).closure;
+  attribute_indices within;
+  std::set_intersection(closure.begin(), closure.end(), e.names.begin(),
+                        e.names.end(), std::back_inserter(within));
+  return within;
 }
 
 closure_entry closure_entry_of(const report_source& source,
