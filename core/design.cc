@@ -376,6 +376,34 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
   return lossy();
 }
 
+chase_trace design_check::chase(std::size_t max_steps) {
+  const internal::analysis& s = *s_;
+  const internal::interned_model& m = s.m;
+  internal::work_budget budget{s.limits.chase_budget(
+      m.pool.size() + m.components.items.size() + m.attribute_count)};
+  chase_trace out;
+  out.budget = budget.left;
+  internal::chase_trace_log log;
+  log.cap = max_steps;
+  const internal::chase_result chased = internal::run_chase(
+      m, s.f.closures(), m.components, false, &budget, &log);
+  if (!chased.finished) {
+    out.decided = false;
+    return out;
+  }
+  out.lossless = chased.lossless;
+  out.complete_row = chased.complete_row;
+  out.step_count = log.count;
+  for (const internal::chase_application& a : log.applications) {
+    chase_application step{a.dependency, a.first, a.second, {}};
+    for (const auto& [name, symbol] : a.equated)
+      step.equated.emplace_back(s.index_of[name], symbol);
+    std::sort(step.equated.begin(), step.equated.end());
+    out.steps.push_back(std::move(step));
+  }
+  return out;
+}
+
 component_design design_check::component(std::size_t c) {
   internal::analysis& s = *s_;
   assert(c < s.m.components.size());

@@ -40,6 +40,34 @@ struct chase_step {
 // attribute.
 using tableau_row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
+// The chase as a course runs it by hand, for display (design_check::chase):
+// each application that makes symbols equal, in the order the chase took
+// them: rows `first` < `second` agreed on the left side of the
+// `dependency`-th dependency of F, and their symbols on each name of
+// `equated` were made one, (name, kCommonSymbol or the first row that
+// holds the symbol now). The join's decision is join()'s; this replays the
+// whole chase, which stops when a row is complete.
+struct chase_application {
+  std::size_t dependency = 0;
+  std::size_t first = 0;
+  std::size_t second = 0;
+  tableau_row equated;
+};
+struct chase_trace {
+  // The first of the applications, as many as were asked for, and how many
+  // there were in all.
+  std::vector<chase_application> steps;
+  std::size_t step_count = 0;
+  // False when the chase ran past its budget of `budget` units (the join's
+  // chase budget): then nothing else is set.
+  bool decided = true;
+  std::uint64_t budget = 0;
+  // Whether a row ended complete (holding the common symbol on every name
+  // of R), and which.
+  bool lossless = false;
+  std::size_t complete_row = 0;
+};
+
 struct join_evidence {
   bool lossless = false;
   // False when the chase ran past its budget of `budget` units before it
@@ -118,6 +146,9 @@ class design_check {
   // component's weight among those of every component) units of work.
   // REQUIRES: c < the number of components.
   component_design component(std::size_t c);
+  // The chase replayed step by step, keeping the first max_steps
+  // applications; within the join's chase budget.
+  chase_trace chase(std::size_t max_steps);
 
  private:
   internal::analysis* s_;

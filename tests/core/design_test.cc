@@ -691,5 +691,86 @@ TEST(Design, OneRunBuildsTheIndexOfFOnce) {
   EXPECT_EQ(internal::model_index::builds_for_tests() - before, 1u);
 }
 
+// The chase step by step replays on a dense tableau: each step's rows
+// agree on its dependency's left side, each name it equates held two
+// symbols that become the one it names (a, or the first row holding
+// either), and at the end the complete row holds a on R, or no row does
+// and no dependency applies any more.
+TEST(Design, TheChaseStepByStepReplaysOnATableau) {
+  for (const auto& [name, limits] : testing::both_tunings()) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(1307);
+    std::size_t steps = 0, lossless = 0, lossy = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const core_case c = testing::random_core_case(rng);
+      if (c.d.empty()) continue;
+      analysis why(c.d, c.f, limits);
+      const chase_trace chase =
+          design_check(why).chase(static_cast<std::size_t>(-1));
+      if (!chase.decided) continue;
+      const std::string at = "D = " + to_text(c.d) + ", F = " + to_text(c.f);
+      ASSERT_EQ(chase.steps.size(), chase.step_count) << at;
+      const std::size_t n = why.attributes().size();
+      const std::size_t rows = why.component_count();
+      const std::uint32_t a = kCommonSymbol;
+      // cell[r][k]: a, or the row whose own symbol it is.
+      std::vector<std::vector<std::uint32_t>> cell(rows);
+      for (std::size_t r = 0; r < rows; ++r) {
+        cell[r].assign(n, static_cast<std::uint32_t>(r));
+        for (std::uint32_t k : why.component_names(r)) cell[r][k] = a;
+      }
+      auto agree = [&](std::size_t r1, std::size_t r2,
+                       const attribute_indices& x) {
+        return std::all_of(x.begin(), x.end(), [&](std::uint32_t k) {
+          return cell[r1][k] == cell[r2][k];
+        });
+      };
+      for (const chase_application& step : chase.steps) {
+        ASSERT_LT(step.first, step.second) << at;
+        ASSERT_TRUE(agree(step.first, step.second, why.lhs(step.dependency)))
+            << at;
+        for (const auto& [k, made] : step.equated) {
+          const std::uint32_t s1 = cell[step.first][k];
+          const std::uint32_t s2 = cell[step.second][k];
+          ASSERT_NE(s1, s2) << at;
+          std::uint32_t expected = a;
+          if (s1 != a && s2 != a)
+            for (std::size_t r = rows; r-- > 0;)
+              if (cell[r][k] == s1 || cell[r][k] == s2)
+                expected = static_cast<std::uint32_t>(r);
+          ASSERT_EQ(made, expected) << at;
+          for (std::size_t r = 0; r < rows; ++r)
+            if (cell[r][k] == s1 || cell[r][k] == s2) cell[r][k] = made;
+        }
+        ++steps;
+      }
+      const attribute_indices& r_names = why.joined_names();
+      auto complete = [&](std::size_t r) {
+        return std::all_of(r_names.begin(), r_names.end(),
+                           [&](std::uint32_t k) { return cell[r][k] == a; });
+      };
+      if (chase.lossless) {
+        ASSERT_TRUE(complete(chase.complete_row)) << at;
+        ++lossless;
+      } else {
+        for (std::size_t r = 0; r < rows; ++r) ASSERT_FALSE(complete(r)) << at;
+        for (std::size_t d = 0; d < c.f.size(); ++d)
+          for (std::size_t r1 = 0; r1 < rows; ++r1)
+            for (std::size_t r2 = r1 + 1; r2 < rows; ++r2)
+              if (agree(r1, r2, why.lhs(d))) {
+                ASSERT_TRUE(agree(r1, r2, why.rhs(d))) << at;
+              }
+        ++lossy;
+      }
+      if (!r_names.empty()) {
+        ASSERT_EQ(chase.lossless, reference::is_lossless(c.d, c.f)) << at;
+      }
+    }
+    EXPECT_GT(steps, 400u);
+    EXPECT_GT(lossless, 100u);
+    EXPECT_GT(lossy, 100u);
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -460,10 +460,58 @@ void join_body(const report_source& source, const join_entry& entry,
   sink.paragraph(text);
 }
 
+// The chase step by step, as a course runs it by hand (with --trace).
+void chase_steps(const report_source& source, const join_entry& entry,
+                 report_sink& sink) {
+  if (!entry.chase) return;
+  analysis& why = source.analysed;
+  const set_writer set(why, source.limits);
+  const chase_trace& chase = *entry.chase;
+  sink.entry(0, tr("The chase, step by step"), entry_state::holds);
+  if (!chase.decided) {
+    sink.paragraph(format_message(
+        tr("Not shown: the chase ran past its budget of %s steps."),
+        {count_text(chase.budget)}));
+    return;
+  }
+  sink.paragraph(
+      tr("Each step: two rows agree on the left side of a dependency, so "
+         "their symbols on its right side are made one (a, where either "
+         "row holds a)."));
+  if (chase.step_count == 0)
+    sink.paragraph(
+        tr("No dependency applies: the tableau stays as it starts."));
+  for (const chase_application& step : chase.steps) {
+    std::string made;
+    for (const auto& [name, symbol] : step.equated)
+      made += (made.empty() ? "" : ", ") + set({name}) + " = " +
+              (symbol == kCommonSymbol ? std::string("a")
+                                       : "b" + count_text(symbol + 1));
+    sink.step(format_message(
+        tr("rows %1$s and %2$s agree on %3$s, so by %4$s (line %5$s): %6$s"),
+        {count_text(step.first + 1), count_text(step.second + 1),
+         set(why.lhs(step.dependency)),
+         set.dependency(why.lhs(step.dependency), why.rhs(step.dependency)),
+         count_text(source.input.dependency_lines[step.dependency] + 1),
+         made}));
+  }
+  if (chase.steps.size() < chase.step_count)
+    sink.step(
+        more_steps(chase.step_count - chase.steps.size(), steps_of::design));
+  sink.paragraph(
+      chase.lossless
+          ? format_message(tr("At the end, %s holds a on every attribute of "
+                              "the components: the join is lossless."),
+                           {row_text(source, chase.complete_row)})
+          : std::string(tr("No dependency applies any more and no row holds "
+                           "a on every attribute: the join is lossy.")));
+}
+
 void report_join(const report_source& source, const join_entry& entry,
                  report_sink& sink) {
   sink.section(report_part::join, tr("Join"));
   join_body(source, entry, sink);
+  chase_steps(source, entry, sink);
 }
 
 // The textbook search for a component's keys, as paragraphs and steps.
@@ -1013,7 +1061,9 @@ void report_lost_entry(const report_source& source, std::size_t i,
 }
 
 void report_join_entry(const report_source& source, report_sink& sink) {
-  join_body(source, join_entry_of(source), sink);
+  const join_entry entry = join_entry_of(source);
+  join_body(source, entry, sink);
+  chase_steps(source, entry, sink);
 }
 
 void report_component_entry(const report_source& source, std::size_t c,

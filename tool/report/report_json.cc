@@ -226,9 +226,47 @@ void write_component(json_writer& w, const component_entry& e,
 // The join: the complete row and, with proofs, the chase steps when
 // lossless; the final tableau, sparse, and the repair when lossy.
 void write_join(json_writer& w, const report_source& source,
-                const join_evidence& join, json_detail detail) {
+                const join_entry& entry, json_detail detail) {
+  const join_evidence& join = entry.evidence;
   const bool evidence = detail == json_detail::full;
-  w.raw("{\"complete_row\":");
+  w.raw("{");
+  if (source.asked.trace) {
+    // With --trace: the chase step by step (null with --brief, when there
+    // is nothing to join or when it ran past its budget).
+    w.raw("\"chase\":");
+    if (!entry.chase || !entry.chase->decided || !evidence) {
+      w.raw("null,");
+    } else {
+      const chase_trace& chase = *entry.chase;
+      w.raw("{\"complete_row\":");
+      if (chase.lossless)
+        w.number(chase.complete_row);
+      else
+        w.raw("null");
+      w.raw(",\"steps\":[");
+      for (std::size_t k = 0; k < chase.steps.size(); ++k) {
+        const chase_application& step = chase.steps[k];
+        w.raw(k > 0 ? ",{\"dependency\":" : "{\"dependency\":")
+            .number(step.dependency)
+            .raw(",\"equated\":[");
+        for (std::size_t e = 0; e < step.equated.size(); ++e) {
+          w.raw(e > 0 ? ",[" : "[").number(step.equated[e].first).raw(",");
+          if (step.equated[e].second == kCommonSymbol)
+            w.raw("null");
+          else
+            w.number(step.equated[e].second);
+          w.raw("]");
+        }
+        w.raw("],\"first\":")
+            .number(step.first)
+            .raw(",\"second\":")
+            .number(step.second)
+            .raw("}");
+      }
+      w.raw("]},");
+    }
+  }
+  w.raw("\"complete_row\":");
   if (join.lossless)
     w.number(join.complete_row);
   else
@@ -563,7 +601,7 @@ void write_json_report(std::ostream& out, const std::string& file,
   const join_entry entry = join_entry_of(source);
   const join_evidence& join = entry.evidence;
   w.raw(",\"join\":");
-  write_join(w, source, join, detail);
+  write_join(w, source, entry, detail);
   w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
   // Null when undecided, and when there are no components: then there is
   // nothing to join, as the text says.

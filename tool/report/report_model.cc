@@ -60,9 +60,13 @@ join_entry join_entry_of(const report_source& source) {
   analysis& why = source.analysed;
   const bool drawable = why.attributes().size() <= kMaxTableAttributes &&
                         why.component_count() <= kMaxTableRows;
-  return {design_check(why).join(
-              source.with, drawable ? tableau::always : tableau::when_needed),
-          why.joined_names()};
+  join_entry e{
+      design_check(why).join(source.with,
+                             drawable ? tableau::always : tableau::when_needed),
+      why.joined_names()};
+  if (source.asked.trace && why.component_count() > 0)
+    e.chase = design_check(why).chase(source.limits.steps);
+  return e;
 }
 
 attribute_indices violation_closure_of(const report_source& source,

@@ -143,6 +143,9 @@ struct component_entry {
 struct join_entry {
   join_evidence evidence;
   const attribute_indices& r;  // R, the union of the components
+  // With the trace asked for: the chase step by step, its first
+  // limits.steps applications.
+  std::optional<chase_trace> chase = std::nullopt;
 };
 
 // The closure asked for by q: unset evidence when q names an unknown name.

@@ -26,8 +26,10 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 class chaser {
  public:
   chaser(const interned_model& m, const closure_index& index,
-         const id_lists& components, bool with_proof, work_budget* budget)
-      : m_(m),
+         const id_lists& components, bool with_proof, work_budget* budget,
+         chase_trace_log* log)
+      : log_(log),
+        m_(m),
         components_(components),
         rows_(static_cast<std::uint32_t>(components.size())),
         with_proof_(with_proof),
@@ -57,7 +59,7 @@ class chaser {
         std::uint32_t& c = common_of_[a];
         if (c == kNone) {
           c = static_cast<std::uint32_t>(classes_.size());
-          classes_.push_back({a, true, {}});
+          classes_.push_back({a, true, {}, r});
         }
         classes_[c].rows.push_back(r);
         cells_[cell_key(r, a)] = c;
@@ -94,6 +96,7 @@ class chaser {
     attribute_id column;
     bool common;
     std::vector<std::uint32_t> rows;
+    std::uint32_t first_row;  // the least row that holds it
   };
   // An edge of a name's proof forest: the node's parent and the step that
   // made them agree (kNone: the row holds the name from the start). Node
@@ -188,16 +191,23 @@ class chaser {
   void apply(dependency_id d, std::uint32_t first, std::uint32_t second) {
     const auto step = static_cast<std::uint32_t>(steps_.size());
     if (with_proof_) steps_.push_back({d, first, second});
+    if (log_ != nullptr) equated_.clear();
     for (attribute_id a : m_.rhs(d)) {
       merge(first, second, a, step);
-      if (halted()) return;
+      if (halted()) break;
+    }
+    if (log_ != nullptr && !equated_.empty()) {
+      if (log_->applications.size() < log_->cap)
+        log_->applications.push_back(
+            {d, std::min(first, second), std::max(first, second), equated_});
+      ++log_->count;
     }
   }
 
   // A cell that held the row's own symbol gets a class of its own.
   std::uint32_t materialize(std::uint32_t row, attribute_id a) {
     const auto c = static_cast<std::uint32_t>(classes_.size());
-    classes_.push_back({a, false, {row}});
+    classes_.push_back({a, false, {row}, row});
     cells_[cell_key(row, a)] = c;
     push(row, a);
     return c;
@@ -215,6 +225,10 @@ class chaser {
     spend(classes_[small].rows.size() + 1);
     symbol_class& to = classes_[big];
     symbol_class& from = classes_[small];
+    to.first_row = std::min(to.first_row, from.first_row);
+    if (log_ != nullptr)
+      equated_.emplace_back(
+          a, to.common || from.common ? kCommonSymbol : to.first_row);
     if (to.common != from.common) {
       for (std::uint32_t r : to.common ? from.rows : to.rows) gain(r);
       to.common = true;
@@ -334,6 +348,8 @@ class chaser {
     return rows;
   }
 
+  chase_trace_log* const log_;
+  std::vector<std::pair<attribute_id, std::uint32_t>> equated_;
   const interned_model& m_;
   const id_lists& components_;
   const std::uint32_t rows_;
@@ -367,8 +383,8 @@ class chaser {
 
 chase_result run_chase(const interned_model& m, const closure_index& index,
                        const id_lists& components, bool with_proof,
-                       work_budget* budget) {
-  return chaser(m, index, components, with_proof, budget).run();
+                       work_budget* budget, chase_trace_log* log) {
+  return chaser(m, index, components, with_proof, budget, log).run();
 }
 
 }  // namespace pc::internal

@@ -24,6 +24,25 @@ struct chase_step {
   std::vector<attribute_id> follows;
 };
 
+// One application of the chase, for display: rows first and second agreed
+// on the dependency's left side, and their symbols on each name of
+// `equated` were made one: (name, the symbol both hold now: kCommonSymbol,
+// or the first row that holds it).
+struct chase_application {
+  dependency_id dependency = 0;
+  component_id first = 0;
+  component_id second = 0;
+  std::vector<std::pair<attribute_id, std::uint32_t>> equated;
+};
+
+// What a traced chase keeps: the first `cap` applications that made a
+// symbol equal, and how many there were in all.
+struct chase_trace_log {
+  std::size_t cap = 0;
+  std::vector<chase_application> applications;
+  std::size_t count = 0;
+};
+
 struct chase_result {
   // False when the budget ran out before the chase ended; nothing else is
   // set then.
@@ -60,9 +79,12 @@ struct chase_result {
 // With a budget, each dependency looked up and each cell relabelled spends
 // from it, and the chase stops unfinished when it runs out.
 // REQUIRES: index holds every dependency of m; components' ids are m's.
+// With a log, each application that makes a symbol equal is counted there,
+// and the first log->cap of them kept.
 chase_result run_chase(const interned_model& m, const closure_index& index,
                        const id_lists& components, bool with_proof,
-                       work_budget* budget = nullptr);
+                       work_budget* budget = nullptr,
+                       chase_trace_log* log = nullptr);
 
 }  // namespace pc::internal
 
