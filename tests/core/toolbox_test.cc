@@ -397,6 +397,25 @@ TEST(Toolbox, ABcnfDecompositionIsLosslessAndSaysWhatItLoses) {
         ++k;
       }
       ASSERT_EQ(e.lost, lost) << at;
+      // Each split is what it says: X, no superkey of the schema, goes with
+      // (X+ ∩ schema) into the first part, and X with the rest into the
+      // second; its dependency X -> A has A in the first part outside X.
+      for (const bcnf_split& split : e.splits) {
+        const relation schema = names_of(why, split.schema);
+        const relation x = names_of(why, split.lhs);
+        relation first;
+        for (const attribute_name& n : reference::closure(x, c.f))
+          if (schema.count(n) > 0) first.insert(n);
+        relation second = x;
+        for (const attribute_name& n : schema)
+          if (first.count(n) == 0) second.insert(n);
+        ASSERT_TRUE(includes(schema, x) && first != schema && first != x) << at;
+        ASSERT_EQ(names_of(why, split.first), first) << at;
+        ASSERT_EQ(names_of(why, split.second), second) << at;
+        ASSERT_TRUE(first.count(std::string(why.attributes()[split.rhs])) > 0 &&
+                    x.count(std::string(why.attributes()[split.rhs])) == 0)
+            << at;
+      }
       splits += e.splits.size();
       losing += !lost.empty();
     }
