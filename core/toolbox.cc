@@ -189,6 +189,10 @@ class cover_making {
 
   void drop_extraneous() {
     const internal::derivation_ranks& ranks = s_.f.ranks();
+    // Locals for the hot loop: the compiler keeps them in registers.
+    std::uint64_t budget = budget_;
+    std::vector<attribute_id>& seed = seed_;
+    const std::vector<attribute_id>& id_of = s_.id_of;
     // Extraneous left-side names. Every set this phase makes is equivalent
     // to F, so closures under F decide it. Closures of a set hold only names
     // ranked at most as high as it (the derivation ranks), and a name on no
@@ -198,33 +202,32 @@ class cover_making {
     closure_memo memo(s_.limits.memo_ids_per_input * s_.m.pool.size() +
                       s_.limits.memory_floor);
     for (indexed_dependency& dep : list_) {
-      if (budget_ == 0) break;
-      const attribute_id target = s_.id_of[dep.rhs[0]];
+      if (budget == 0) break;
+      const attribute_id target = id_of[dep.rhs[0]];
       if (!s_.f.on_some_rhs(target)) continue;
       for (std::size_t k = 0; k < dep.lhs.size();) {
-        seed_.clear();
+        seed.clear();
         for (std::size_t j = 0; j < dep.lhs.size(); ++j)
-          if (j != k) seed_.push_back(s_.id_of[dep.lhs[j]]);
+          if (j != k) seed.push_back(id_of[dep.lhs[j]]);
         const bool ranked_below =
-            ranks.highest(
-                internal::id_range{seed_.data(), seed_.data() + seed_.size()}) <
-            ranks.rank[target];
-        std::sort(seed_.begin(), seed_.end());
+            ranks.highest(internal::id_range{
+                seed.data(), seed.data() + seed.size()}) < ranks.rank[target];
+        std::sort(seed.begin(), seed.end());
         const std::vector<attribute_id>* whole =
-            ranked_below ? nullptr : memo.find(seed_);
-        if (whole == nullptr && !ranked_below && memo.keep_next(seed_)) {
-          derives(s_.m, s_.f.closures(), seed_, kNoTarget, f_ws, f_hooks,
-                  budget_);
-          if (budget_ == 0) break;
-          whole = &memo.keep(seed_, f_ws.members);
+            ranked_below ? nullptr : memo.find(seed);
+        if (whole == nullptr && !ranked_below && memo.keep_next(seed)) {
+          derives(s_.m, s_.f.closures(), seed, kNoTarget, f_ws, f_hooks,
+                  budget);
+          if (budget == 0) break;
+          whole = &memo.keep(seed, f_ws.members);
         }
         const bool extraneous =
             !ranked_below &&
             (whole != nullptr
                  ? std::binary_search(whole->begin(), whole->end(), target)
-                 : derives(s_.m, s_.f.closures(), seed_, target, f_ws, f_hooks,
-                           budget_));
-        if (budget_ == 0) break;
+                 : derives(s_.m, s_.f.closures(), seed, target, f_ws, f_hooks,
+                           budget));
+        if (budget == 0) break;
         if (!extraneous) {
           ++k;
           continue;
@@ -244,10 +247,15 @@ class cover_making {
         out_.steps.push_back(std::move(step));
       }
     }
+    budget_ = budget;
   }
 
   void drop_redundant() {
     const internal::derivation_ranks& ranks = s_.f.ranks();
+    // Locals for the hot loop: the compiler keeps them in registers.
+    std::uint64_t budget = budget_;
+    std::vector<attribute_id>& seed = seed_;
+    const std::vector<attribute_id>& id_of = s_.id_of;
     // Redundant dependencies, under the list_ itself less what went before:
     // a local model of the list_, not F, so its index is its own, made again
     // as the list_ shrinks.
@@ -255,9 +263,9 @@ class cover_making {
     g.attribute_count = s_.m.attribute_count;
     closure_index g_index(s_.m.attribute_count);
     for (const indexed_dependency& dep : list_) {
-      for (std::uint32_t i : dep.lhs) g.pool.push_back(s_.id_of[i]);
+      for (std::uint32_t i : dep.lhs) g.pool.push_back(id_of[i]);
       g.bounds.push_back(g.pool.size());
-      g.pool.push_back(s_.id_of[dep.rhs[0]]);
+      g.pool.push_back(id_of[dep.rhs[0]]);
       g.bounds.push_back(g.pool.size());
       g_index.add(g, static_cast<dependency_id>(g.dependency_count() - 1));
     }
@@ -294,9 +302,9 @@ class cover_making {
         gone = 0;
       }
       const indexed_dependency& dep = list_[d];
-      seed_.clear();
-      for (std::uint32_t i : dep.lhs) seed_.push_back(s_.id_of[i]);
-      const attribute_id target = s_.id_of[dep.rhs[0]];
+      seed.clear();
+      for (std::uint32_t i : dep.lhs) seed.push_back(id_of[i]);
+      const attribute_id target = id_of[dep.rhs[0]];
       g_hooks.skipped = d;
       // What shows it redundant: the names derived up to the target; a
       // copy is merged with the later one.
@@ -304,11 +312,11 @@ class cover_making {
       if (copy) {
         // The later copy stays and derives it.
       } else if (!s_.f.on_some_rhs(target) ||
-                 ranks.highest(internal::id_range{
-                     seed_.data(), seed_.data() + seed_.size()}) <
+                 ranks.highest(internal::id_range{seed.data(),
+                                                  seed.data() + seed.size()}) <
                      ranks.rank[target] ||
-                 !derives(g, g_index, seed_, target, g_ws, g_hooks, budget_)) {
-        if (budget_ == 0) break;
+                 !derives(g, g_index, seed, target, g_ws, g_hooks, budget)) {
+        if (budget == 0) break;
         continue;
       }
       alive_[d] = false;
@@ -320,6 +328,7 @@ class cover_making {
       if (!copy) step.derived = s_.indices(g_ws.members);
       out_.steps.push_back(std::move(step));
     }
+    budget_ = budget;
   }
 
   void finish() {
