@@ -452,6 +452,7 @@ component_design design_check::component(std::size_t c) {
         break;
     }
     out.violation_lhs = s.indices(found.violation_lhs);
+    out.violation_closure = s.indices(found.violation_closure);
     if (*out.form != normal_form::bcnf)
       out.violation_rhs = s.index_of[found.violation_rhs];
   }

@@ -125,6 +125,9 @@ struct component_design {
   // proper part of the key partial_key, so A depends on part of a key.
   attribute_indices violation_lhs;
   std::uint32_t violation_rhs = 0;
+  // Below BCNF (and not first): the closure of violation_lhs within the
+  // component, which misses a name of it.
+  attribute_indices violation_closure;
   attribute_indices partial_key;
 };
 

@@ -202,6 +202,13 @@ void check_component(analysis& why, const core_case& c, std::size_t i,
   ASSERT_TRUE(includes(r, x));
   ASSERT_TRUE(r.count(a) == 1 && x.count(a) == 0 && x_plus.count(a) == 1);
   ASSERT_FALSE(includes(x_plus, r)) << "the left side is a superkey";
+  if (form != 3) {
+    relation within;
+    for (const attribute_name& n : x_plus)
+      if (r.count(n) > 0) within.insert(n);
+    ASSERT_EQ(names_of(why, found.violation_closure), within)
+        << "the left side's closure within " << to_text(r);
+  }
   const bool prime =
       std::any_of(keys.begin(), keys.end(),
                   [&](const relation& k) { return k.count(a) == 1; });

@@ -611,7 +611,7 @@ void component_body(const report_source& source, std::size_t c,
             tr("In 3NF, not in BCNF: %1$s -> %2$s holds in it and %1$s is "
                "not a superkey (its closure in the component is %3$s), but "
                "%2$s lies in a key."),
-            {x, a, set(violation_closure_of(source, e))}));
+            {x, a, set(found.violation_closure)}));
         break;
       case normal_form::second:
         sink.paragraph(format_message(
@@ -619,7 +619,7 @@ void component_body(const report_source& source, std::size_t c,
                "not a superkey (its closure in the component is %3$s), and "
                "%2$s lies in no key; no attribute outside every key depends "
                "on part of a key."),
-            {x, a, set(violation_closure_of(source, e))}));
+            {x, a, set(found.violation_closure)}));
         break;
       case normal_form::first:
         sink.paragraph(format_message(

@@ -69,16 +69,6 @@ join_entry join_entry_of(const report_source& source) {
   return e;
 }
 
-attribute_indices violation_closure_of(const report_source& source,
-                                       const component_entry& e) {
-  const attribute_indices closure =
-      toolbox(source.analysed).closure(e.design.violation_lhs).closure;
-  attribute_indices within;
-  std::set_intersection(closure.begin(), closure.end(), e.names.begin(),
-                        e.names.end(), std::back_inserter(within));
-  return within;
-}
-
 closure_entry closure_entry_of(const report_source& source,
                                const closure_question& q) {
   closure_entry e{q, std::nullopt};

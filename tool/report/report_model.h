@@ -169,13 +169,6 @@ const char* normal_form_name(normal_form form);
 dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      entry_detail detail);
 component_entry component_entry_of(const report_source& source, std::size_t c);
-// For a component below BCNF: the closure of its violation's left side
-// within it, which shows that the left side is no superkey; the person's
-// report prints it beside the violation (one closure under F each, for the
-// entries it shows).
-// REQUIRES: e.design.form is set and below BCNF.
-attribute_indices violation_closure_of(const report_source& source,
-                                       const component_entry& e);
 join_entry join_entry_of(const report_source& source);
 closure_entry closure_entry_of(const report_source& source,
                                const closure_question& q);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <tuple>
 
 #include "core/internal/closure/closure_index.h"
 #include "core/internal/graph/reachability.h"
@@ -186,7 +187,8 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
 
   // The violations: a left side that is not a superkey and derives a name
   // outside itself.
-  std::optional<std::pair<mask, std::size_t>> not_bcnf, not_third;
+  // (X, the name of X+ that makes it a violation, X+ ∩ R).
+  std::optional<std::tuple<mask, std::size_t, mask>> not_bcnf, not_third;
   auto lowest = [](mask s) {
     std::size_t i = 0;
     while (!(s & bit(i))) ++i;
@@ -202,10 +204,10 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
     const mask gained = *reach & ~s;
     if (gained == 0) return visited::other;
     if (gained & ~prime) {
-      not_third.emplace(s, lowest(gained & ~prime));
+      not_third.emplace(s, lowest(gained & ~prime), *reach);
       return visited::stop;
     }
-    if (!not_bcnf) not_bcnf.emplace(s, lowest(gained));
+    if (!not_bcnf) not_bcnf.emplace(s, lowest(gained), *reach);
     return visited::other;
   });
   if (!in_budget || (!searched && !not_third)) return out;
@@ -214,8 +216,9 @@ component_forms search(id_range r, mask full, mask in_lhs, mask on_rhs,
              : not_bcnf ? form_found::third
                         : form_found::bcnf;
   if (evidence) {
-    out.violation_lhs = ids_of(evidence->first);
-    out.violation_rhs = r.begin()[evidence->second];
+    out.violation_lhs = ids_of(std::get<0>(*evidence));
+    out.violation_rhs = r.begin()[std::get<1>(*evidence)];
+    out.violation_closure = ids_of(std::get<2>(*evidence));
   }
   return out;
 }

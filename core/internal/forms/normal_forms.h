@@ -30,6 +30,8 @@ struct component_forms {
   // names such a dependency can have.
   std::vector<attribute_id> violation_lhs;
   attribute_id violation_rhs = 0;
+  // X's closure within the component, cl(X), which shows X no superkey.
+  std::vector<attribute_id> violation_closure;
 };
 
 // Finds the keys and the normal form of components of one model. Let
