@@ -44,15 +44,6 @@ struct closure_workspace {
   bool contains(attribute_id a) const { return derived.contains(a); }
 };
 
-// closure_run's two innermost steps are inlined into every caller's loop,
-// where the compiler would otherwise call them: a tenth of the minimal
-// cover's instructions on a chain of 5,000 links.
-#if defined(__GNUC__) || defined(__clang__)
-#define PC_CLOSURE_INLINE __attribute__((always_inline)) inline
-#else
-#define PC_CLOSURE_INLINE inline
-#endif
-
 // What a closure_run lets its caller decide. Each hook of this default
 // leaves the closure plain; a caller's hooks hide the ones they replace.
 struct closure_hooks {
@@ -120,12 +111,12 @@ class closure_run {
   std::uint64_t work() const { return work_; }
 
  private:
-  PC_CLOSURE_INLINE void derive(attribute_id a) {
+  void derive(attribute_id a) {
     if (!ws_.derived.insert(a)) return;
     ws_.members.push_back(a);
     hooks_.joined(a);
   }
-  PC_CLOSURE_INLINE void fire(dependency_id d) {
+  void fire(dependency_id d) {
     work_ += m_.rhs(d).size();
     if (!hooks_.fires(d)) return;
     for (attribute_id a : m_.rhs(d)) derive(a);
