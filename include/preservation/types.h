@@ -12,7 +12,7 @@
 
 namespace pc {
 
-// A set of names as ascending indices into explainer::attributes().
+// A set of names as ascending indices into analysis::attributes().
 using attribute_indices = std::vector<std::uint32_t>;
 
 // A dependency lhs -> rhs as indices, each side ascending.
