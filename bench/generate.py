@@ -98,6 +98,23 @@ length of the chain, cycle or hub:
                  cells.
   lonely_cycles  one component of SIZE names (at most 63), each on a
                  10-cycle of its own: nothing holds inside it, BCNF.
+
+Families against the explainer's evidence, each at the checker's pace
+only if the explainer shares work across dependencies; SIZE is the length
+of the chain:
+
+  lost_held      'lost_chain' with Q held by a component {Q, W} into which
+                 only W->Q leads: every lost dependency's search reaches
+                 the rest of the chain and Q's component.
+  lost_pairs     the same with two-name links {Ai, Bi, Ai+1, Bi+1},
+                 Ai,Bi->Ai+1,Bi+1, and Ai,Bi->Q lost.
+  branch_proofs  a chain Ai->Ai+1 with side names Si<->Ai on components
+                 {Ai, Si}, and one wide component of every Si holding the
+                 tests Si->Sj (i < j): preserving, each proof walks the
+                 chain back through the side branches.
+  wide_lhs       SIZE copies of two wide components of 32 names, and SIZE
+                 dependencies whose left side is a whole wide component
+                 and whose right side only a last component holds.
 """
 
 import argparse
@@ -471,6 +488,52 @@ def random_wide(size, rng):
     return components, dependencies
 
 
+def lost_held(size, rng, width=1):
+    """A chain of links of WIDTH names, each link losing its dependency on
+    Q, which a component {Q, W} holds with only W->Q leading into it."""
+    names = ["A", "B"][:width]
+    link = lambda i: ",".join("%s%d" % (n, i) for n in names)
+    components = ["%s,%s" % (link(i), link(i + 1)) for i in range(size)]
+    components.append("Q,W")
+    dependencies = ["%s->%s" % (link(i), link(i + 1)) for i in range(size)]
+    dependencies.append("W->Q")
+    dependencies += ["%s->Q" % link(i) for i in range(size)]
+    rng.shuffle(components)
+    return components, dependencies
+
+
+def branch_proofs(size, rng):
+    """A chain with side names Si<->Ai and a wide component of every Si
+    holding the tests Si->Sj, each proved by walking the chain."""
+    components = ["A%d,A%d" % (i, i + 1) for i in range(size)]
+    components += ["A%d,S%d" % (i, i) for i in range(size + 1)]
+    components.append(",".join("S%d" % i for i in range(size + 1)))
+    dependencies = ["A%d->A%d" % (i, i + 1) for i in range(size)]
+    dependencies += ["A%d->S%d" % (i, i) for i in range(size + 1)]
+    dependencies += ["S%d->A%d" % (i, i) for i in range(size + 1)]
+    for _ in range(size):
+        i, j = sorted(rng.sample(range(size + 1), 2))
+        dependencies.append("S%d->S%d" % (i, j))
+    rng.shuffle(components)
+    return components, dependencies
+
+
+def wide_lhs(size, rng):
+    """Copies of two wide components of 32 names, dependencies whose left
+    side is a whole wide component, and a last component that holds each
+    dependency's right side with the left side."""
+    width = 32
+    a = ["A%d" % i for i in range(width)]
+    b = a[:-1] + ["B"]
+    components = [",".join(a)] * size + [",".join(b)] * size
+    components.append(",".join(a + ["B"] + ["R%d" % k for k in range(size)]))
+    dependencies = []
+    for k in range(size):
+        lhs = a if k % 2 == 0 else b
+        dependencies.append(",".join(lhs) + "->R%d" % k)
+    return components, dependencies
+
+
 def project_chain(size, rng):
     """One component of SIZE names A0..A(SIZE-1) with the chain Ai->Ai+1,
     listed after 20 components of two names each: its projection is the
@@ -535,7 +598,9 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "hub_cycles": hub_cycles, "pairs_then_pair": pairs_then_pair,
           "random_wide": random_wide, "project_chain": project_chain,
           "project_dense": project_dense, "project_small": project_small,
-          "project_free": project_free}
+          "project_free": project_free, "lost_held": lost_held,
+          "lost_pairs": lambda n, rng: lost_held(n, rng, 2),
+          "branch_proofs": branch_proofs, "wide_lhs": wide_lhs}
 
 
 def main():

@@ -40,7 +40,9 @@ lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
   if (wanted == reached_set::omitted) {
     std::set_difference(y.begin(), y.end(), x.begin(), x.end(),
                         std::back_inserter(out.missing));
-    tested = s.engine->unheld_rhs(id).size() != out.missing.size();
+    if (s.engine->unheld_rhs(id).size() != out.missing.size())
+      out.missing = s.indices(s.engine->missing(id));
+    tested = false;
   }
   if (tested) {
     const bool reached = s.engine->exact_test(id);

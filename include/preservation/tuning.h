@@ -29,6 +29,12 @@ struct tuning {
   // Multi-name left sides looked at per name when linking chains of them
   // into the graph of F: a name on thousands of left sides costs no more.
   std::size_t max_linked_sides = 8;
+  // A lost test's whole closure under G is kept (the latest and the
+  // largest), and a dependency whose X it holds, but not its Y, is lost
+  // without a test of its own. Off, every lost dependency grows its reached
+  // set from nothing: the work-bound tests turn it off to show that they
+  // catch a quadratic step.
+  bool keep_lost_closures = true;
   // Memory of the memo of evaluations and of the graph of what G implies,
   // in ids per id of the input, beside a floor: linear in the input. The
   // minimal cover keeps the closures of the seeds it asks for again within

@@ -176,7 +176,7 @@ bool preservation_engine::decide_all(
       const dependency_id d = spanning_[k];
       settlement how = settlement::implied;
       proven_->refresh();
-      if (!unheld_rhs(d).empty()) {
+      if (!unheld_rhs(d).empty() || kept_closure_loses(d)) {
         how = settlement::lost;
         all_preserved = false;
       } else if (!lookup_settles(d)) {
@@ -185,21 +185,119 @@ bool preservation_engine::decide_all(
           closed = true;
         }
         if (!known_closure_holds_rhs(d)) {
-          if (exact_test(d)) {
-            how = settlement::reached;
-            known_->index.add(m_, d);
-            learn(m_.lhs(d), m_.rhs(d));
-          } else {
-            how = settlement::lost;
-            all_preserved = false;
+          if (!all_preserved && limits_.keep_lost_closures) {
+            // Past the first lost dependency the caller wants every
+            // verdict: the tests left are made together at the end.
+            deferred_.push_back(d);
+            continue;
           }
+          how = exact_verdict(d);
+          if (how == settlement::lost) all_preserved = false;
         }
       }
       if (!on_decided(d, how)) return all_preserved;
     }
     i = group_end;
   }
+  if (deferred_.empty()) return all_preserved;
+  close_deferred_together();
+  for (dependency_id d : deferred_) {
+    const settlement how =
+        kept_closure_loses(d) ? settlement::lost : exact_verdict(d);
+    if (how == settlement::lost) all_preserved = false;
+    if (!on_decided(d, how)) return all_preserved;
+  }
   return all_preserved;
+}
+
+settlement preservation_engine::exact_verdict(dependency_id d) {
+  if (exact_test(d)) {
+    known_->index.add(m_, d);
+    learn(m_.lhs(d), m_.rhs(d));
+    return settlement::reached;
+  }
+  keep_lost_closure();
+  return settlement::lost;
+}
+
+void preservation_engine::close_deferred_together() {
+  // Z grows from the union of the left sides towards every right side.
+  // When it closes short of one, that closed set holds each X: every
+  // dependency whose Y it misses is lost, and one closure decided them all
+  // (lost dependencies fanning into one chain, or out of one).
+  epoch_set mark(m_.attribute_count);
+  std::vector<attribute_id> seed, target;
+  for (dependency_id d : deferred_) {
+    for (attribute_id a : m_.lhs(d))
+      if (mark.insert(a)) seed.push_back(a);
+  }
+  for (dependency_id d : deferred_)
+    for (attribute_id a : m_.rhs(d))
+      if (mark.insert(a)) target.push_back(a);
+  if (!grow_from(whole(seed), whole(target))) keep_lost_closure();
+}
+
+bool preservation_engine::closed_set::holds(id_range x) const {
+  if (!kept) return false;
+  for (attribute_id a : x)
+    if (!names.contains(a)) return false;
+  return true;
+}
+
+void preservation_engine::keep_lost_closure() {
+  if (!limits_.keep_lost_closures) return;
+  closed_set& into =
+      !largest_lost_.kept || z_members_.size() >= largest_lost_.size
+          ? largest_lost_
+          : latest_lost_;
+  if (into.names.capacity() == 0) into.names = epoch_set(m_.attribute_count);
+  into.names.clear();
+  for (attribute_id a : z_members_) into.names.insert(a);
+  into.size = z_members_.size();
+  into.kept = true;
+}
+
+const preservation_engine::closed_set*
+preservation_engine::kept_closure_holding(id_range x) const {
+  if (latest_lost_.holds(x)) return &latest_lost_;
+  if (largest_lost_.holds(x)) return &largest_lost_;
+  return nullptr;
+}
+
+bool preservation_engine::kept_closure_loses(dependency_id d) const {
+  const closed_set* closed = kept_closure_holding(m_.lhs(d));
+  if (closed == nullptr) return false;
+  for (attribute_id a : m_.rhs(d))
+    if (!closed->names.contains(a)) return true;
+  return false;
+}
+
+std::vector<attribute_id> preservation_engine::missing(dependency_id d) {
+  const id_range x = m_.lhs(d);
+  const id_range y = m_.rhs(d);
+  std::vector<attribute_id> out;
+  if (const closed_set* closed = kept_closure_holding(x)) {
+    // Y's names outside the closed set are missing; those inside it beyond
+    // X are missing only if the test does not reach them.
+    std::vector<attribute_id> inside;
+    for (attribute_id a : y) {
+      if (std::find(x.begin(), x.end(), a) != x.end()) continue;
+      (closed->names.contains(a) ? inside : out).push_back(a);
+    }
+    if (!inside.empty() && !grow_from(x, whole(inside)))
+      for (attribute_id a : inside)
+        if (!z_.contains(a)) out.push_back(a);
+  } else {
+    const bool reached = exact_test(d);
+    assert(!reached);
+    (void)reached;
+    for (attribute_id a : y)
+      if (!z_.contains(a)) out.push_back(a);
+    keep_lost_closure();
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 std::vector<attribute_id> preservation_engine::unheld_rhs(

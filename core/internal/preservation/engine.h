@@ -82,7 +82,11 @@ class preservation_engine {
   // Decides the dependencies and calls on_decided(d, how) for each, until it
   // returns false: first those inside one component (settlement::
   // one_component), then the others in the model's order (implied, reached
-  // or lost). Returns whether every dependency decided was preserved.
+  // or lost), except that once one was lost (and on_decided went on) those
+  // that need an exact test come last: one closure from all their left
+  // sides first decides every one whose Y it misses (see tuning::
+  // keep_lost_closures). Returns whether every dependency decided was
+  // preserved.
   bool decide_all(
       const std::function<bool(dependency_id, settlement)>& on_decided);
 
@@ -100,6 +104,18 @@ class preservation_engine {
   // The names of Z after the last exact_test or grow_from, in the order
   // they entered.
   const std::vector<attribute_id>& reached() const { return z_members_; }
+
+  // Whether a closure under G kept from an earlier lost test (the latest,
+  // and the largest) holds d's X but not all of its Y: closure(X, G) lies
+  // inside that closed set, so d is lost, and no test is needed. Lost
+  // dependencies whose sides lie along one chain are all settled by the
+  // first one tested, in one closure.
+  bool kept_closure_loses(dependency_id d) const;
+  // The names of d's Y outside closure(X, G), ascending: Y's names outside a
+  // kept closure that holds X, and a test towards the rest only when Y has
+  // names inside it beyond X.
+  // REQUIRES: d is lost.
+  std::vector<attribute_id> missing(dependency_id d);
 
   // The names of d's Y outside X that no component holds, ascending. Z only
   // ever gains names of components, so any such name makes d lost without
@@ -137,6 +153,25 @@ class preservation_engine {
     proven_graph graph;  // F's dependencies, for reachability
     all_dependencies(const model_index& f, const tuning& limits);
   };
+
+  // The exact test's verdict on d, learned from when it holds, kept when it
+  // is lost.
+  settlement exact_verdict(dependency_id d);
+  // Grows one Z from the union of the deferred tests' left sides; keeps it
+  // when it closes.
+  void close_deferred_together();
+  // A closed set under G: a lost test's whole Z.
+  struct closed_set {
+    epoch_set names;
+    std::size_t size = 0;
+    bool kept = false;
+    bool holds(id_range x) const;
+  };
+  // Keeps Z, the whole closure of the last lost test, as the latest or the
+  // largest closed set.
+  void keep_lost_closure();
+  // The kept closed set that holds x, the latest first; null when none.
+  const closed_set* kept_closure_holding(id_range x) const;
 
   // Whether every name of d's Y is in X or reached in proven_ from X or
   // one of its names.
@@ -209,6 +244,11 @@ class preservation_engine {
   // The dependency of the last exact test, whose Z the next test of a
   // dependency with the same X continues.
   std::optional<dependency_id> last_exact_;
+  // Exact tests left for the end, once a dependency was lost.
+  std::vector<dependency_id> deferred_;
+  // Closures under G of lost tests, kept while limits_.keep_lost_closures.
+  closed_set latest_lost_;
+  closed_set largest_lost_;
 };
 
 }  // namespace pc::internal
