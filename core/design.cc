@@ -45,24 +45,32 @@ std::vector<dependency_id> fired_towards(
 
 // Below 3NF: whether a name outside every key depends on a proper part of
 // a key. A part that determines it lies in a key less one name, so each key
-// less each of its names, in order, is closed under F until it holds such
-// a name of the component. Sets out's form to first with that evidence, or
-// leaves it second; resets it when the budget runs out first.
+// less each of its names, in order, is closed (with the forms search's
+// shared closures) until it holds such a name of the component. Sets out's form
+// to first with that evidence, or leaves it second; resets it when the budget
+// runs out first.
 void find_partial_dependency(
     internal::analysis& s, std::size_t c,
     const std::vector<
         std::pair<attribute_indices, const std::vector<attribute_id>*>>& keys,
     internal::work_budget& budget, component_design& out) {
   const internal::id_range names = s.m.components[c];
-  if (!s.partial_ws) {
-    s.partial_ws.emplace(s.m.attribute_count, s.m.dependency_count());
-    s.non_prime.emplace(s.m.attribute_count);
-  }
+  if (!s.non_prime) s.non_prime.emplace(s.m.attribute_count);
   internal::epoch_set& non_prime = *s.non_prime;
   non_prime.clear();
   for (attribute_id a : names) non_prime.insert(a);
   for (const auto& key : keys)
     for (attribute_id a : *key.second) non_prime.erase(a);
+  // Bit i of a closure's mask is the component's i-th name.
+  std::uint64_t outside_keys = 0;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (non_prime.contains(names.begin()[i]))
+      outside_keys |= std::uint64_t{1} << i;
+  auto bit_of = [&](attribute_id a) {
+    const auto at = std::find(names.begin(), names.end(), a);
+    return std::uint64_t{1} << (at - names.begin());
+  };
+  const auto id = static_cast<internal::component_id>(c);
   for (const auto& [indices, ids] : keys) {
     if (ids->empty()) continue;  // a key of one name has one part: {}
     // The key's names by index, so that the part shown is the first.
@@ -74,47 +82,48 @@ void find_partial_dependency(
       std::vector<attribute_id> part;
       for (std::size_t k = 0; k < by_index.size(); ++k)
         if (k != left_out) part.push_back(by_index[k]);
-      internal::until_one_of_hooks hooks;
-      hooks.of = &non_prime;
-      hooks.budget = budget.left;
-      closure_run<interned_model, internal::closure_index,
-                  internal::until_one_of_hooks>
-          run(s.m, s.f.closures(), *s.partial_ws, hooks);
-      run.add(part);
-      budget.left -= std::min(budget.left, run.work());
-      if (hooks.found) {
-        // The part shown is as small as the budget allows: each of its
-        // names in turn goes while the rest still determines the name.
-        const attribute_id a = *hooks.found;
-        for (std::size_t k = 0; k < part.size() && budget.left > 0;) {
-          std::vector<attribute_id> rest = part;
-          rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
-          internal::until_one_of_hooks towards_a;
-          internal::epoch_set& only_a = non_prime;
-          only_a.clear();
-          only_a.insert(a);
-          towards_a.of = &only_a;
-          towards_a.budget = budget.left;
-          closure_run<interned_model, internal::closure_index,
-                      internal::until_one_of_hooks>
-              shrink(s.m, s.f.closures(), *s.partial_ws, towards_a);
-          shrink.add(rest);
-          budget.left -= std::min(budget.left, shrink.work());
-          if (towards_a.found)
-            part = std::move(rest);
-          else
-            ++k;
-        }
-        out.form = normal_form::first;
-        out.violation_lhs = s.indices(part);
-        out.violation_rhs = s.index_of[a];
-        out.partial_key = indices;
-        return;
-      }
-      if (budget.left == 0) {
+      const std::optional<std::uint64_t> held =
+          s.finder->closure_within(id, internal::whole(part), budget);
+      if (!held) {
         out.form.reset();
         return;
       }
+      if ((*held & outside_keys) == 0) continue;
+      // Each name outside every key that the part determines, in the
+      // component's order, with the part shrunk for it as far as the budget
+      // allows (each name in turn goes while the rest still determines the
+      // name); the smallest part is shown, of equal ones that with the name
+      // that sorts first.
+      std::optional<attribute_id> best;
+      std::vector<attribute_id> best_part;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!(*held & outside_keys & (std::uint64_t{1} << i))) continue;
+        const attribute_id a = names.begin()[i];
+        std::vector<attribute_id> shrunk = part;
+        for (std::size_t k = 0; k < shrunk.size() && budget.left > 0;) {
+          std::vector<attribute_id> rest = shrunk;
+          rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+          const std::optional<std::uint64_t> still =
+              s.finder->closure_within(id, internal::whole(rest), budget);
+          if (still && (*still & bit_of(a)))
+            shrunk = std::move(rest);
+          else
+            ++k;
+        }
+        if (!best || shrunk.size() < best_part.size() ||
+            (shrunk.size() == best_part.size() &&
+             s.index_of[a] < s.index_of[*best])) {
+          best = a;
+          best_part = std::move(shrunk);
+        }
+      }
+      const attribute_id a = *best;
+      part = std::move(best_part);
+      out.form = normal_form::first;
+      out.violation_lhs = s.indices(part);
+      out.violation_rhs = s.index_of[a];
+      out.partial_key = indices;
+      return;
     }
   }
 }

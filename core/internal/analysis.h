@@ -50,9 +50,7 @@ struct analysis {
   // Over f; unset when F is empty.
   std::optional<preservation_engine> engine;
   std::optional<normal_form_finder> finder;  // made on the first component
-  // The closures of the 2NF test and the names outside every key, made on
-  // the first component below 3NF.
-  std::optional<closure_workspace> partial_ws;
+  // The names outside every key, made on the first component below 3NF.
   std::optional<epoch_set> non_prime;
   // The closure under F that each projection starts from, made on the
   // first.

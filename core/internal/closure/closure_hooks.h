@@ -80,20 +80,6 @@ struct until_target_hooks : closure_hooks {
   }
 };
 
-// Stops once a name of `of` joins (the first is `found`) or the budget is
-// spent.
-struct until_one_of_hooks : closure_hooks {
-  const epoch_set* of = nullptr;
-  std::uint64_t budget = kUnbounded;
-  std::optional<attribute_id> found;
-  void joined(attribute_id a) {
-    if (!found && of->contains(a)) found = a;
-  }
-  bool done(std::uint64_t work) const {
-    return found.has_value() || work >= budget;
-  }
-};
-
 }  // namespace pc::internal
 
 #endif  // PRESERVATION_CORE_INTERNAL_CLOSURE_CLOSURE_HOOKS_H_

@@ -232,6 +232,19 @@ normal_form_finder::normal_form_finder(const model_index& f, const tuning& when)
       ranks_(f.ranks()),
       local_of_(m_.attribute_count) {}
 
+std::optional<std::uint64_t> normal_form_finder::closure_within(
+    component_id c, id_range seed, work_budget& budget) {
+  const id_range r = m_.components[c];
+  assert(r.size() <= kMaxDecidedNames);
+  if (!closures_) closures_.emplace(f_, when_);
+  std::uint32_t floor = 0xFFFFFFFF;
+  for (attribute_id a : r) floor = std::min(floor, ranks_.rank[a]);
+  closures_->restrict_to(&ranks_.rank, floor);
+  closures_->set_targets(r);
+  if (!closures_->run(seed, true, true, budget)) return std::nullopt;
+  return closures_->targets_held();
+}
+
 component_forms normal_form_finder::find(component_id c, work_budget& budget) {
   const id_range r = m_.components[c];
   if (r.size() > kMaxDecidedNames) return {};

@@ -58,6 +58,13 @@ class normal_form_finder {
   // Searches component c, spending from budget; a component of more than
   // kMaxDecidedNames names is not searched.
   component_forms find(component_id c, work_budget& budget);
+  // cl(seed) for a seed inside component c, as a mask over c's names (bit i
+  // for its i-th): the same shared closures, so that a component on a long
+  // cycle jumps into the cycle's closed set instead of walking it. Unset
+  // when the budget runs out first.
+  // REQUIRES: c has at most kMaxDecidedNames names.
+  std::optional<std::uint64_t> closure_within(component_id c, id_range seed,
+                                              work_budget& budget);
 
  private:
   const model_index& f_;
