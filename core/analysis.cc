@@ -75,11 +75,13 @@ void analysis::decide() {
   std::sort(r.begin(), r.end());
   r_indices = indices(r);
   how.resize(m.dependency_count(), settlement::one_component);
+  input_work = m.pool.size() + m.components.items.size() + m.dependency_count();
   if (m.dependency_count() == 0) return;
   engine.emplace(f, limits);
   preserving = engine->decide_all([&](dependency_id id, settlement settled) {
     how[id] = settled;
-    if (settled == settlement::lost) ++lost;
+    if (settled == settlement::lost && lost++ == 0)
+      work_at_first_lost = engine->work();
     return true;
   });
 }
@@ -102,6 +104,15 @@ analysis::analysis(std::unique_ptr<internal::analysis> state)
 analysis::~analysis() = default;
 
 internal::analysis& analysis::state() const { return *state_; }
+
+analysis::work_spent analysis::work() const {
+  const internal::analysis& s = *state_;
+  const std::uint64_t engine = s.engine ? s.engine->work() : 0;
+  work_spent out;
+  out.check = s.input_work + s.work_at_first_lost.value_or(engine);
+  out.all = s.input_work + engine + s.design_work;
+  return out;
+}
 
 const std::vector<std::string_view>& analysis::attributes() const {
   return state_->attributes;

@@ -272,10 +272,12 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
         s.limits.repair_floor,
         s.limits.repair_per_unit *
             (m.pool.size() + m.components.items.size() + m.attribute_count))};
+    const std::uint64_t repair_given = budget.left;
     const internal::repair_found found = internal::find_repair(
         {m, index, r, key, minimal, s.engine ? &*s.engine : nullptr,
          undecided || lone_rows},
         budget);
+    s.design_work += repair_given - budget.left;
     out.repair = s.indices(found.names);
     out.repair_minimal = found.minimal;
     out.repair_is_key = found.key;
@@ -363,6 +365,7 @@ join_evidence design_check::join(proofs wanted, tableau drawn) {
   const std::uint64_t given = chase_budget.left;
   const internal::chase_result chased =
       internal::run_chase(m, index, m.components, with_proof, &chase_budget);
+  s.design_work += given - chase_budget.left;
   if (!chased.finished) {
     // Known lossy, the tableau is not drawn; else the join is not decided.
     if (!undecided) return lossy();
@@ -471,6 +474,7 @@ component_design design_check::component(std::size_t c) {
     else
       find_partial_dependency(s, c, keys, budget, out);
   }
+  s.design_work += share - budget.left;
   return out;
 }
 

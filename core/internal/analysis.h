@@ -69,6 +69,13 @@ struct analysis {
   attribute_indices r_indices;
   bool preserving = true;
   std::size_t lost = 0;
+  // The input's ids (names of the components and of the dependencies, and
+  // one per dependency), and the engine's work when the first lost
+  // dependency was decided: see pc::analysis::work.
+  std::uint64_t input_work = 0;
+  std::optional<std::uint64_t> work_at_first_lost;
+  // The work of the design searches, from their budgets.
+  std::uint64_t design_work = 0;
 
   // The indices of ids, ascending.
   template <typename Ids>

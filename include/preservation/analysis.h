@@ -69,6 +69,19 @@ class analysis {
   attribute_indices lhs(std::size_t i) const;
   attribute_indices rhs(std::size_t i) const;
 
+  // Work in the units of the preservation engine: one dependency, name,
+  // component, memo probe or bounded reachability query looked at, and one
+  // unit of the design searches' budgets. `check` is what the check alone
+  // spends on this input: the input's ids, and the engine's work up to the
+  // first lost dependency, where the check stops (everything when none is
+  // lost). `all` is the input's ids and the work of every question asked
+  // so far, deciding included.
+  struct work_spent {
+    std::uint64_t check = 0;
+    std::uint64_t all = 0;
+  };
+  work_spent work() const;
+
   // The core's own state, which the faces ask their questions of; an
   // incomplete type outside the core.
   internal::analysis& state() const;

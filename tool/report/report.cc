@@ -202,6 +202,16 @@ void lost_entry(const report_source& source, const dependency_entry& e,
   const std::string dependency = set.dependency(x, e.rhs);
   const lost_dependency& lost = *e.lost;
   sink.entry(e.line, heading(e.line, dependency), entry_state::fails);
+  if (e.beyond_work_bound) {
+    sink.paragraph(
+        tr("The attributes reached and a counterexample are not computed: "
+           "this report keeps its work within a bound of the check's; "
+           "preservation_explain --all shows them."));
+    sink.paragraph(format_message(tr("Missing: %s"), {set(lost.missing)}));
+    sink.paragraph(format_message(tr("Repair: add the component %s."),
+                                  {set(lost.repair)}));
+    return;
+  }
   sink.paragraph(
       format_message(tr("Reached from %1$s through the components: %2$s"),
                      {set(x), set(lost.reached)}));

@@ -9,6 +9,16 @@
 
 namespace pc {
 
+bool within_work_bound(const report_source& source) {
+  if (source.limits.work_per_check == 0) return true;
+  const analysis::work_spent work = source.analysed.work();
+  const long double bound =
+      static_cast<long double>(source.limits.work_floor) +
+      static_cast<long double>(source.limits.work_per_check) *
+          static_cast<long double>(work.check);
+  return static_cast<long double>(work.all) <= bound;
+}
+
 dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      entry_detail detail) {
   analysis& why = source.analysed;
@@ -18,6 +28,12 @@ dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
   e.lhs = why.lhs(i);
   e.rhs = why.rhs(i);
   e.how = explainer(why).how(i);
+  // Proofs are asked for; a lost dependency's evidence is the report's own.
+  if (e.how == settlement::lost && detail == entry_detail::evidence &&
+      !within_work_bound(source)) {
+    detail = entry_detail::verdict;
+    e.beyond_work_bound = true;
+  }
   if (e.how == settlement::lost)
     e.lost = explainer(why).explain_lost(
         i, detail == entry_detail::evidence ? explainer::reached_set::included

@@ -37,10 +37,20 @@ struct report_limits {
                                 // in a part; keys of a component
   std::size_t steps;            // steps of one proof
   std::size_t first_entry = 0;  // entries of a part before this are skipped
+  // The lost dependencies' reached sets and counterexamples are computed
+  // while the analysis' work stays within work_floor + work_per_check x the
+  // check's work (analysis::work); past it an entry shows its verdict, what
+  // is missing and the repair, and says that the rest was not computed.
+  // Zero work_per_check: no bound.
+  std::uint64_t work_per_check = 0;
+  std::uint64_t work_floor = 0;
 };
 
-// What a person can read at any size, and everything.
-constexpr report_limits kReadableReport{12, 100, 50};
+// What a person can read at any size, and everything. Each of the hundred
+// lost entries shown can cost a closure of the whole input, which a chain
+// of links that each lose a dependency makes a hundred times the check.
+constexpr report_limits kReadableReport{12, 100, 50,
+                                        0,  2,   std::uint64_t{1} << 20};
 constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};
@@ -118,6 +128,10 @@ struct dependency_entry {
   settlement how = settlement::one_component;
   // When lost: what was reached, what is missing, the repair.
   std::optional<lost_dependency> lost;
+  // Whether a lost dependency's evidence was wanted but not computed, past
+  // the report's work bound: lost then holds what is missing and the repair
+  // only.
+  bool beyond_work_bound = false;
   // When preserved, proofs are wanted and the detail is evidence: the
   // steps that reach Y.
   std::optional<std::vector<indexed_proof_step>> proof;
@@ -168,6 +182,9 @@ const char* normal_form_name(normal_form form);
 
 dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
                                      entry_detail detail);
+// Whether the analysis' work so far is within the report's work bound (see
+// report_limits).
+bool within_work_bound(const report_source& source);
 component_entry component_entry_of(const report_source& source, std::size_t c);
 join_entry join_entry_of(const report_source& source);
 closure_entry closure_entry_of(const report_source& source,

@@ -16,13 +16,16 @@ void closure_index::add(const interned_model& m, dependency_id d) {
 }
 
 bool run_closure(const interned_model& m, const closure_index& index,
-                 id_range seed, closure_workspace& ws, epoch_set* target) {
+                 id_range seed, closure_workspace& ws, epoch_set* target,
+                 std::uint64_t* work) {
   assert(ws.derived.capacity() >= m.attribute_count);
   assert(ws.counting.capacity() >= m.dependency_count());
   until_target_hooks hooks;
   hooks.target = target;
   closure_run run(m, index, ws, hooks);
-  return run.add(seed);
+  const bool reached = run.add(seed);
+  if (work != nullptr) *work += run.work() + seed.size();
+  return reached;
 }
 
 }  // namespace pc::internal

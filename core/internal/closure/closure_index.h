@@ -134,11 +134,13 @@ class closure_run {
 // Computes the closure of seed under the dependencies of index into
 // ws.members (and ws.derived), stopping early once every member of target is
 // reached; with a null target the closure is complete. Returns whether the
-// whole target was reached.
+// whole target was reached. Adds the run's work (see closure_hooks::done)
+// and the seed's size to *work when work is not null.
 // REQUIRES: ws was made for m's attribute and dependency counts, and target,
 // when given, has no member marked reached.
 bool run_closure(const interned_model& m, const closure_index& index,
-                 id_range seed, closure_workspace& ws, epoch_set* target);
+                 id_range seed, closure_workspace& ws, epoch_set* target,
+                 std::uint64_t* work = nullptr);
 
 }  // namespace pc::internal
 

@@ -122,6 +122,7 @@ std::optional<component_id> preservation_engine::component_holding(
   });
   const id_range rarest = holders[names_.front()];
   candidates_.assign(rarest.begin(), rarest.end());
+  spent_ += names_.size() + candidates_.size() * names_.size();
   for (std::size_t i = 1; i < names_.size() && !candidates_.empty(); ++i) {
     const id_range held = holders[names_[i]];
     candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
@@ -138,6 +139,7 @@ std::optional<component_id> preservation_engine::component_holding(
 bool preservation_engine::decide_all(
     const std::function<bool(dependency_id, settlement)>& on_decided) {
   for (dependency_id d = 0; d < m_.dependency_count(); ++d) {
+    spent_ += 1 + m_.lhs(d).size() + m_.rhs(d).size();
     if (inside_one_component(d)) {
       inside_.push_back(d);
       if (!on_decided(d, settlement::one_component)) return true;
@@ -174,23 +176,24 @@ bool preservation_engine::decide_all(
     bool closed = false;
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = spanning_[k];
+      spent_ += 2 * (m_.lhs(d).size() + m_.rhs(d).size());
       settlement how = settlement::implied;
       proven_->refresh();
       if (!unheld_rhs(d).empty() || kept_closure_loses(d)) {
         how = settlement::lost;
         all_preserved = false;
       } else if (!lookup_settles(d)) {
+        if (!all_preserved && limits_.keep_lost_closures) {
+          // Past the first lost dependency the caller wants every verdict:
+          // the closures left are taken together at the end.
+          deferred_.push_back(d);
+          continue;
+        }
         if (!closed) {
-          close_under_known(i, group_end);
+          close_under_known(spanning_, i, group_end);
           closed = true;
         }
         if (!known_closure_holds_rhs(d)) {
-          if (!all_preserved && limits_.keep_lost_closures) {
-            // Past the first lost dependency the caller wants every
-            // verdict: the tests left are made together at the end.
-            deferred_.push_back(d);
-            continue;
-          }
           how = exact_verdict(d);
           if (how == settlement::lost) all_preserved = false;
         }
@@ -201,11 +204,30 @@ bool preservation_engine::decide_all(
   }
   if (deferred_.empty()) return all_preserved;
   close_deferred_together();
-  for (dependency_id d : deferred_) {
-    const settlement how =
-        kept_closure_loses(d) ? settlement::lost : exact_verdict(d);
-    if (how == settlement::lost) all_preserved = false;
-    if (!on_decided(d, how)) return all_preserved;
+  // Dependencies sharing X are still adjacent, and share one closure under
+  // H.
+  for (std::size_t i = 0; i < deferred_.size();) {
+    std::size_t group_end = i + 1;
+    while (group_end < deferred_.size() &&
+           same_lhs(deferred_[i], deferred_[group_end]))
+      ++group_end;
+    bool closed = false;
+    for (std::size_t k = i; k < group_end; ++k) {
+      const dependency_id d = deferred_[k];
+      spent_ += m_.lhs(d).size() + m_.rhs(d).size();
+      settlement how = settlement::lost;
+      if (!kept_closure_loses(d)) {
+        if (!closed) {
+          close_under_known(deferred_, i, group_end);
+          closed = true;
+        }
+        how =
+            known_closure_holds_rhs(d) ? settlement::implied : exact_verdict(d);
+      }
+      if (how == settlement::lost) all_preserved = false;
+      if (!on_decided(d, how)) return all_preserved;
+    }
+    i = group_end;
   }
   return all_preserved;
 }
@@ -252,6 +274,7 @@ void preservation_engine::keep_lost_closure() {
           : latest_lost_;
   if (into.names.capacity() == 0) into.names = epoch_set(m_.attribute_count);
   into.names.clear();
+  spent_ += z_members_.size();
   for (attribute_id a : z_members_) into.names.insert(a);
   into.size = z_members_.size();
   into.kept = true;
@@ -324,6 +347,7 @@ bool preservation_engine::lookup_settles(dependency_id d) {
   const id_range lhs = m_.lhs(d);
   const id_range rhs = m_.rhs(d);
   if (lhs.size() * rhs.size() > limits_.max_lookups) return false;
+  spent_ += lhs.size() * rhs.size() + rhs.size();
   const std::optional<std::uint32_t> x = proven_->find(lhs);
   for (attribute_id a : rhs) {
     if (std::find(lhs.begin(), lhs.end(), a) != lhs.end()) continue;
@@ -337,11 +361,13 @@ bool preservation_engine::lookup_settles(dependency_id d) {
 }
 
 void preservation_engine::learn(id_range names, id_range gained) {
+  spent_ += names.size() + gained.size();
   if (proven_) proven_->learn(names, gained);
 }
 
 void preservation_engine::jump_from(std::uint32_t u) {
   if (y_.remaining() > limits_.max_jump_targets) return;
+  spent_ += targets_.size();
   for (attribute_id b : targets_)
     if (!z_.contains(b) && proven_->reaches(u, b)) add_to_z(b);
 }
@@ -352,6 +378,7 @@ void preservation_engine::reduce_seed() {
     reduced_ = seed_;
     return;
   }
+  spent_ += seed_.size() * seed_.size();
   for (attribute_id h : seed_) {
     bool implied = false;
     for (attribute_id s : seed_) {
@@ -363,13 +390,14 @@ void preservation_engine::reduce_seed() {
   }
 }
 
-void preservation_engine::close_under_known(std::size_t group_begin,
-                                            std::size_t group_end) {
+void preservation_engine::close_under_known(
+    const std::vector<dependency_id>& list, std::size_t group_begin,
+    std::size_t group_end) {
   known_targets_.clear();
   for (std::size_t k = group_begin; k < group_end; ++k)
-    for (attribute_id a : m_.rhs(spanning_[k])) known_targets_.insert(a);
-  run_closure(m_, known_->index, m_.lhs(spanning_[group_begin]), known_->ws,
-              &known_targets_);
+    for (attribute_id a : m_.rhs(list[k])) known_targets_.insert(a);
+  run_closure(m_, known_->index, m_.lhs(list[group_begin]), known_->ws,
+              &known_targets_, &spent_);
 }
 
 bool preservation_engine::known_closure_holds_rhs(dependency_id d) const {
@@ -385,6 +413,7 @@ bool preservation_engine::same_lhs(dependency_id a, dependency_id b) const {
 }
 
 void preservation_engine::add_to_z(attribute_id a) {
+  ++spent_;
   if (!z_.insert(a)) return;
   z_members_.push_back(a);
   y_.reached(a);
@@ -407,12 +436,14 @@ void preservation_engine::queue_components_of(attribute_id a) {
   // evaluated once, not once per name, and a hub that every component
   // holds queues none of them.
   if (f_.closures().by_attribute[a].empty()) return;
+  spent_ += components_of_[a].size();
   for (component_id c : components_of_[a])
     if (queued_.insert(c)) work_.push_back(c);
 }
 
 bool preservation_engine::evaluate_component(component_id c) {
   const id_range component = m_.components[c];
+  spent_ += component.size();
   seed_.clear();
   cover_.clear();
   for (attribute_id a : component) {
@@ -437,6 +468,7 @@ bool preservation_engine::evaluate_component(component_id c) {
   if (cover_.remaining() == 0) return true;
   const id_range from = whole(seed_);
   if (seed_.size() * cover_.remaining() <= limits_.max_lookups) {
+    spent_ += component.size() + seed_.size() * cover_.remaining();
     // A seed that is a set of the graph of F may reach names that none of
     // its names reaches alone.
     const std::optional<std::uint32_t> set =
@@ -452,6 +484,7 @@ bool preservation_engine::evaluate_component(component_id c) {
   if (cover_.remaining() == 0) return true;
   // The gain is a function of the component and the seed alone, so a gain
   // remembered from another test replaces the lookups' part as well.
+  spent_ += from.size();
   if (const std::optional<id_range> known = all_->memo.find(c, from)) {
     gained_.assign(known->begin(), known->end());
     return true;
@@ -465,6 +498,7 @@ void preservation_engine::drop_underivable(id_range component) {
   // A closure of the seed derives only names ranked at most as high as a
   // name of the seed, or as what fires from nothing.
   const std::uint32_t highest = f_.ranks().highest(whole(seed_));
+  spent_ += component.size() + seed_.size();
   for (attribute_id a : component)
     if (cover_.contains(a) && f_.ranks().rank[a] > highest) cover_.erase(a);
   if (cover_.remaining() == 0) return;
@@ -489,7 +523,7 @@ void preservation_engine::drop_underivable(id_range component) {
 
 void preservation_engine::close_seed(id_range component) {
   const bool stopped_early =
-      run_closure(m_, f_.closures(), whole(seed_), all_->ws, &cover_);
+      run_closure(m_, f_.closures(), whole(seed_), all_->ws, &cover_, &spent_);
   for (attribute_id a : component)
     if (cover_.contains(a) && all_->ws.contains(a)) gained_.push_back(a);
   if (stopped_early) return;

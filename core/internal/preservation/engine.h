@@ -117,6 +117,13 @@ class preservation_engine {
   // REQUIRES: d is lost.
   std::vector<attribute_id> missing(dependency_id d);
 
+  // The work done so far, in units of one dependency, name, component,
+  // memo probe or reachability query looked at (a query visits a few dozen
+  // classes at most), over every call since construction. Tests compare it
+  // with the check's, which is the same engine stopping at the first lost
+  // dependency.
+  std::uint64_t work() const { return spent_; }
+
   // The names of d's Y outside X that no component holds, ascending. Z only
   // ever gains names of components, so any such name makes d lost without
   // a test; when they are all of Y ∖ X, they are what is missing.
@@ -187,7 +194,10 @@ class preservation_engine {
   // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
   bool grow(id_range x, id_range y, bool resume,
             std::vector<reach_step>* steps);
-  void close_under_known(std::size_t group_begin, std::size_t group_end);
+  // Closes the X of list[group_begin, group_end), which share it, under H
+  // until it holds their Y.
+  void close_under_known(const std::vector<dependency_id>& list,
+                         std::size_t group_begin, std::size_t group_end);
   bool known_closure_holds_rhs(dependency_id d) const;
   bool same_lhs(dependency_id a, dependency_id b) const;
   void add_to_z(attribute_id a);
@@ -244,6 +254,7 @@ class preservation_engine {
   // The dependency of the last exact test, whose Z the next test of a
   // dependency with the same X continues.
   std::optional<dependency_id> last_exact_;
+  std::uint64_t spent_ = 0;  // see work()
   // Exact tests left for the end, once a dependency was lost.
   std::vector<dependency_id> deferred_;
   // Closures under G of lost tests, kept while limits_.keep_lost_closures.
