@@ -48,9 +48,10 @@ struct report_limits {
 
 // What a person can read at any size, and everything. Each of the hundred
 // lost entries shown can cost a closure of the whole input, which a chain
-// of links that each lose a dependency makes a hundred times the check.
+// of links that each lose a dependency makes a hundred times the check;
+// the floor, 2^23 units, is a few dozen milliseconds.
 constexpr report_limits kReadableReport{12, 100, 50,
-                                        0,  2,   std::uint64_t{1} << 20};
+                                        0,  2,   std::uint64_t{1} << 23};
 constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};
