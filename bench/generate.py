@@ -112,6 +112,8 @@ of the chain:
                  {Ai, Si}, and one wide component of every Si holding the
                  tests Si->Sj (i < j): preserving, each proof walks the
                  chain back through the side branches.
+  lost_fan       'lost_held' with SIZE sources Sj, each on a component
+                 {Sj, A0} with Sj->A0, and each losing Sj->Q.
   wide_lhs       SIZE copies of two wide components of 32 names, and SIZE
                  dependencies whose left side is a whole wide component
                  and whose right side only a last component holds.
@@ -502,6 +504,15 @@ def lost_held(size, rng, width=1):
     return components, dependencies
 
 
+def lost_fan(size, rng):
+    """Sources fanning into one chain, each losing its dependency on Q."""
+    components, dependencies = lost_held(size, rng)
+    components += ["S%d,A0" % j for j in range(size)]
+    dependencies += ["S%d->A0" % j for j in range(size)]
+    dependencies += ["S%d->Q" % j for j in range(size)]
+    return components, dependencies
+
+
 def branch_proofs(size, rng):
     """A chain with side names Si<->Ai and a wide component of every Si
     holding the tests Si->Sj, each proved by walking the chain."""
@@ -600,7 +611,8 @@ SHAPES = {"synthesis": synthesis, "chain": chain, "derived": derived,
           "project_dense": project_dense, "project_small": project_small,
           "project_free": project_free, "lost_held": lost_held,
           "lost_pairs": lambda n, rng: lost_held(n, rng, 2),
-          "branch_proofs": branch_proofs, "wide_lhs": wide_lhs}
+          "lost_fan": lost_fan, "branch_proofs": branch_proofs,
+          "wide_lhs": wide_lhs}
 
 
 def main():
