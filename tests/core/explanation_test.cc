@@ -87,7 +87,12 @@ std::string check(const decomposition& d, const dependency_set& f,
 }
 
 TEST(Explain, AgreesWithTheReferenceAndEveryClaimChecksOut) {
-  for (const auto& [name, limits] : testing::both_tunings()) {
+  // Without the kept closures every lost dependency has a test of its own.
+  tuning each_tested;
+  each_tested.keep_lost_closures = false;
+  std::vector<std::pair<std::string, tuning>> tunings = testing::both_tunings();
+  tunings.emplace_back("without kept closures", each_tested);
+  for (const auto& [name, limits] : tunings) {
     SCOPED_TRACE(name);
     std::mt19937 rng(1216);
     std::size_t lost = 0, steps = 0;

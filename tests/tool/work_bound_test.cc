@@ -60,9 +60,13 @@ std::string name(const std::string& p, const std::string& kind, int i) {
 }
 
 // Links {Ai, Ai+1} (of `width` names each) with Ai->Ai+1, each losing
-// Ai->Q, which a component {Q, W} holds with only W->Q into it.
-lines lost_links(const std::string& p, int n, int width) {
+// Ai->Q, which a component {Q, W} holds with only W->Q into it. Named far
+// end first, each lost test in the dependencies' order reaches less than
+// the next.
+lines lost_links(const std::string& p, int n, int width,
+                 bool far_end_first = false) {
   auto link = [&](int i) {
+    if (far_end_first) i = n - i;
     std::string out = name(p, "A", i);
     if (width == 2) out += "," + name(p, "B", i);
     return out;
@@ -72,21 +76,6 @@ lines lost_links(const std::string& p, int n, int width) {
     l.components.push_back(link(i) + "," + link(i + 1));
     l.dependencies.push_back(link(i) + "->" + link(i + 1));
     l.dependencies.push_back(link(i) + "->" + p + "Q");
-  }
-  l.components.push_back(p + "Q," + p + "W");
-  l.dependencies.push_back(p + "W->" + p + "Q");
-  return l;
-}
-
-// The same chain named so that its far end sorts first: each lost test
-// in the dependencies' order reaches less than the next.
-lines lost_reversed(const std::string& p, int n) {
-  lines l;
-  auto a = [&](int i) { return name(p, "A", n - i); };
-  for (int i = 0; i < n; ++i) {
-    l.components.push_back(a(i) + "," + a(i + 1));
-    l.dependencies.push_back(a(i) + "->" + a(i + 1));
-    l.dependencies.push_back(a(i) + "->" + p + "Q");
   }
   l.components.push_back(p + "Q," + p + "W");
   l.dependencies.push_back(p + "W->" + p + "Q");
@@ -190,7 +179,7 @@ const std::vector<family>& families() {
       {"lost two-name links",
        [](auto& p, int n, auto&) { return lost_links(p, n, 2); }},
       {"lost chain, far end first",
-       [](auto& p, int n, auto&) { return lost_reversed(p, n); }},
+       [](auto& p, int n, auto&) { return lost_links(p, n, 1, true); }},
       {"fan-in", [](auto& p, int n, auto&) { return fan_in(p, n); }},
       {"tree", [](auto& p, int n, auto&) { return tree(p, n); }},
       {"chain", [](auto& p, int n, auto& rng) { return chain(p, n, rng); },

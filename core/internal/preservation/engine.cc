@@ -169,10 +169,7 @@ bool preservation_engine::decide_all(
   // are adjacent here and share one closure under H.
   bool all_preserved = true;
   for (std::size_t i = 0; i < spanning_.size();) {
-    std::size_t group_end = i + 1;
-    while (group_end < spanning_.size() &&
-           same_lhs(spanning_[i], spanning_[group_end]))
-      ++group_end;
+    const std::size_t group_end = same_lhs_end(spanning_, i);
     bool closed = false;
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = spanning_[k];
@@ -207,10 +204,7 @@ bool preservation_engine::decide_all(
   // Dependencies sharing X are still adjacent, and share one closure under
   // H.
   for (std::size_t i = 0; i < deferred_.size();) {
-    std::size_t group_end = i + 1;
-    while (group_end < deferred_.size() &&
-           same_lhs(deferred_[i], deferred_[group_end]))
-      ++group_end;
+    const std::size_t group_end = same_lhs_end(deferred_, i);
     bool closed = false;
     for (std::size_t k = i; k < group_end; ++k) {
       const dependency_id d = deferred_[k];
@@ -404,6 +398,13 @@ bool preservation_engine::known_closure_holds_rhs(dependency_id d) const {
   for (attribute_id a : m_.rhs(d))
     if (!known_->ws.contains(a)) return false;
   return true;
+}
+
+std::size_t preservation_engine::same_lhs_end(
+    const std::vector<dependency_id>& list, std::size_t i) const {
+  std::size_t end = i + 1;
+  while (end < list.size() && same_lhs(list[i], list[end])) ++end;
+  return end;
 }
 
 bool preservation_engine::same_lhs(dependency_id a, dependency_id b) const {

@@ -200,6 +200,9 @@ class preservation_engine {
                          std::size_t group_begin, std::size_t group_end);
   bool known_closure_holds_rhs(dependency_id d) const;
   bool same_lhs(dependency_id a, dependency_id b) const;
+  // The end of the run of list's dependencies from i on that share its X.
+  std::size_t same_lhs_end(const std::vector<dependency_id>& list,
+                           std::size_t i) const;
   void add_to_z(attribute_id a);
   void queue_components_of(attribute_id a);
   // Evaluates component c against Z and appends what it gains to gained_.
