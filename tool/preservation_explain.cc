@@ -1,13 +1,16 @@
 // preservation_explain [--proofs] [--all] [--json [--brief]] [--trace]
 // [--closure=LIST]... [--cover] [--project] [--synthesize] [--decompose]
-// [--format=text|markdown|latex] [--reading=exact|forgiving]
+// [--only=PARTS] [--format=text|markdown|latex] [--reading=exact|forgiving]
 // [--notation=names|letters] [--lang=hu|en] INPUT: reads
 // INPUT as preservation_check does and reports why its decomposition is or
-// is not dependency-preserving. INPUT "-" is standard input.
+// is not dependency-preserving. INPUT "-" is standard input. With --json
+// --batch INPUT..., one JSON report a line for each input, in one process.
 //
 // Exit status, as diff and cmp have it: 0 preserving, 1 not preserving,
 // 2 trouble (usage, an input that cannot be opened or read, a failed write
-// of the report), with one line on stderr.
+// of the report), with one line on stderr; with --batch, the worst of the
+// inputs' (trouble over not preserving over preserving).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -50,12 +53,13 @@ constexpr int kExitTrouble = 2;
 constexpr char kProgram[] = "preservation_explain";
 constexpr char kClosureOption[] = "--closure=";
 constexpr char kFormatOption[] = "--format=";
+constexpr char kOnlyOption[] = "--only=";
 
 const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
       "[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
-      "[--decompose] [--format=text|markdown|latex] "
+      "[--decompose] [--only=PARTS] [--batch] [--format=text|markdown|latex] "
       "[--reading=exact|forgiving] "
       "[--notation=names|letters] [--lang=hu|en] INPUT\n");
 }
@@ -134,6 +138,17 @@ std::string help() {
           "             on violations (lossless), with its splits, what it "
           "loses\n"
           "             and as an input file\n"
+          "  --only=PARTS\n"
+          "             compute and show only the parts named, of\n"
+          "             --only=lost,proofs,join,components,warnings,closures,\n"
+          "             cover,synthesis,projections,decomposition (each of "
+          "the\n"
+          "             last five as if its option were given); the summary "
+          "and\n"
+          "             the verdict stay\n"
+          "  --batch    with --json, read every INPUT given and write one "
+          "report\n"
+          "             a line for each, in one process\n"
           "  --format=markdown, --format=latex\n"
           "             write the report as Markdown (tables as pipe tables) "
           "or\n"
@@ -177,6 +192,8 @@ struct options {
   bool project = false;
   bool decompose = false;
   bool trace = false;
+  bool batch = false;
+  std::optional<pc::report_parts> only;
   pc::text_format format = pc::text_format::text;
   bool format_given = false;
   pc::reading how;
@@ -206,18 +223,27 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
     return kExitTrouble;
   }
 
-  const pc::proofs with = o.proofs ? pc::proofs::included : pc::proofs::omitted;
+  // --only asks the designer's parts it names, and leaves out the others.
+  auto asked_part = [&](bool option, pc::report_part part) {
+    return o.only ? o.only->has(part) : option;
+  };
+  const pc::proofs with = asked_part(o.proofs, pc::report_part::proofs)
+                              ? pc::proofs::included
+                              : pc::proofs::omitted;
   stage = pc::run_stage::checking;
   pc::analysis why(input.model.components, input.component_of,
                    input.model.dependencies);
   pc::design_questions asked;
-  asked.cover = o.cover;
-  asked.synthesize = o.synthesize;
-  asked.project = o.project;
-  asked.decompose = o.decompose;
+  asked.cover = asked_part(o.cover, pc::report_part::cover);
+  asked.synthesize = asked_part(o.synthesize, pc::report_part::synthesis);
+  asked.project = asked_part(o.project, pc::report_part::projections);
+  asked.decompose = asked_part(o.decompose, pc::report_part::decomposition);
   asked.trace = o.trace;
+  if (o.only) asked.parts = *o.only;
   // A name the input does not hold is almost always a typing mistake.
-  for (const std::string& list : o.closures) {
+  for (const std::string& list : asked.parts.has(pc::report_part::closures)
+                                     ? o.closures
+                                     : std::vector<std::string>{}) {
     pc::closure_question q = pc::ask_closure(why, list);
     if (!q.names) {
       pc::print_error(kProgram,
@@ -252,6 +278,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
   return pc::explainer(why).preserving() ? kExitPreserving : kExitNotPreserving;
 }
+
+int explain_path(const fs::path& path, const options& o);
 
 int run(const std::vector<fs::path>& args) {
   options o;
@@ -296,6 +324,22 @@ int run(const std::vector<fs::path>& args) {
             {text.substr(sizeof kFormatOption - 1)}));
       o.format = *format;
       o.format_given = true;
+    } else if (text == "--batch") {
+      o.batch = true;
+    } else if (text.rfind(kOnlyOption, 0) == 0) {
+      pc::report_parts parts;
+      for (const std::string& part :
+           pc::comma_list(text.substr(sizeof kOnlyOption - 1))) {
+        const std::optional<pc::report_part> named = pc::part_named(part);
+        if (!named)
+          return usage_error(pc::format_message(
+              pc::tr("unknown part '%s': --only takes lost, proofs, join, "
+                     "components, warnings, closures, cover, synthesis, "
+                     "projections or decomposition"),
+              {part}));
+        parts.add(*named);
+      }
+      o.only = parts;
     } else if (text.rfind(kClosureOption, 0) == 0) {
       o.closures.push_back(text.substr(sizeof kClosureOption - 1));
     } else if (std::optional<std::string> wrong;
@@ -313,13 +357,23 @@ int run(const std::vector<fs::path>& args) {
     return usage_error(
         pc::tr("--format chooses the report for a person: it does not go with "
                "--json"));
+  if (o.batch && !o.json)
+    return usage_error(
+        pc::tr("--batch writes one JSON report a line: it needs --json"));
   if (const std::optional<std::string> wrong = pc::reading_error(o.how))
     return usage_error(*wrong);
-  if (o.inputs.size() != 1)
+  if (o.inputs.empty() || (o.inputs.size() > 1 && !o.batch))
     return usage_error(o.inputs.empty() ? pc::tr("no input")
                                         : pc::tr("more than one input"));
+  // Trouble with one input of a batch does not stop the others.
+  int worst = kExitPreserving;
+  for (const fs::path& path : o.inputs)
+    worst = std::max(worst, explain_path(path, o));
+  return worst;
+}
 
-  const fs::path& path = o.inputs[0];
+// Opens path ("-": standard input) and explains it.
+int explain_path(const fs::path& path, const options& o) {
   const bool from_stdin = path == "-";
   const fs::path shown = from_stdin ? fs::path("<stdin>") : path;
   std::ifstream file;

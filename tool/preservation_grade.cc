@@ -508,11 +508,7 @@ int run(const std::vector<pc::argument>& args) {
       o.feedback = true;
     } else if (const auto weights = value("--points")) {
       // CRITERION=W, comma-separated.
-      std::size_t start = 0;
-      while (start <= weights->size()) {
-        std::size_t end = weights->find(',', start);
-        if (end == std::string::npos) end = weights->size();
-        const std::string item = weights->substr(start, end - start);
+      for (const std::string& item : pc::comma_list(*weights)) {
         const std::size_t eq = item.find('=');
         const pc::expectation named = pc::expectation_named(item.substr(0, eq));
         const std::optional<std::uint64_t> w =
@@ -524,7 +520,6 @@ int run(const std::vector<pc::argument>& args) {
                      "a whole number up to 1000000: not '%s'"),
               {item}));
         o.points.emplace_back(named.criteria->back(), *w);
-        start = end + 1;
       }
     } else if (text == "--accept-exercise") {
       o.accept_exercise = true;

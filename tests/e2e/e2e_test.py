@@ -274,7 +274,7 @@ class FailureTest(ToolTestCase):
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
                  b"[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
-                 b"[--decompose] [--format=text|markdown|latex] "
+                 b"[--decompose] [--only=PARTS] [--batch] [--format=text|markdown|latex] "
                  b"[--reading=exact|forgiving] [--notation=names|letters] "
                  b"[--lang=hu|en] INPUT\n")
 
@@ -321,6 +321,43 @@ class ExplainerTest(ToolTestCase):
         for expected in [b"1 of 2 dependencies is lost", b"line 5: {B} -> {C}",
                          b"Missing: {C}", b"Repair: add the component {B, C}."]:
             self.assertIn(expected, text)
+
+    def test_only_computes_and_shows_the_parts_named(self):
+        write(self.path("in.txt"), b"A,B\nA,C\n\nA->B\nB->C\n")
+        run = self.explain("--only=cover", "in.txt")
+        self.assertEqual((run.status, run.stderr), (1, b""))
+        text = run.stdout.replace(b"\r\n", b"\n")
+        self.assertIn(b"1 of 2 dependencies is lost", text)
+        self.assertIn(b"Minimal cover:", text)
+        for absent in [b"Lost dependencies:", b"Join", b"Keys and normal forms:"]:
+            self.assertNotIn(absent, text)
+        report = json.loads(self.explain("--json", "--only=join", "in.txt").stdout)
+        self.assertEqual(report["parts"], ["join"])
+        self.assertEqual(report["lossless"], True)
+        self.assertIsNone(report["cover"])
+        self.assertIsNone(report["components"][0]["normal_form"])
+        self.assertIsNone(report["dependencies"][1]["reached"])
+        self.assert_trouble(self.explain("--only=keys", "in.txt"),
+                            r"unknown part 'keys': --only takes .*")
+
+    def test_batch_writes_a_line_for_each_input_and_the_worst_status(self):
+        write(self.path("kept.txt"), b"A,B\nB,C\n\nA->B\nB->C\n")
+        write(self.path("lost.txt"), b"A,B\nA,C\n\nA->B\nB->C\n")
+        run = self.explain("--json", "--batch", "kept.txt", "lost.txt")
+        self.assertEqual((run.status, run.stderr), (1, b""))
+        lines = run.stdout.splitlines()
+        self.assertEqual([json.loads(line)["preserving"] for line in lines],
+                         [True, False])
+        self.assertEqual([json.loads(line)["input"] for line in lines],
+                         ["kept.txt", "lost.txt"])
+        # A missing input is trouble, and the others are still reported.
+        run = self.explain("--json", "--batch", "missing.txt", "kept.txt")
+        self.assertEqual(run.status, 2)
+        self.assertEqual(len(run.stdout.splitlines()), 1)
+        self.assertIn(b"missing.txt", run.stderr)
+        self.assert_trouble(self.explain("--batch", "kept.txt"),
+                            r"--batch writes one JSON report a line: it needs --json")
+        self.assert_trouble(self.explain("kept.txt", "lost.txt"), r"more than one input")
 
     def test_standard_input(self):
         run = self.explain("-", stdin=b"A,B\nB,C\n\nA->B\nB->C\n")

@@ -73,7 +73,8 @@ def indices_in_range(report):
         for step in d.get("proof") or []:
             if step["component"] >= components:
                 bad.append("proof component")
-    join = report["join"]
+    join = report["join"] or {"proof": None, "complete_row": None,
+                              "repair": None, "underivable": None}
     for step in join["proof"] or []:
         if step["dependency"] >= dependencies or step["second"] >= components:
             bad.append("chase step")
@@ -134,8 +135,10 @@ class SchemaTest(unittest.TestCase):
                         self.check(report)
                 continue
             with self.subTest(report=os.path.basename(path)):
+                # One report a line: a single report, or a batch's.
                 with open(path, encoding="utf-8") as f:
-                    self.check(json.load(f))
+                    for line in f:
+                        self.check(json.loads(line))
 
     def test_golden_grades_follow_the_grade_schema(self):
         with open(os.path.join(ROOT, "docs", "grade.schema.json"), encoding="utf-8") as f:

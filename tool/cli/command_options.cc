@@ -98,4 +98,16 @@ std::optional<std::string> reading_error(const reading& how) {
   return std::nullopt;
 }
 
+std::vector<std::string> comma_list(const std::string& value) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(',', start);
+    if (end == std::string::npos) end = value.size();
+    out.push_back(value.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace pc

@@ -41,6 +41,10 @@ bool take_reading_option(const std::string& text, reading& how,
 // is a forgiving reading's.
 std::optional<std::string> reading_error(const reading& how);
 
+// The items of an option's comma-separated value, empty ones included:
+// "a,,b" is {"a", "", "b"}, "" is {""}.
+std::vector<std::string> comma_list(const std::string& value);
+
 }  // namespace pc
 
 #endif  // PRESERVATION_TOOL_CLI_COMMAND_OPTIONS_H_

@@ -1124,28 +1124,38 @@ void make_report(const report_source& source, report_sink& sink) {
                     "lost.",
                     explainer(why).lost()),
                 {count_text(explainer(why).lost()), dependencies}));
-  const join_entry join = join_entry_of(source);
-  sentences.push_back(
-      join.evidence.lossless ? tr("Join: lossless.")
-      : components == 0      ? tr("Join: nothing to join.")
-      : !join.evidence.decided
-          ? format_message(tr("Join: not decided: the chase ran past its "
-                              "budget of %s steps."),
-                           {count_text(join.evidence.budget)})
-          : tr("Join: lossy: the components' projections can join to rows "
-               "the relation does not hold."));
+  const report_parts& parts = source.asked.parts;
+  const std::optional<join_entry> join =
+      parts.has(report_part::join) ? std::optional(join_entry_of(source))
+                                   : std::nullopt;
+  if (join)
+    sentences.push_back(
+        join->evidence.lossless ? tr("Join: lossless.")
+        : components == 0       ? tr("Join: nothing to join.")
+        : !join->evidence.decided
+            ? format_message(tr("Join: not decided: the chase ran past its "
+                                "budget of %s steps."),
+                             {count_text(join->evidence.budget)})
+            : tr("Join: lossy: the components' projections can join to rows "
+                 "the relation does not hold."));
   sink.summary(explainer(why).preserving(),
                verdict_text(explainer(why).preserving()),
                explainer(why).preserving() ? tr("(dependency-preserving)")
                                            : tr("(not dependency-preserving)"),
                sentences);
   // The warnings first: a misread line explains what follows.
-  if (!source.warnings.empty()) report_warnings(source, sink);
-  if (!explainer(why).preserving()) report_lost(source, sink);
-  if (source.with == proofs::included && explainer(why).lost() < total)
+  auto wanted = [&](report_part part) { return parts.has(part); };
+  if (!source.warnings.empty() && wanted(report_part::warnings))
+    report_warnings(source, sink);
+  if (!explainer(why).preserving() && wanted(report_part::lost))
+    report_lost(source, sink);
+  if (source.with == proofs::included && explainer(why).lost() < total &&
+      wanted(report_part::proofs))
     report_proofs(source, sink);
-  report_join(source, join, sink);
-  if (components > 0) report_components(source, sink);
+  if (join) report_join(source, *join, sink);
+  if (components > 0 && wanted(report_part::components))
+    report_components(source, sink);
+  // The designer's parts are there when asked (--only asks them too).
   if (!source.asked.closures.empty()) report_closures(source, sink);
   if (source.asked.cover) report_cover(source, sink);
   if (source.asked.project && components > 0) report_projections(source, sink);

@@ -590,26 +590,42 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"decomposition\":");
   write_decomposition(w, source, detail);
   w.raw(",\"dependencies\":[");
+  const report_parts& parts = source.asked.parts;
+  // Without the lost part, the dependencies carry their verdicts alone.
+  const json_detail dependency_detail =
+      parts.has(report_part::lost) ? detail : json_detail::verdicts;
   for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
     if (i > 0) w.raw(",");
-    write_dependency(w, source,
-                     dependency_entry_of(source, i, entry_detail_of(detail)),
-                     detail);
+    write_dependency(
+        w, source,
+        dependency_entry_of(source, i, entry_detail_of(dependency_detail)),
+        dependency_detail);
   }
 
   w.raw("],\"input\":").string(utf8_text(file));
-  const join_entry entry = join_entry_of(source);
-  const join_evidence& join = entry.evidence;
   w.raw(",\"join\":");
-  write_join(w, source, entry, detail);
-  w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
-  // Null when undecided, and when there are no components: then there is
-  // nothing to join, as the text says.
-  w.raw(",\"lossless\":")
-      .raw(!join.decided || input.component_count() == 0 ? "null"
-           : join.lossless                               ? "true"
-                                                         : "false");
-  w.raw(",\"preserving\":").raw(explainer(why).preserving() ? "true" : "false");
+  if (parts.has(report_part::join)) {
+    const join_entry entry = join_entry_of(source);
+    const join_evidence& join = entry.evidence;
+    write_join(w, source, entry, detail);
+    w.raw(",\"language\":\"").raw(language_code(current_language())).raw("\"");
+    // Null when undecided, and when there are no components: then there is
+    // nothing to join, as the text says.
+    w.raw(",\"lossless\":")
+        .raw(!join.decided || input.component_count() == 0 ? "null"
+             : join.lossless                               ? "true"
+                                                           : "false");
+  } else {
+    w.raw("null,\"language\":\"")
+        .raw(language_code(current_language()))
+        .raw("\",\"lossless\":null");
+  }
+  w.raw(",\"parts\":[");
+  const std::vector<report_part> listed = parts.list();
+  for (std::size_t k = 0; k < listed.size(); ++k)
+    (k > 0 ? w.raw(",") : w).string(part_name(listed[k]));
+  w.raw("],\"preserving\":")
+      .raw(explainer(why).preserving() ? "true" : "false");
   w.raw(",\"schema_version\":").number(kJsonSchemaVersion);
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
   w.raw(",\"components\":").number(input.component_count());
@@ -620,7 +636,9 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"verdict\":").string(verdict_text(explainer(why).preserving()));
   w.raw(",\"warnings\":[");
   bool first = true;
-  for (const input_warning& warning : source.warnings) {
+  const std::vector<input_warning> none;
+  for (const input_warning& warning :
+       parts.has(report_part::warnings) ? source.warnings : none) {
     w.raw(first ? "{\"kind\":\"" : ",{\"kind\":\"");
     first = false;
     w.raw(warning_name(warning.kind)).raw("\",\"line\":").number(warning.line);

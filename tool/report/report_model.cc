@@ -9,6 +9,56 @@
 
 namespace pc {
 
+namespace {
+
+// The parts --only can name, in report_part's order, with their names.
+constexpr std::pair<report_part, std::string_view> kPartNames[] = {
+    {report_part::lost, "lost"},
+    {report_part::proofs, "proofs"},
+    {report_part::join, "join"},
+    {report_part::components, "components"},
+    {report_part::warnings, "warnings"},
+    {report_part::closures, "closures"},
+    {report_part::cover, "cover"},
+    {report_part::synthesis, "synthesis"},
+    {report_part::projections, "projections"},
+    {report_part::decomposition, "decomposition"},
+};
+
+}  // namespace
+
+report_parts report_parts::every() {
+  report_parts out;
+  for (const auto& [part, name] : kPartNames) out.add(part);
+  return out;
+}
+
+std::vector<report_part> report_parts::list() const {
+  std::vector<report_part> out;
+  for (const auto& [part, name] : kPartNames)
+    if (has(part)) out.push_back(part);
+  return out;
+}
+
+std::string_view part_name(report_part part) {
+  for (const auto& [p, name] : kPartNames)
+    if (p == part) return name;
+  switch (part) {
+    case report_part::answer:
+      return "answer";
+    case report_part::evidence:
+      return "evidence";
+    default:
+      return "question";
+  }
+}
+
+std::optional<report_part> part_named(std::string_view name) {
+  for (const auto& [part, n] : kPartNames)
+    if (n == name) return part;
+  return std::nullopt;
+}
+
 bool within_work_bound(const report_source& source) {
   if (source.limits.work_per_check == 0) return true;
   const analysis::work_spent work = source.analysed.work();
@@ -50,6 +100,7 @@ component_entry component_entry_of(const report_source& source, std::size_t c) {
   e.index = c;
   e.line = source.input.component_lines[c] + 1;
   e.names = source.analysed.component_names(c);
+  if (!source.asked.parts.has(report_part::components)) return e;
   e.design = design_check(source.analysed).component(c);
   if (source.asked.trace) e.key_search = toolbox(source.analysed).key_search(c);
   return e;

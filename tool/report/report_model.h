@@ -73,6 +73,34 @@ enum class report_part {
   question   // an exercise sheet's parts
 };
 
+// A set of the parts of the explainer's report (lost to decomposition),
+// which --only narrows: the parts not in it are neither computed nor
+// written. The summary's count and verdict are always made: deciding every
+// dependency is the check, and the exit status says it.
+class report_parts {
+ public:
+  // Every part.
+  static report_parts every();
+  bool has(report_part part) const {
+    return (bits_ >> static_cast<unsigned>(part)) & 1u;
+  }
+  void add(report_part part) { bits_ |= 1u << static_cast<unsigned>(part); }
+  bool is_every() const { return bits_ == every().bits_; }
+  // The parts in report_part's order.
+  std::vector<report_part> list() const;
+
+ private:
+  unsigned bits_ = 0;
+};
+
+// The name of a part in --only, in the JSON report's "parts" and on the
+// page: "lost", "proofs", "join", "components", "warnings", "closures",
+// "cover", "synthesis", "projections" or "decomposition" (which --only can
+// name), "answer", "evidence" or "question"; and the part --only names,
+// unset for any other name.
+std::string_view part_name(report_part part);
+std::optional<report_part> part_named(std::string_view name);
+
 // A set whose closure is asked for, as it was written (a list read as a
 // component line is), and its names as indices; unset when a name of it is
 // in no component and no dependency, which is then `unknown`.
@@ -100,6 +128,8 @@ struct design_questions {
   bool decompose = false;
   // Whether each dependency shown gets the textbook test, round by round.
   bool trace = false;
+  // The parts computed and written.
+  report_parts parts = report_parts::every();
 };
 
 // What a report is made of.

@@ -7,38 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-const char* part_name(report_part part) {
-  switch (part) {
-    case report_part::lost:
-      return "lost";
-    case report_part::proofs:
-      return "proofs";
-    case report_part::join:
-      return "join";
-    case report_part::components:
-      return "components";
-    case report_part::closures:
-      return "closures";
-    case report_part::cover:
-      return "cover";
-    case report_part::synthesis:
-      return "synthesis";
-    case report_part::projections:
-      return "projections";
-    case report_part::decomposition:
-      return "decomposition";
-    case report_part::answer:
-      return "answer";
-    case report_part::evidence:
-      return "evidence";
-    case report_part::question:
-      return "question";
-    case report_part::warnings:
-      break;
-  }
-  return "warnings";
-}
-
 class page_sink : public report_sink {
  public:
   void summary(bool preserving, const std::string& verdict,
