@@ -345,6 +345,78 @@ def toolbox(args, tool, work):
     return lines
 
 
+# Many small inputs, as a normalizer is run on a class's exercises: 300 of
+# 4-8 names and 30 of 15-20, random, reproducible.
+TOOLBOX_BATCHES = [("small", 300, 4, 8), ("15-20 names", 30, 15, 20)]
+TOOLBOX_ASKED = ["--cover", "--synthesize", "--decompose"]
+TOOLBOX_ONLY = "--only=cover,synthesis,decomposition"
+
+
+def small_input(rng, low, high):
+    """A random input of low..high names: a few components and about as
+    many dependencies as names, each of one to three names a side."""
+    names = ["A%d" % k for k in range(rng.randint(low, high))]
+    components = [",".join(rng.sample(names, rng.randint(2, max(2, len(names) // 2))))
+                  for _ in range(rng.randint(2, 4))]
+    dependencies = ["%s->%s" % (",".join(rng.sample(names, rng.randint(1, 3))),
+                                ",".join(rng.sample(names, rng.randint(1, 2))))
+                    for _ in range(len(names))]
+    return "\n".join(components) + "\n\n" + "\n".join(dependencies) + "\n"
+
+
+def toolbox_batches(args, tool, work):
+    """The cover, the 3NF synthesis and the BCNF decomposition of many small
+    inputs: per input, one process each with every part, one process each
+    with --only, and one process for all with --json --batch --only, beside
+    one preservation_check process each."""
+    print("== the designer's tools on many small inputs", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+    lines = ["", "## The designer's tools on many small inputs", "",
+             "`--cover --synthesize --decompose` on 300 random inputs of 4-8 names "
+             "and 30 of 15-20: milliseconds per input, one process per input "
+             "(every part, and with `%s`) and one process for all (`--json --batch "
+             "%s`), beside one `preservation_check` process per input; median of "
+             "three rounds, and each ratio to the check." % (TOOLBOX_ONLY, TOOLBOX_ONLY),
+             "",
+             "| inputs | check (ms) | every part | ratio | --only | ratio "
+             "| --batch --only | ratio |", "|---|---|---|---|---|---|---|---|"]
+    rng = random.Random(42)
+    for label, count, low, high in TOOLBOX_BATCHES:
+        paths = []
+        for k in range(count):
+            path = os.path.join(work, "toolbox_%s_%d.txt" % (low, k))
+            with open(path, "w") as f:
+                f.write(small_input(rng, low, high))
+            paths.append(path)
+
+        def each(command):
+            start = time.perf_counter()
+            for path in paths:
+                subprocess.run(command(path), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+            return (time.perf_counter() - start) / count
+
+        def batch():
+            start = time.perf_counter()
+            subprocess.run([explain, "--json", "--batch", TOOLBOX_ONLY] + paths,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return (time.perf_counter() - start) / count
+
+        rounds = []
+        for _ in range(3):
+            rounds.append([each(lambda p: [tool, p, os.path.join(work, "tool.out")]),
+                           each(lambda p: [explain] + TOOLBOX_ASKED + [p]),
+                           each(lambda p: [explain, TOOLBOX_ONLY, p]),
+                           batch()])
+        times = [statistics.median(r[k] for r in rounds) for k in range(4)]
+        row = "| %d, %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.3f | %.3f |" % (
+            count, label, times[0] * 1e3, times[1] * 1e3, times[1] / times[0],
+            times[2] * 1e3, times[2] / times[0], times[3] * 1e3, times[3] / times[0])
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 PROJECTION_SHAPES = ["project_chain", "project_dense", "project_small", "project_free"]
 PROJECTION_SIZES = [12, 16, 20]
 
@@ -603,6 +675,7 @@ def main():
         return
     if args.only_toolbox:
         replace_section(toolbox(args, tool, work))
+        replace_section(toolbox_batches(args, tool, work))
         return
     if args.only_projections:
         replace_section(projections(args, tool, work))
@@ -695,6 +768,7 @@ def main():
     lines += explainer_shapes(args, tool, work)
     lines += reports(args, tool, work)
     lines += design(args, work)
+    lines += toolbox_batches(args, tool, work)
     lines += projections(args, tool, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
