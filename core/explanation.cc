@@ -45,9 +45,7 @@ lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
     tested = false;
   }
   if (tested) {
-    const bool reached = s.engine->exact_test(id);
-    assert(!reached);
-    (void)reached;
+    s.engine->close_lost(id);
     // A lost dependency's test runs to its end: Z is the whole closure.
     out.reached = s.indices(s.engine->reached());
     out.missing.clear();

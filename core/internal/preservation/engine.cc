@@ -305,9 +305,7 @@ std::vector<attribute_id> preservation_engine::missing(dependency_id d) {
       for (attribute_id a : inside)
         if (!z_.contains(a)) out.push_back(a);
   } else {
-    const bool reached = exact_test(d);
-    assert(!reached);
-    (void)reached;
+    close_lost(d);
     for (attribute_id a : y)
       if (!z_.contains(a)) out.push_back(a);
     keep_lost_closure();
@@ -572,6 +570,13 @@ bool preservation_engine::exact_test(dependency_id d,
   return grow(m_.lhs(d), m_.rhs(d), resume, steps);
 }
 
+void preservation_engine::close_lost(dependency_id d) {
+  last_exact_ = d;
+  const bool reached = grow(m_.lhs(d), m_.rhs(d), false, nullptr, false);
+  assert(!reached);
+  (void)reached;
+}
+
 bool preservation_engine::grow_from(id_range seed, id_range target,
                                     std::vector<reach_step>* steps) {
   last_exact_.reset();
@@ -579,11 +584,11 @@ bool preservation_engine::grow_from(id_range seed, id_range target,
 }
 
 bool preservation_engine::grow(id_range x, id_range y, bool resume,
-                               std::vector<reach_step>* steps) {
+                               std::vector<reach_step>* steps, bool jumps) {
   if (!all_) all_.emplace(f_, limits_);
   if (proven_) proven_->refresh();
   // Jumps skip the evaluations a proof shows.
-  jumping_ = proven_.has_value() && steps == nullptr;
+  jumping_ = jumps && proven_.has_value() && steps == nullptr;
   targets_ = y;
   y_.clear();
   for (attribute_id a : y)

@@ -96,6 +96,12 @@ class preservation_engine {
   // when the result is false.
   // REQUIRES: d < the model's dependency count.
   bool exact_test(dependency_id d, std::vector<reach_step>* steps = nullptr);
+  // Grows Z from d's X to the whole closure(X, G), for a d known to be lost:
+  // without the lookups of Y's names that only hurry a test that can still
+  // succeed (each name entering Z would be looked up against Y's missing
+  // names, in vain). reached() then holds Z.
+  // REQUIRES: d is lost.
+  void close_lost(dependency_id d);
   // The same growth from any seed: grows Z from seed until target ⊆ Z or Z
   // is closure(seed, G). Returns whether target ⊆ Z.
   // REQUIRES: the ids of seed and target are the model's.
@@ -192,8 +198,8 @@ class preservation_engine {
   // the seed's.
   void reduce_seed();
   // Grows Z from x until y ⊆ Z; with resume, goes on from the last Z.
-  bool grow(id_range x, id_range y, bool resume,
-            std::vector<reach_step>* steps);
+  bool grow(id_range x, id_range y, bool resume, std::vector<reach_step>* steps,
+            bool jumps = true);
   // Closes the X of list[group_begin, group_end), which share it, under H
   // until it holds their Y.
   void close_under_known(const std::vector<dependency_id>& list,
