@@ -82,6 +82,7 @@ void analysis::decide() {
     how[id] = settled;
     if (settled == settlement::lost && lost++ == 0)
       work_at_first_lost = engine->work();
+    if (settled == settlement::undecided) ++undecided;
     return true;
   });
 }

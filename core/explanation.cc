@@ -21,6 +21,7 @@ explainer::explainer(analysis& of) : s_(&of.state()) {}
 
 bool explainer::preserving() const { return s_->preserving; }
 std::size_t explainer::lost() const { return s_->lost; }
+std::size_t explainer::undecided() const { return s_->undecided; }
 
 settlement explainer::how(std::size_t i) const {
   assert(i < s_->how.size());
@@ -58,7 +59,7 @@ lost_dependency explainer::explain_lost(std::size_t i, reached_set wanted) {
 }
 
 std::vector<indexed_proof_step> explainer::prove(std::size_t i) {
-  assert(how(i) != settlement::lost);
+  assert(is_preserved(how(i)));
   internal::analysis& s = *s_;
   const auto id = static_cast<dependency_id>(i);
   const attribute_indices x = s.indices(s.m.lhs(static_cast<dependency_id>(i))),

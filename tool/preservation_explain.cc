@@ -231,8 +231,12 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
                               ? pc::proofs::included
                               : pc::proofs::omitted;
   stage = pc::run_stage::checking;
+  // The default text report and --json --brief are bounded: the whole
+  // report and the full JSON write every verdict.
+  const bool bounded = !o.all && (!o.json || o.brief);
   pc::analysis why(input.model.components, input.component_of,
-                   input.model.dependencies);
+                   input.model.dependencies,
+                   bounded ? pc::bounded_deciding() : pc::tuning{});
   pc::design_questions asked;
   asked.cover = asked_part(o.cover, pc::report_part::cover);
   asked.synthesize = asked_part(o.synthesize, pc::report_part::synthesis);

@@ -69,6 +69,7 @@ struct analysis {
   attribute_indices r_indices;
   bool preserving = true;
   std::size_t lost = 0;
+  std::size_t undecided = 0;  // see tuning::decide_per_check
   // The input's ids (names of the components and of the dependencies, and
   // one per dependency), and the engine's work when the first lost
   // dependency was decided: see pc::analysis::work.

@@ -78,8 +78,11 @@ class explainer {
 
   // Whether every dependency is preserved: is_dependency_preserving(d, f).
   bool preserving() const;
-  // The number of lost dependencies.
+  // The number of lost dependencies, and of those left undecided past the
+  // analysis' work bound (tuning::decide_per_check; none when unbounded):
+  // lost() is then a lower bound.
   std::size_t lost() const;
+  std::size_t undecided() const;
   // How the i-th dependency of f (in f's order) was settled.
   // REQUIRES: i < f.size().
   settlement how(std::size_t i) const;

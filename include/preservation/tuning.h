@@ -35,6 +35,15 @@ struct tuning {
   // set from nothing: the work-bound tests turn it off to show that they
   // catch a quadratic step.
   bool keep_lost_closures = true;
+  // Once a dependency is lost the verdict is known, and the rest are
+  // decided for the report alone: with decide_per_check > 0, those that
+  // need a test are decided while the engine's work stays within
+  // decide_floor + decide_per_check x the check's work (the input's ids and
+  // the engine's work up to that first lost dependency), and are
+  // settlement::undecided past it. Zero: every dependency is decided, as
+  // the grader and the design tools need.
+  std::uint64_t decide_per_check = 0;
+  std::uint64_t decide_floor = 0;
   // Memory of the memo of evaluations and of the graph of what G implies,
   // in ids per id of the input, beside a floor: linear in the input. The
   // minimal cover keeps the closures of the seeds it asks for again within

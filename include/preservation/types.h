@@ -27,7 +27,16 @@ enum class settlement {
   implied,        // follows from dependencies already shown to be enforced
   reached,        // the closure of X under G, grown step by step, holds Y
   lost,           // the closure of X under G misses a name of Y
+  // Not decided: another dependency was lost first, so the verdict is
+  // known, and deciding this one would have taken the work past its bound
+  // (tuning::decide_per_check). Only a bounded analysis leaves any.
+  undecided,
 };
+
+// Whether a dependency so settled is known to be preserved.
+constexpr bool is_preserved(settlement how) {
+  return how != settlement::lost && how != settlement::undecided;
+}
 
 // Whether evidence includes proofs of what holds.
 enum class proofs : bool { omitted = false, included = true };

@@ -5,16 +5,18 @@
 // shortcut misses would grow faster than the check with its size, so every
 // family runs at several sizes, alone and mixed with the others.
 //
-// The check stops at the first lost dependency, the explainer decides them
-// all: where a preserved dependency sorts after a lost one, its test is work
-// the check never does. The mixes therefore put the families that lose
-// dependencies after the others, as the check's own worst order does.
+// The check stops at the first lost dependency; the report decides the
+// rest within its bound and says how many it did not. The bound holds on
+// any input by that cap; on the families alone the shared closures must
+// decide every dependency within it, which is what keeps the cap's
+// sentence rare.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "preservation/analysis.h"
@@ -170,7 +172,6 @@ lines wide_copies(const std::string& p, int n) {
 struct family {
   const char* name;
   std::function<lines(const std::string&, int, std::mt19937&)> make;
-  bool loses = true;  // whether it loses dependencies
 };
 
 const std::vector<family>& families() {
@@ -182,28 +183,31 @@ const std::vector<family>& families() {
        [](auto& p, int n, auto&) { return lost_links(p, n, 1, true); }},
       {"fan-in", [](auto& p, int n, auto&) { return fan_in(p, n); }},
       {"tree", [](auto& p, int n, auto&) { return tree(p, n); }},
-      {"chain", [](auto& p, int n, auto& rng) { return chain(p, n, rng); },
-       false},
+      {"chain", [](auto& p, int n, auto& rng) { return chain(p, n, rng); }},
       {"hub cycle",
-       [](auto& p, int n, auto& rng) { return hub_cycle(p, n, rng); }, false},
-      {"wide copies", [](auto& p, int n, auto&) { return wide_copies(p, n); },
-       false},
+       [](auto& p, int n, auto& rng) { return hub_cycle(p, n, rng); }},
+      {"wide copies", [](auto& p, int n, auto&) { return wide_copies(p, n); }},
   };
   return all;
 }
 
-// What one report spent beside the check, and the bytes it wrote.
+// What one report spent beside the check, the bytes it wrote, and how many
+// dependencies it left undecided.
 struct spent {
   analysis::work_spent work;
   std::size_t bytes = 0;
+  std::size_t undecided = 0;
   bool within(std::uint64_t per_check) const {
     return work.all <= per_check * work.check + kFloor + bytes;
   }
 };
 
-// The report's own bound has no floor here, so that small inputs show the
-// growth that large ones would.
+// As preservation_explain makes the default text report and --json
+// --brief, with no floor to the bounds, so that small inputs show the growth
+// that large ones would.
 spent report_work(const std::string& text, bool json, tuning limits) {
+  limits = bounded_deciding(limits);
+  limits.decide_floor = 0;
   // The keys and normal forms search within a budget of their own whatever
   // the input's size (tuning::design_budget, up to 2^28 units for one wide
   // component): capped here within kFloor, so that what grows shows.
@@ -221,42 +225,44 @@ spent report_work(const std::string& text, bool json, tuning limits) {
     write_json_report(out, "in.txt", source, json_detail::verdicts);
   else
     write_text_report(out, "in.txt", source);
-  return {why.work(), out.str().size()};
+  return {why.work(), out.str().size(), explainer(why).undecided()};
 }
 
 std::string describe(const spent& s) {
   return "check " + std::to_string(s.work.check) + ", all " +
-         std::to_string(s.work.all) + ", bytes " + std::to_string(s.bytes);
+         std::to_string(s.work.all) + ", bytes " + std::to_string(s.bytes) +
+         ", undecided " + std::to_string(s.undecided);
 }
 
 TEST(WorkBound, EveryFamilyAndMixStaysWithinTheCheckTimesAConstant) {
   for (const auto& [caps, limits] : testing::both_tunings()) {
     std::mt19937 rng(7);
     for (int n : {100, 400, 1600}) {
-      std::vector<std::pair<std::string, lines>> inputs;
+      // Each family alone, and mixes of three at random, each under a
+      // prefix of its own.
+      std::vector<std::tuple<std::string, lines, bool>> inputs;
       for (const family& f : families())
-        inputs.emplace_back(f.name, f.make("", n, rng));
-      // Mixes: three families at random, each under a prefix of its own,
-      // which sorts those that lose dependencies last.
+        inputs.emplace_back(f.name, f.make("", n, rng), true);
       for (int mix = 0; mix < 4; ++mix) {
         lines l;
         std::string label = "mix of";
         for (int part = 0; part < 3; ++part) {
           const family& f = families()[rng() % families().size()];
-          const std::string prefix =
-              (f.loses ? "z" : "a") + std::to_string(part);
-          l.add(f.make(prefix, n / 3, rng));
+          l.add(f.make("m" + std::to_string(part), n / 3, rng));
           label += std::string(" ") + f.name + ";";
         }
         std::shuffle(l.dependencies.begin(), l.dependencies.end(), rng);
-        inputs.emplace_back(label, l);
+        inputs.emplace_back(label, l, false);
       }
-      for (const auto& [label, l] : inputs)
+      for (const auto& [label, l, alone] : inputs)
         for (bool json : {false, true}) {
           const spent s = report_work(l.text(), json, limits);
           EXPECT_TRUE(s.within(kPerCheck))
               << caps << ", " << label << ", size " << n
               << (json ? ", --json --brief: " : ", text: ") << describe(s);
+          if (alone && caps == "default tuning") {
+            EXPECT_EQ(s.undecided, 0u) << label << ", size " << n;
+          }
         }
     }
   }
@@ -277,6 +283,60 @@ TEST(WorkBound, CatchesLostDependenciesThatEachCloseTheChainAgain) {
       EXPECT_FALSE(s.within(kPerCheck)) << which << ": " << describe(s);
     }
   }
+}
+
+// Sources Sj leading into one long chain, each losing Sj->Qj, where
+// S(j+1) derives Qj: the union of the left sides reaches every right side,
+// no source's closure holds another source, so each test walks the chain.
+// The check stops at the first; the bounded report leaves some undecided,
+// says so, and agrees with the whole analysis on every one it decided.
+TEST(WorkBound, WhatTheBoundLeavesUndecidedIsSaidAndTheRestIsExact) {
+  std::mt19937 rng(7);
+  lines l = chain("A", 400, rng);
+  for (int j = 0; j < 200; ++j) {
+    const std::string s = "S" + std::to_string(j);
+    l.components.push_back(s + ",AC0");  // the chain's first name
+    l.dependencies.push_back(s + "->AC0");
+    l.components.push_back("S" + std::to_string(j + 1) + ",Q" +
+                           std::to_string(j));
+    l.dependencies.push_back("S" + std::to_string(j + 1) + "->Q" +
+                             std::to_string(j));
+    l.dependencies.push_back(s + "->Q" + std::to_string(j));
+  }
+  const std::string text = l.text();
+  std::istringstream in(text);
+  const annotated_input input = read_annotated_input(in, kPosix);
+  tuning bounded = bounded_deciding();
+  bounded.decide_floor = 0;
+  analysis cut(input.model.components, input.component_of,
+               input.model.dependencies, bounded);
+  analysis whole(input.model.components, input.component_of,
+                 input.model.dependencies);
+  ASSERT_GT(explainer(cut).undecided(), 0u);
+  EXPECT_EQ(explainer(whole).undecided(), 0u);
+  EXPECT_FALSE(explainer(cut).preserving());
+  for (std::size_t i = 0; i < input.model.dependencies.size(); ++i) {
+    if (explainer(cut).how(i) == settlement::undecided) continue;
+    EXPECT_EQ(is_preserved(explainer(cut).how(i)),
+              is_preserved(explainer(whole).how(i)))
+        << i;
+  }
+
+  const std::vector<input_warning> warnings = find_warnings(input);
+  std::ostringstream out;
+  write_text_report(out, "in.txt", {input, cut, warnings, proofs::included});
+  EXPECT_NE(out.str().find("Verdict: not dependency-preserving: at least "),
+            std::string::npos);
+  EXPECT_NE(out.str().find("more were not decided within the report's bound"),
+            std::string::npos);
+  std::ostringstream json;
+  write_json_report(json, "in.txt", {input, cut, warnings, proofs::included},
+                    json_detail::verdicts);
+  EXPECT_NE(json.str().find("\"preserved\":null"), std::string::npos);
+  EXPECT_NE(json.str().find("\"settled_by\":\"undecided\""), std::string::npos);
+  EXPECT_NE(json.str().find("\"undecided\":" +
+                            std::to_string(explainer(cut).undecided())),
+            std::string::npos);
 }
 
 // Past the bound, a lost entry of the text report says that its evidence

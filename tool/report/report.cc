@@ -73,7 +73,8 @@ void for_each_component(const report_source& source, report_sink& sink,
       more_components_text, sink, visit);
 }
 
-// The dependencies of a part, lost or preserved.
+// The dependencies of a part, lost or preserved (undecided ones in
+// neither).
 template <typename Visit>
 void for_each_dependency(const report_source& source, bool lost,
                          std::size_t total, omitted_text rest_text,
@@ -82,8 +83,8 @@ void for_each_dependency(const report_source& source, bool lost,
   for_each_entry(
       source.limits, order.size(),
       [&](std::size_t k) {
-        return (explainer(source.analysed).how(order[k]) == settlement::lost) ==
-               lost;
+        const settlement how = explainer(source.analysed).how(order[k]);
+        return lost ? how == settlement::lost : is_preserved(how);
       },
       total, rest_text, sink,
       [&](std::size_t k) {
@@ -243,8 +244,8 @@ void report_proofs(const report_source& source, report_sink& sink) {
   const set_writer set(why, source.limits);
   const std::vector<std::size_t>& lines = source.input.component_lines;
   sink.section(report_part::proofs, tr("Proofs of the preserved dependencies"));
-  const std::size_t kept =
-      source.input.model.dependencies.size() - explainer(why).lost();
+  const std::size_t kept = source.input.model.dependencies.size() -
+                           explainer(why).lost() - explainer(why).undecided();
   for_each_dependency(
       source, false, kept,
       [](std::size_t n) {
@@ -1112,11 +1113,25 @@ void make_report(const report_source& source, report_sink& sink) {
       {counted(tr_n("%s component", "%s components", components), components),
        counted(tr_n("%s attribute", "%s attributes", attributes), attributes),
        dependencies}));
+  const std::size_t undecided = explainer(why).undecided();
   sentences.push_back(
       explainer(why).preserving()
           ? tr("Verdict: dependency-preserving: every dependency is enforced "
                "by "
                "the components.")
+      : undecided > 0
+          ? format_message(
+                tr_n("Verdict: not dependency-preserving: at least %1$s of "
+                     "%2$s is lost; %3$s more were not decided within the "
+                     "report's bound of work (preservation_explain --all "
+                     "decides every one).",
+                     "Verdict: not dependency-preserving: at least %1$s of "
+                     "%2$s are lost; %3$s more were not decided within the "
+                     "report's bound of work (preservation_explain --all "
+                     "decides every one).",
+                     explainer(why).lost()),
+                {count_text(explainer(why).lost()), dependencies,
+                 count_text(undecided)})
           : format_message(
                 tr_n(
                     "Verdict: not dependency-preserving: %1$s of %2$s is lost.",

@@ -29,6 +29,8 @@ std::string_view settlement_name(settlement how) {
       return "implied";
     case settlement::reached:
       return "reached";
+    case settlement::undecided:
+      return "undecided";
     case settlement::lost:
       break;
   }
@@ -102,10 +104,13 @@ void write_dependency(json_writer& w, const report_source& source,
     w.numbers(reasons.missing);
   else
     w.raw("null");
-  w.raw(",\"preserved\":").raw(lost ? "false" : "true");
+  w.raw(",\"preserved\":")
+      .raw(e.how == settlement::undecided ? "null"
+           : lost                         ? "false"
+                                          : "true");
   if (with_proofs) {
     w.raw(",\"proof\":");
-    if (lost || !evidence) {
+    if (!e.proof) {
       w.raw("null");
     } else {
       w.raw("[");
@@ -630,7 +635,8 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"summary\":{\"attributes\":").number(names.size());
   w.raw(",\"components\":").number(input.component_count());
   w.raw(",\"dependencies\":").number(input.model.dependencies.size());
-  w.raw(",\"lost\":").number(explainer(why).lost()).raw("}");
+  w.raw(",\"lost\":").number(explainer(why).lost());
+  w.raw(",\"undecided\":").number(explainer(why).undecided()).raw("}");
   w.raw(",\"synthesis\":");
   write_synthesis(w, source, detail);
   w.raw(",\"verdict\":").string(verdict_text(explainer(why).preserving()));

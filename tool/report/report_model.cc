@@ -59,6 +59,12 @@ std::optional<report_part> part_named(std::string_view name) {
   return std::nullopt;
 }
 
+tuning bounded_deciding(tuning limits) {
+  limits.decide_per_check = 4;
+  limits.decide_floor = std::uint64_t{1} << 23;
+  return limits;
+}
+
 bool within_work_bound(const report_source& source) {
   if (source.limits.work_per_check == 0) return true;
   const analysis::work_spent work = source.analysed.work();
@@ -88,7 +94,8 @@ dependency_entry dependency_entry_of(const report_source& source, std::size_t i,
     e.lost = explainer(why).explain_lost(
         i, detail == entry_detail::evidence ? explainer::reached_set::included
                                             : explainer::reached_set::omitted);
-  else if (source.with == proofs::included && detail == entry_detail::evidence)
+  else if (is_preserved(e.how) && source.with == proofs::included &&
+           detail == entry_detail::evidence)
     e.proof = explainer(why).prove(i);
   if (source.asked.trace && detail == entry_detail::evidence)
     e.trace = explainer(why).trace(i);

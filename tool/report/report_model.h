@@ -19,6 +19,7 @@
 #include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "preservation/toolbox.h"
+#include "preservation/tuning.h"
 #include "tool/input/input_file.h"
 #include "tool/input/input_warnings.h"
 
@@ -49,9 +50,17 @@ struct report_limits {
 // What a person can read at any size, and everything. Each of the hundred
 // lost entries shown can cost a closure of the whole input, which a chain
 // of links that each lose a dependency makes a hundred times the check;
-// the floor, 2^23 units, is a few dozen milliseconds.
+// the floor, 2^24 units, is a few dozen milliseconds. The bound holds the
+// deciding's too (kBoundedDeciding), and leaves the evidence at least
+// twice the check's work beyond it.
 constexpr report_limits kReadableReport{12, 100, 50,
-                                        0,  2,   std::uint64_t{1} << 23};
+                                        0,  6,   std::uint64_t{1} << 24};
+
+// The deciding of a report whose work is bounded, the default text report
+// and --json --brief: past the first lost dependency the rest are decided
+// within 4 x the check's work + 2^23 units (tuning::decide_per_check), and
+// the report says how many were not. Returns limits with that bound.
+tuning bounded_deciding(tuning limits = {});
 constexpr report_limits kWholeReport{static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1),
                                      static_cast<std::size_t>(-1)};

@@ -200,6 +200,17 @@ bool preservation_engine::decide_all(
     i = group_end;
   }
   if (deferred_.empty()) return all_preserved;
+  // The check's work: the input's ids, and this engine's up to here, where
+  // the check has stopped.
+  const long double bound =
+      static_cast<long double>(limits_.decide_floor) +
+      static_cast<long double>(limits_.decide_per_check) *
+          static_cast<long double>(m_.pool.size() + m_.components.items.size() +
+                                   m_.dependency_count() + spent_);
+  auto within_bound = [&] {
+    return limits_.decide_per_check == 0 ||
+           static_cast<long double>(spent_) <= bound;
+  };
   close_deferred_together();
   // Dependencies sharing X are still adjacent, and share one closure under
   // H.
@@ -210,7 +221,11 @@ bool preservation_engine::decide_all(
       const dependency_id d = deferred_[k];
       spent_ += m_.lhs(d).size() + m_.rhs(d).size();
       settlement how = settlement::lost;
-      if (!kept_closure_loses(d)) {
+      if (kept_closure_loses(d)) {
+        // lost without a test
+      } else if (!within_bound()) {
+        how = settlement::undecided;
+      } else {
         if (!closed) {
           close_under_known(deferred_, i, group_end);
           closed = true;
