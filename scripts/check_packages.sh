@@ -70,7 +70,8 @@ case "$kind" in
     check_tool "$work/stage/usr/bin/preservation_check" "" '\n'
     check_explainer "$work/stage/usr/bin/preservation_explain" ""
     check_grader "$work/stage/usr/bin/preservation_grade" ""
-    for page in preservation_check preservation_explain preservation_grade; do
+    printf 'a,b\n1,2\n3,2\n4,5\n' | "$work/stage/usr/bin/preservation_discover" - | grep -qx 'a->b'
+    for page in preservation_check preservation_explain preservation_grade preservation_discover; do
       [ -f "$work/stage/usr/share/man/man1/$page.1.gz" ]
       [ -f "$work/stage/usr/share/man/hu/man1/$page.1.gz" ]
     done
@@ -93,16 +94,18 @@ case "$kind" in
     man -w preservation_check
     man -w preservation_explain
     man -w preservation_grade
+    man -w preservation_discover
     [ "$(man -L hu -w preservation_check)" = /usr/share/man/hu/man1/preservation_check.1.gz ]
     [ "$(man -L hu -w preservation_explain)" = /usr/share/man/hu/man1/preservation_explain.1.gz ]
     [ "$(man -L hu -w preservation_grade)" = /usr/share/man/hu/man1/preservation_grade.1.gz ]
     # With the package installed, the pages' cross references resolve.
-    mandoc -T lint man/preservation_check.1 man/preservation_explain.1 man/preservation_grade.1
+    mandoc -T lint man/preservation_check.1 man/preservation_explain.1 man/preservation_grade.1 \
+      man/preservation_discover.1
     # mandoc measures a line after turning each letter outside ASCII into
     # an escape of 8 bytes, so nearly every Hungarian line is "longer than
     # 80 bytes"; that style note aside, the Hungarian pages lint clean.
     mandoc -T lint -W warning man/hu/preservation_check.1 man/hu/preservation_explain.1 \
-      man/hu/preservation_grade.1
+      man/hu/preservation_grade.1 man/hu/preservation_discover.1
     # Lint passes a quote macro given a list; rendered, it nests the quotes
     # ("(‘hu, ‘hu_HU’’)"). Every opening quote closes before the next opens.
     for page in /usr/share/man/man1/preservation_check.1.gz /usr/share/man/man1/preservation_explain.1.gz \
@@ -121,7 +124,8 @@ case "$kind" in
     zip="$build/preservation-check-$version-win64.zip"
     unzip -q "$zip" -d "$work"
     folder="$work/preservation-check-$version-win64"
-    for f in preservation_check.exe preservation_explain.exe preservation_grade.exe README.txt LICENSE.txt \
+    for f in preservation_check.exe preservation_explain.exe preservation_grade.exe preservation_discover.exe \
+             README.txt LICENSE.txt \
              HACKING.txt examples/preserving.txt examples/grading/exercise.txt docs/explainer.md docs/grading.md; do
       [ -f "$folder/$f" ]
     done

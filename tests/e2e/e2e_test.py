@@ -34,8 +34,8 @@ FIXTURES = os.path.join(HERE, "fixtures")
 VERDICT = b"f\xfcgg\xf5s\xe9g\xf5rz\xf5"
 USAGE = b"usage: preservation_check INPUT OUTPUT\n"
 
-OPTIONS = argparse.Namespace(tool=None, explainer=None, grader=None, wrapper=[],
-                             platform="posix")
+OPTIONS = argparse.Namespace(tool=None, explainer=None, grader=None, discover=None,
+                             wrapper=[], platform="posix")
 
 
 def windows():
@@ -654,6 +654,55 @@ class GraderTest(ToolTestCase):
         self.assertEqual({n: read(self.path(os.path.join("week", n))) for n in names}, before)
 
 
+class DiscoverTest(ToolTestCase):
+    """preservation_discover: a table's dependencies as an input file that
+    the explainer reads, its JSON, and its one-line failures."""
+
+    COURSES = (b"course,teacher,room,hour\r\nDB,Smith,R1,9\r\nDB,Smith,R1,11\r\n"
+               b"OS,Jones,R2,9\r\nAI,Smith,R3,11\r\nOS,Jones,R2,13\r\n")
+
+    def discover(self, *args):
+        return run_tool(args, cwd=self.dir, program=OPTIONS.discover)
+
+    def test_the_output_is_an_input_file_that_the_explainer_reads(self):
+        write(self.path("courses.csv"), self.COURSES)
+        run = self.discover("courses.csv")
+        self.assertEqual((run.status, run.stderr), (0, b""))
+        out = run.stdout.replace(b"\r\n", b"\n")
+        self.assertEqual(out, b"course,teacher,room,hour\n\nroom->course\n"
+                              b"course->teacher\nroom->teacher\ncourse->room\n")
+        write(self.path("schema.txt"), run.stdout)
+        explained = run_tool(["--only=synthesis", "schema.txt"], cwd=self.dir,
+                             program=OPTIONS.explainer)
+        self.assertEqual(explained.status, 0, explained.stderr)
+        self.assertIn(b"3NF synthesis:", explained.stdout)
+        report = json.loads(self.discover("--json", "courses.csv").stdout)
+        self.assertEqual(report["keys"], [[0, 3], [2, 3]])
+        self.assertEqual(report["counts"]["dependencies"], 4)
+
+    def test_trouble_names_the_file_the_line_and_the_reason(self):
+        write(self.path("ragged.csv"), b"a,b\n1,2\n3\n")
+        write(self.path("open.csv"), b"a,b\n\"1,2\n")
+        write(self.path("names.csv"), b"a,b-c\n1,2\n")
+        for args, message in [
+                (["ragged.csv"], b"'ragged.csv' line 3: a record of 1 fields, where the first has 2"),
+                (["open.csv"], b"'open.csv' line 2: a quoted field that the file ends inside"),
+                (["names.csv"], b"'names.csv': column 2, 'b-c', cannot be a name"),
+                (["missing.csv"], b"cannot open input 'missing.csv'"),
+                (["--max-lhs=0", "names.csv"], b"--max-lhs takes a whole number"),
+                ([], b"no input")]:
+            with self.subTest(args=args):
+                run = self.discover(*args)
+                self.assertEqual(run.status, 2)
+                self.assertEqual(run.stdout, b"")
+                self.assertTrue(run.stderr.startswith(b"preservation_discover: " + message),
+                                run.stderr)
+        run = self.discover("--rename", "names.csv")
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertTrue(run.stdout.startswith(b"a,column2"))
+        self.assertIn(b"column 2 is named column2", run.stderr)
+
+
 class LanguageTest(ToolTestCase):
     """The language of the texts, chosen from --lang and the environment as
     each platform's users expect; the output file is the same in every
@@ -928,6 +977,8 @@ def main():
                         help="the preservation_explain executable to test")
     parser.add_argument("--grader", required=True,
                         help="the preservation_grade executable to test")
+    parser.add_argument("--discover", required=True,
+                        help="the preservation_discover executable to test")
     parser.add_argument("--wrapper", default="",
                         help="command that runs the executable, such as wine")
     parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
@@ -935,6 +986,7 @@ def main():
     OPTIONS.tool = os.path.abspath(args.tool)
     OPTIONS.explainer = os.path.abspath(args.explainer)
     OPTIONS.grader = os.path.abspath(args.grader)
+    OPTIONS.discover = os.path.abspath(args.discover)
     OPTIONS.wrapper = shlex.split(args.wrapper)
     OPTIONS.platform = args.platform
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

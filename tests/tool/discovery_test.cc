@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool/data/csv_table.h"
+#include "tool/data/discovery_report.h"
+#include "tool/data/fd_discovery.h"
+
+namespace pc {
+namespace {
+
+csv_result read(const std::string& bytes, csv_options options = {}) {
+  std::istringstream in(bytes);
+  return read_csv(in, options);
+}
+
+// The table's rows as strings of value ids, to compare readings by.
+std::vector<std::vector<std::uint32_t>> rows_of(const csv_table& t) {
+  std::vector<std::vector<std::uint32_t>> out(t.rows());
+  for (std::size_t r = 0; r < t.rows(); ++r)
+    for (const auto& column : t.value) out[r].push_back(column[r]);
+  return out;
+}
+
+TEST(Csv, ReadsQuotedFieldsLineEndsAndNames) {
+  struct test_case {
+    const char* bytes;
+    csv_options options;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::uint32_t>> rows;
+    std::vector<std::size_t> lines;
+  };
+  csv_options no_header;
+  no_header.header = false;
+  csv_options semicolon;
+  semicolon.delimiter = ';';
+  csv_options null_unequal;
+  null_unequal.null_unequal = true;
+  const test_case cases[] = {
+      {"a,b\n1,2\n1,3\n", {}, {"a", "b"}, {{0, 0}, {0, 1}}, {2, 3}},
+      // CR LF, and a last record without a line break.
+      {"a,b\r\n1,2\r\n1,2", {}, {"a", "b"}, {{0, 0}, {0, 0}}, {2, 3}},
+      // Quotes hold the delimiter, doubled quotes and a line break, which
+      // moves the next record's line.
+      {"a,b\n\"x,y\",\"say \"\"hi\"\"\"\n\"two\nlines\",z\nx,z\n",
+       {},
+       {"a", "b"},
+       {{0, 0}, {1, 1}, {2, 1}},
+       {2, 3, 5}},
+      // A quoted field equals the same bytes unquoted.
+      {"a\n\"v\"\nv\n", {}, {"a"}, {{0}, {0}}, {2, 3}},
+      {"1,2\n3,4\n", no_header, {"A", "B"}, {{0, 0}, {1, 1}}, {1, 2}},
+      {"a;b\n1,5;2\n", semicolon, {"a", "b"}, {{0, 0}}, {2}},
+      // Empty fields agree, unless no two of them do.
+      {"a,b\n,1\n,1\n", {}, {"a", "b"}, {{0, 0}, {0, 0}}, {2, 3}},
+      {"a,b\n,1\n,1\n",
+       null_unequal,
+       {"a", "b"},
+       {{0xFFFFFFFFu, 0}, {0xFFFFFFFEu, 0}},
+       {2, 3}},
+  };
+  for (const test_case& c : cases) {
+    const csv_result got = read(c.bytes, c.options);
+    ASSERT_TRUE(got.table.has_value()) << c.bytes;
+    EXPECT_EQ(got.table->columns, c.columns) << c.bytes;
+    EXPECT_EQ(rows_of(*got.table), c.rows) << c.bytes;
+    EXPECT_EQ(got.table->line_of_row, c.lines) << c.bytes;
+  }
+}
+
+TEST(Csv, NamesTheLineAndTheReasonOfWhatIsNoTable) {
+  using kind = csv_error::kind;
+  struct test_case {
+    const char* bytes;
+    kind what;
+    std::size_t line;
+  };
+  const test_case cases[] = {
+      {"a,b\n1,2\n1,2,3\n", kind::ragged, 3},
+      {"a,b\n1,2\n\"open,\nstill\n", kind::unterminated, 3},
+      {"a,b\n1,x\"y\n", kind::stray_quote, 2},
+      {"a,b\n\"x\"y,2\n", kind::stray_quote, 2},
+      {"", kind::no_columns, 0},
+  };
+  for (const test_case& c : cases) {
+    const csv_result got = read(c.bytes);
+    ASSERT_FALSE(got.table.has_value()) << c.bytes;
+    EXPECT_EQ(got.error.what, c.what) << c.bytes;
+    EXPECT_EQ(got.error.line, c.line) << c.bytes;
+  }
+  EXPECT_EQ(read("a,b\n1\n").error.fields, 1u);
+  EXPECT_EQ(read("a,b\n1\n").error.expected, 2u);
+}
+
+TEST(Csv, SpreadsheetNames) {
+  EXPECT_EQ(spreadsheet_column(0), "A");
+  EXPECT_EQ(spreadsheet_column(25), "Z");
+  EXPECT_EQ(spreadsheet_column(26), "AA");
+  EXPECT_EQ(spreadsheet_column(27), "AB");
+  EXPECT_EQ(spreadsheet_column(26 * 27), "AAA");
+}
+
+column_set bit(std::size_t c) { return column_set{1} << c; }
+
+// Every minimal non-trivial X -> A, by trying every X for every A by size.
+std::set<std::pair<column_set, std::size_t>> naive_dependencies(
+    const csv_table& t) {
+  const std::size_t width = t.columns.size();
+  std::set<std::pair<column_set, std::size_t>> out;
+  for (std::size_t a = 0; a < width; ++a) {
+    std::vector<column_set> found;
+    std::vector<column_set> sets;
+    for (column_set x = 0; x < bit(width); ++x)
+      if (!(x & bit(a))) sets.push_back(x);
+    std::stable_sort(sets.begin(), sets.end(), [](column_set p, column_set q) {
+      return __builtin_popcountll(p) < __builtin_popcountll(q);
+    });
+    for (column_set x : sets) {
+      bool implied = false;
+      for (column_set y : found) implied = implied || (y & x) == y;
+      if (implied || !check_dependency(t, x, a).holds) continue;
+      found.push_back(x);
+      out.insert({x, a});
+    }
+  }
+  return out;
+}
+
+// The minimal sets of columns on which no two rows agree.
+std::vector<column_set> naive_keys(const csv_table& t) {
+  std::vector<column_set> out;
+  const std::size_t width = t.columns.size();
+  std::vector<column_set> sets;
+  // The empty set too: a table of one row has it as its key.
+  for (column_set x = 0; x < bit(width); ++x) sets.push_back(x);
+  std::stable_sort(sets.begin(), sets.end(), [](column_set p, column_set q) {
+    return __builtin_popcountll(p) < __builtin_popcountll(q);
+  });
+  for (column_set x : sets) {
+    bool superset = false;
+    for (column_set k : out) superset = superset || (k & x) == k;
+    if (superset) continue;
+    std::set<std::vector<std::uint32_t>> seen;
+    bool unique = true;
+    for (std::size_t r = 0; r < t.rows() && unique; ++r) {
+      std::vector<std::uint32_t> key;
+      for (std::size_t c = 0; c < width; ++c)
+        if (x & bit(c)) key.push_back(t.value[c][r]);
+      unique = seen.insert(key).second;
+    }
+    if (unique) out.push_back(x);
+  }
+  return out;
+}
+
+// Tables of 2-9 columns and 1-200 rows over few values, so that
+// dependencies hold by accident, with empty fields, quotes and UTF-8.
+std::string random_table(std::mt19937& rng) {
+  const int width = std::uniform_int_distribution<int>(2, 9)(rng);
+  const int rows = std::uniform_int_distribution<int>(1, 200)(rng);
+  const char* values[] = {"", "x", "\"q,\"\"\"", "\xC3\xA1", "y", "7"};
+  std::string out;
+  for (int c = 0; c < width; ++c) out += (c ? ",c" : "c") + std::to_string(c);
+  out += "\n";
+  std::vector<int> distinct(width);
+  for (int& d : distinct) d = std::uniform_int_distribution<int>(1, 6)(rng);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (c) out += ",";
+      out +=
+          values[std::uniform_int_distribution<int>(0, distinct[c] - 1)(rng)];
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(Discovery, FindsExactlyTheMinimalDependenciesAndTheKeys) {
+  std::mt19937 rng(45);
+  std::size_t dependencies = 0, with_keys = 0;
+  for (int i = 0; i < 2000; ++i) {
+    csv_options options;
+    options.null_unequal = i % 5 == 0;
+    const std::string bytes = random_table(rng);
+    const csv_result read_back = read(bytes, options);
+    ASSERT_TRUE(read_back.table.has_value()) << bytes;
+    const csv_table& t = *read_back.table;
+    const discovery found = discover_dependencies(t);
+    ASSERT_TRUE(found.complete);
+    std::set<std::pair<column_set, std::size_t>> got;
+    for (const found_dependency& d : found.dependencies) {
+      EXPECT_TRUE(check_dependency(t, d.lhs, d.rhs).holds) << bytes;
+      got.insert({d.lhs, d.rhs});
+    }
+    EXPECT_EQ(got.size(), found.dependencies.size()) << bytes;
+    ASSERT_EQ(got, naive_dependencies(t)) << bytes;
+    dependencies += got.size();
+    const std::optional<std::vector<column_set>> keys =
+        table_keys(t, found, true);
+    ASSERT_TRUE(keys.has_value());
+    std::vector<column_set> expected =
+        found.duplicate_rows ? std::vector<column_set>{} : naive_keys(t);
+    std::vector<column_set> sorted_keys = *keys;
+    std::sort(sorted_keys.begin(), sorted_keys.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_keys, expected) << bytes;
+    with_keys += !keys->empty();
+  }
+  // Enough of both for the comparison to mean something.
+  EXPECT_GT(dependencies, 2000u);
+  EXPECT_GT(with_keys, 200u);
+}
+
+TEST(Discovery, AFailingDependencyShowsTwoRows) {
+  const csv_result t = read("a,b\n1,x\n2,y\n1,z\n");
+  const dependency_check c = check_dependency(*t.table, bit(0), 1);
+  EXPECT_FALSE(c.holds);
+  EXPECT_EQ(t.table->line_of_row[c.first], 2u);
+  EXPECT_EQ(t.table->line_of_row[c.second], 4u);
+}
+
+TEST(Discovery, TheMaxLhsLimitKeepsTheSmallLeftSidesOnly) {
+  std::mt19937 rng(46);
+  for (int i = 0; i < 200; ++i) {
+    const csv_result t = read(random_table(rng));
+    discovery_limits limits;
+    limits.max_lhs = 1;
+    const discovery small = discover_dependencies(*t.table, limits);
+    std::set<std::pair<column_set, std::size_t>> expected;
+    for (const auto& d : naive_dependencies(*t.table))
+      if (__builtin_popcountll(d.first) <= 1) expected.insert(d);
+    std::set<std::pair<column_set, std::size_t>> got;
+    for (const found_dependency& d : small.dependencies)
+      got.insert({d.lhs, d.rhs});
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(table_keys(*t.table, small, false).has_value() &&
+                 !small.duplicate_rows);
+  }
+}
+
+TEST(DiscoveryOutput, RenamesWhatAnInputFileCannotHold) {
+  EXPECT_TRUE(safe_column_name("room"));
+  for (const char* unsafe : {"", "a,b", "a-b", "a>b", " a", "a ", "a\nb"})
+    EXPECT_FALSE(safe_column_name(unsafe)) << unsafe;
+  const output_names refused = names_for_output({"a", "b-c"}, false);
+  EXPECT_FALSE(refused.names.has_value());
+  EXPECT_EQ(refused.unsafe, 1u);
+  // A name given twice is one attribute: the second is renamed, and a new
+  // name never takes one of the table's.
+  const output_names renamed =
+      names_for_output({"a", "b-c", "a", "column2"}, true);
+  ASSERT_TRUE(renamed.names.has_value());
+  EXPECT_EQ(*renamed.names,
+            (std::vector<std::string>{"a", "column2_2", "column3", "column2"}));
+  EXPECT_EQ(renamed.renamed, (std::vector<std::size_t>{1, 2}));
+}
+
+TEST(DiscoveryOutput, IsAnInputFileWithoutTheConstantColumns) {
+  const csv_result t = read("a,b,k\n1,x,c\n2,x,c\n1,x,c\n");
+  const discovery found = discover_dependencies(*t.table);
+  std::ostringstream out;
+  write_discovered_input(out, found, t.table->columns);
+  EXPECT_EQ(out.str(), "a,b,k\n\n");
+  EXPECT_EQ(constant_columns(found), (std::vector<std::size_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace pc

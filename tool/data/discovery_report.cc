@@ -1,0 +1,169 @@
+#include "tool/data/discovery_report.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "preservation/analysis.h"
+#include "preservation/design.h"
+#include "tool/text/utf8_text.h"
+
+namespace pc {
+namespace {
+
+column_set bit(std::size_t c) { return column_set{1} << c; }
+
+}  // namespace
+
+bool safe_column_name(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find_first_of(",\r\n->") != std::string::npos) return false;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return !blank(name.front()) && !blank(name.back());
+}
+
+output_names names_for_output(const std::vector<std::string>& columns,
+                              bool rename) {
+  output_names out;
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  std::vector<std::size_t> unsafe;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    // A name given twice would be one attribute: the second is unsafe too.
+    if (safe_column_name(columns[c]) && taken.insert(columns[c]).second) {
+      names.push_back(columns[c]);
+    } else {
+      unsafe.push_back(c);
+      names.emplace_back();
+    }
+  }
+  if (!unsafe.empty() && !rename) {
+    out.unsafe = unsafe.front();
+    return out;
+  }
+  for (std::size_t c : unsafe) {
+    std::string name = "column" + std::to_string(c + 1);
+    for (int k = 2; taken.count(name) > 0; ++k)
+      name = "column" + std::to_string(c + 1) + "_" + std::to_string(k);
+    taken.insert(name);
+    names[c] = name;
+  }
+  out.renamed = unsafe;
+  out.names = std::move(names);
+  return out;
+}
+
+std::optional<std::vector<column_set>> table_keys(const csv_table& table,
+                                                  const discovery& found,
+                                                  bool every_lhs) {
+  if (found.duplicate_rows) return std::vector<column_set>{};
+  const std::size_t width = table.columns.size();
+  if (!found.complete || !every_lhs || width > kMaxDecidedNames)
+    return std::nullopt;
+  // Names of their own, so that any header will do.
+  std::vector<std::string> names;
+  for (std::size_t c = 0; c < width; ++c)
+    names.push_back(spreadsheet_column(c));
+  decomposition d{relation(names.begin(), names.end())};
+  dependency_set f;
+  for (const found_dependency& x : found.dependencies) {
+    relation lhs;
+    for (std::size_t c = 0; c < width; ++c)
+      if (x.lhs & bit(c)) lhs.insert(names[c]);
+    f.insert({lhs, {names[x.rhs]}});
+  }
+  analysis why(d, f);
+  const component_design design = design_check(why).component(0);
+  if (!design.keys) return std::nullopt;
+  std::vector<column_set> out;
+  for (const attribute_indices& key : *design.keys) {
+    column_set set = 0;
+    for (std::uint32_t i : key) {
+      const std::string_view name = why.attributes()[i];
+      const auto at = std::find(names.begin(), names.end(), name);
+      set |= bit(static_cast<std::size_t>(at - names.begin()));
+    }
+    out.push_back(set);
+  }
+  // Smallest first, then by their columns in the table's order.
+  auto columns = [&](column_set set) {
+    std::vector<std::size_t> list;
+    for (std::size_t c = 0; c < width; ++c)
+      if (set & bit(c)) list.push_back(c);
+    return list;
+  };
+  std::sort(out.begin(), out.end(), [&](column_set a, column_set b) {
+    const auto x = columns(a), y = columns(b);
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+  });
+  return out;
+}
+
+std::vector<std::size_t> constant_columns(const discovery& found) {
+  std::vector<std::size_t> out;
+  for (const found_dependency& x : found.dependencies)
+    if (x.lhs == 0) out.push_back(x.rhs);
+  return out;
+}
+
+void write_discovered_input(std::ostream& out, const discovery& found,
+                            const std::vector<std::string>& names) {
+  for (std::size_t c = 0; c < names.size(); ++c)
+    out << (c > 0 ? "," : "") << names[c];
+  out << "\n\n";
+  for (const found_dependency& x : found.dependencies) {
+    if (x.lhs == 0) continue;
+    bool first = true;
+    for (std::size_t c = 0; c < names.size(); ++c)
+      if (x.lhs & bit(c)) {
+        out << (first ? "" : ",") << names[c];
+        first = false;
+      }
+    out << "->" << names[x.rhs] << "\n";
+  }
+}
+
+void write_discovery_json(std::ostream& out, const std::string& file,
+                          const csv_table& table, const discovery& found,
+                          const output_names& names,
+                          const std::optional<std::vector<column_set>>& keys) {
+  using nlohmann::json;
+  const std::size_t width = table.columns.size();
+  auto columns_of = [&](column_set set) {
+    json list = json::array();
+    for (std::size_t c = 0; c < width; ++c)
+      if (set & bit(c)) list.push_back(c);
+    return list;
+  };
+  json report;
+  report["schema_version"] = kDiscoverySchemaVersion;
+  report["input"] = utf8_text(file);
+  json columns = json::array();
+  for (const std::string& name : table.columns)
+    columns.push_back(utf8_text(name));
+  report["columns"] = columns;
+  json renamed = json::array();
+  for (std::size_t c : names.renamed)
+    renamed.push_back({{"column", c}, {"name", (*names.names)[c]}});
+  report["renamed"] = renamed;
+  report["rows"] = table.rows();
+  report["complete"] = found.complete;
+  report["duplicate_rows"] = found.duplicate_rows;
+  json dependencies = json::array();
+  for (const found_dependency& x : found.dependencies)
+    dependencies.push_back({{"lhs", columns_of(x.lhs)}, {"rhs", x.rhs}});
+  report["dependencies"] = dependencies;
+  if (keys) {
+    json list = json::array();
+    for (column_set key : *keys) list.push_back(columns_of(key));
+    report["keys"] = list;
+  } else {
+    report["keys"] = nullptr;
+  }
+  report["counts"] = {{"columns", width},
+                      {"dependencies", found.dependencies.size()},
+                      {"keys", keys ? json(keys->size()) : json(nullptr)}};
+  out << report.dump() << "\n";
+}
+
+}  // namespace pc

@@ -1,0 +1,234 @@
+#include "tool/data/fd_discovery.h"
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace pc {
+namespace {
+
+// The rows grouped by their values on a set of columns, without the groups
+// of one row (a stripped partition): classes[k] is
+// rows[starts[k] .. starts[k+1]).
+struct partition {
+  std::vector<std::uint32_t> rows;
+  std::vector<std::uint32_t> starts{0};
+  std::size_t classes() const { return starts.size() - 1; }
+  // The rows that would have to go for every class to keep one: X -> A
+  // holds exactly when error(X) == error(X ∪ {A}).
+  std::size_t error() const { return rows.size() - classes(); }
+  void close_class() {
+    starts.push_back(static_cast<std::uint32_t>(rows.size()));
+  }
+};
+
+partition column_partition(const std::vector<std::uint32_t>& values) {
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> by_value;
+  for (std::uint32_t r = 0; r < values.size(); ++r)
+    by_value[values[r]].push_back(r);
+  // Classes in the order of their first row, so that the result does not
+  // depend on the hash table's.
+  std::vector<std::vector<std::uint32_t>*> groups;
+  for (auto& [value, rows] : by_value)
+    if (rows.size() > 1) groups.push_back(&rows);
+  std::sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) {
+    return a->front() < b->front();
+  });
+  partition out;
+  for (const auto* group : groups) {
+    out.rows.insert(out.rows.end(), group->begin(), group->end());
+    out.close_class();
+  }
+  return out;
+}
+
+// The product of two partitions of the same rows, with scratch that stays
+// all -1 and empty between calls.
+class multiplier {
+ public:
+  explicit multiplier(std::size_t rows) : class_of_(rows, -1) {}
+
+  partition product(const partition& a, const partition& b) {
+    if (groups_.size() < a.classes()) groups_.resize(a.classes());
+    for (std::size_t k = 0; k < a.classes(); ++k)
+      for (std::uint32_t i = a.starts[k]; i < a.starts[k + 1]; ++i)
+        class_of_[a.rows[i]] = static_cast<std::int64_t>(k);
+    partition out;
+    for (std::size_t k = 0; k < b.classes(); ++k) {
+      for (std::uint32_t i = b.starts[k]; i < b.starts[k + 1]; ++i) {
+        const std::int64_t c = class_of_[b.rows[i]];
+        if (c >= 0) groups_[static_cast<std::size_t>(c)].push_back(b.rows[i]);
+      }
+      for (std::uint32_t i = b.starts[k]; i < b.starts[k + 1]; ++i) {
+        const std::int64_t c = class_of_[b.rows[i]];
+        if (c < 0) continue;
+        std::vector<std::uint32_t>& group =
+            groups_[static_cast<std::size_t>(c)];
+        if (group.size() > 1) {
+          out.rows.insert(out.rows.end(), group.begin(), group.end());
+          out.close_class();
+        }
+        group.clear();
+      }
+    }
+    for (std::uint32_t r : a.rows) class_of_[r] = -1;
+    return out;
+  }
+
+ private:
+  std::vector<std::int64_t> class_of_;
+  std::vector<std::vector<std::uint32_t>> groups_;
+};
+
+column_set bit(std::size_t c) { return column_set{1} << c; }
+
+std::size_t highest(column_set x) {
+  std::size_t h = 0;
+  for (std::size_t c = 0; c < 64; ++c)
+    if (x & bit(c)) h = c;
+  return h;
+}
+
+std::size_t size_of(column_set x) {
+  std::size_t n = 0;
+  for (; x != 0; x &= x - 1) ++n;
+  return n;
+}
+
+// One set of a level: its partition and C+(X), the columns A for which
+// no proper subset of X \ {A} ... determines A, so that X \ {A} -> A may
+// still be minimal.
+struct node {
+  partition p;
+  column_set candidates = 0;
+};
+
+}  // namespace
+
+discovery discover_dependencies(const csv_table& table,
+                                const discovery_limits& limits) {
+  const std::size_t width = table.columns.size();
+  assert(width <= 64);
+  const std::size_t rows = table.rows();
+  const column_set all = width == 64 ? ~column_set{0} : bit(width) - 1;
+  discovery out;
+  multiplier times(rows);
+
+  // The whole table's partition decides whether two rows are equal.
+  {
+    partition whole;
+    for (std::uint32_t r = 0; r < rows; ++r) whole.rows.push_back(r);
+    if (rows > 1)
+      whole.close_class();
+    else
+      whole.rows.clear();
+    for (std::size_t c = 0; c < width && whole.classes() > 0; ++c)
+      whole = times.product(whole, column_partition(table.value[c]));
+    out.duplicate_rows = whole.classes() > 0;
+  }
+
+  const std::size_t empty_error = rows > 1 ? rows - 1 : 0;
+  // The previous level's C+ by set; level 0 is the empty set, whose C+ is
+  // every column.
+  std::map<column_set, column_set> previous{{0, all}};
+  std::map<column_set, std::size_t> previous_error{{0, empty_error}};
+  std::map<column_set, node> level;
+  for (std::size_t c = 0; c < width; ++c)
+    level[bit(c)] = {column_partition(table.value[c]), 0};
+
+  for (std::size_t l = 1; !level.empty(); ++l) {
+    out.levels = l - 1;
+    // C+(X) = the intersection of C+(X \ {A}) over A in X.
+    for (auto& [x, n] : level) {
+      column_set c = all;
+      for (column_set rest = x; rest != 0; rest &= rest - 1) {
+        const column_set a = rest & (~rest + 1);
+        const auto at = previous.find(x & ~a);
+        c &= at == previous.end() ? 0 : at->second;
+      }
+      n.candidates = c;
+    }
+    // X \ {A} -> A for A in X ∩ C+(X), by comparing errors.
+    for (auto& [x, n] : level) {
+      const column_set tests = x & n.candidates;
+      for (std::size_t a = 0; a < width; ++a) {
+        if (!(tests & bit(a))) continue;
+        const column_set lhs = x & ~bit(a);
+        const auto e = previous_error.find(lhs);
+        if (e == previous_error.end() || e->second != n.p.error()) continue;
+        out.dependencies.push_back({lhs, a});
+        n.candidates &= ~bit(a);
+        n.candidates &= x;
+      }
+    }
+    // A set with no candidate left leads to no minimal dependency.
+    for (auto it = level.begin(); it != level.end();)
+      it = it->second.candidates == 0 ? level.erase(it) : std::next(it);
+    if (limits.max_lhs != 0 && l > limits.max_lhs) break;
+
+    // The next level: sets of l + 1 columns whose every subset of l
+    // columns survived, each the product of two that share all but their
+    // highest column.
+    std::map<column_set, node> next;
+    std::size_t ids = 0;
+    std::vector<std::pair<column_set, const node*>> sets;
+    for (const auto& [x, n] : level) sets.emplace_back(x, &n);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      const column_set xi = sets[i].first;
+      const column_set prefix = xi & ~bit(highest(xi));
+      for (std::size_t j = i + 1; j < sets.size(); ++j) {
+        const column_set xj = sets[j].first;
+        if ((xj & ~bit(highest(xj))) != prefix) continue;
+        const column_set z = xi | xj;
+        bool every_subset = true;
+        for (column_set rest = z; rest != 0 && every_subset; rest &= rest - 1)
+          every_subset = level.count(z & ~(rest & (~rest + 1))) > 0;
+        if (!every_subset) continue;
+        node made{times.product(sets[i].second->p, sets[j].second->p), 0};
+        ids += made.p.rows.size();
+        if (ids > limits.max_partition_ids) {
+          out.complete = false;
+          std::sort(out.dependencies.begin(), out.dependencies.end(),
+                    [](const found_dependency& a, const found_dependency& b) {
+                      return std::make_tuple(a.rhs, size_of(a.lhs), a.lhs) <
+                             std::make_tuple(b.rhs, size_of(b.lhs), b.lhs);
+                    });
+          return out;
+        }
+        next.emplace(z, std::move(made));
+      }
+    }
+    previous.clear();
+    previous_error.clear();
+    for (const auto& [x, n] : level) {
+      previous[x] = n.candidates;
+      previous_error[x] = n.p.error();
+    }
+    level = std::move(next);
+  }
+  std::sort(out.dependencies.begin(), out.dependencies.end(),
+            [](const found_dependency& a, const found_dependency& b) {
+              return std::make_tuple(a.rhs, size_of(a.lhs), a.lhs) <
+                     std::make_tuple(b.rhs, size_of(b.lhs), b.lhs);
+            });
+  return out;
+}
+
+dependency_check check_dependency(const csv_table& table, column_set lhs,
+                                  std::size_t rhs) {
+  std::map<std::vector<std::uint32_t>, std::size_t> first_of;
+  std::vector<std::uint32_t> key;
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    key.clear();
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+      if (lhs & bit(c)) key.push_back(table.value[c][r]);
+    const auto [at, added] = first_of.emplace(key, r);
+    if (!added && table.value[rhs][at->second] != table.value[rhs][r])
+      return {false, at->second, r};
+  }
+  return {};
+}
+
+}  // namespace pc

@@ -1,0 +1,280 @@
+// preservation_discover [--json] [--no-header] [--delimiter=C]
+// [--null-unequal] [--max-lhs=K] [--rename] [--lang=hu|en] DATA: reads
+// the CSV table DATA ("-": standard input) and writes every minimal
+// functional dependency that holds in it, as an input file of this tool
+// (one component of every column, then the dependencies), or as JSON with
+// the keys of the data.
+//
+// Exit status: 0 written, 2 trouble (usage, a file that cannot be read or
+// is not a table, a column name an input file cannot hold, a failed
+// write), with one line on stderr.
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "tool/cli/arguments.h"
+#include "tool/cli/command_options.h"
+#include "tool/cli/console.h"
+#include "tool/cli/diagnostics.h"
+#include "tool/data/csv_table.h"
+#include "tool/data/discovery_report.h"
+#include "tool/data/fd_discovery.h"
+#include "tool/text/language.h"
+#include "tool/text/messages.h"
+#include "tool/text/name_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitTrouble = 2;
+constexpr char kProgram[] = "preservation_discover";
+
+const char* usage() {
+  return pc::tr(
+      "usage: preservation_discover [--json] [--no-header] [--delimiter=C] "
+      "[--null-unequal] [--max-lhs=K] [--rename] [--lang=hu|en] DATA\n");
+}
+
+const char* help() {
+  return pc::tr(
+      "Reads DATA, a CSV table (- for standard input), and writes every\n"
+      "minimal functional dependency X -> A that holds in its rows: no two\n"
+      "rows agree on X and differ on A, and no proper part of X does as "
+      "much.\n"
+      "The output is an input file of preservation_explain: one component\n"
+      "of every column, an empty line, and the dependencies, by the column\n"
+      "of A, then by the size of X.\n"
+      "\n"
+      "  --json          write the dependencies, the keys of the data (its\n"
+      "                  minimal sets of columns on which no two rows "
+      "agree)\n"
+      "                  and the counts as one JSON object\n"
+      "  --no-header     the first row is data; the columns are named A, "
+      "B, ...\n"
+      "  --delimiter=C   fields are separated by C (one byte; default ,)\n"
+      "  --null-unequal  no two empty fields agree, as SQL's NULL\n"
+      "  --max-lhs=K     only left sides of at most K columns\n"
+      "  --rename        name each column that an input file cannot hold "
+      "(a\n"
+      "                  comma, a line break, a hyphen, a '>', blanks at "
+      "its\n"
+      "                  ends, no name or one given twice) columnN, N its\n"
+      "                  place, and say so on stderr\n"
+      "  --lang=hu       write messages in Hungarian (--lang=en: in "
+      "English)\n"
+      "  --version       print the version\n"
+      "\n"
+      "Exit status: 0 written, 2 trouble.\n");
+}
+
+struct options {
+  pc::csv_options csv;
+  bool json = false;
+  bool rename = false;
+  std::size_t max_lhs = 0;
+  std::vector<fs::path> inputs;
+};
+
+int usage_error(const std::string& message) {
+  pc::print_error(kProgram, message);
+  std::cerr << usage();
+  return kExitTrouble;
+}
+
+std::string csv_error_text(const pc::csv_error& e, const std::string& file) {
+  using kind = pc::csv_error::kind;
+  switch (e.what) {
+    case kind::ragged:
+      return pc::format_message(
+          pc::tr("'%1$s' line %2$s: a record of %3$s fields, where the "
+                 "first has %4$s"),
+          {file, pc::count_text(e.line), pc::count_text(e.fields),
+           pc::count_text(e.expected)});
+    case kind::unterminated:
+      return pc::format_message(
+          pc::tr("'%1$s' line %2$s: a quoted field that the file ends "
+                 "inside"),
+          {file, pc::count_text(e.line)});
+    case kind::stray_quote:
+      return pc::format_message(
+          pc::tr("'%1$s' line %2$s: a quote inside a field that does not "
+                 "begin with one, or after its closing quote"),
+          {file, pc::count_text(e.line)});
+    case kind::no_columns:
+      break;
+  }
+  return pc::format_message(pc::tr("'%s' is empty: it names no column"),
+                            {file});
+}
+
+int discover(std::istream& in, bool from_stdin, const fs::path& shown,
+             const options& o) {
+  const std::string name = pc::display(shown);
+  errno = 0;
+  const pc::csv_result read = pc::read_csv(in, o.csv);
+  if (in.bad() || (from_stdin && std::ferror(stdin) != 0)) {
+    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
+                         shown, errno);
+    return kExitTrouble;
+  }
+  if (!read.table) {
+    pc::print_error(kProgram, csv_error_text(read.error, name));
+    return kExitTrouble;
+  }
+  const pc::csv_table& table = *read.table;
+  if (table.columns.size() > 64) {
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("'%1$s' has %2$s columns: at most 64 can be searched"),
+            {name, pc::count_text(table.columns.size())}));
+    return kExitTrouble;
+  }
+  const pc::output_names names = pc::names_for_output(table.columns, o.rename);
+  if (!names.names) {
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("'%1$s': column %2$s, '%3$s', cannot be a name in an "
+                   "input file (a comma, a line break, a hyphen, a '>', "
+                   "blanks at its ends, no name or one given twice); "
+                   "--rename names such columns columnN"),
+            {name, pc::count_text(names.unsafe + 1),
+             pc::name_text(table.columns[names.unsafe])}));
+    return kExitTrouble;
+  }
+  pc::discovery_limits limits;
+  limits.max_lhs = o.max_lhs;
+  const pc::discovery found = pc::discover_dependencies(table, limits);
+  if (!found.complete)
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("note: the search stopped after left sides of %s "
+                   "columns, past its memory budget; --max-lhs bounds it"),
+            {pc::count_text(found.levels)}));
+  if (o.json) {
+    std::ostringstream out;
+    pc::write_discovery_json(out, name, table, found, names,
+                             pc::table_keys(table, found, o.max_lhs == 0));
+    return pc::print_output(kProgram, out.str()) ? kExitSuccess : kExitTrouble;
+  }
+  for (std::size_t c : names.renamed)
+    pc::print_error(kProgram, pc::format_message(
+                                  pc::tr("note: column %1$s is named %2$s"),
+                                  {pc::count_text(c + 1), (*names.names)[c]}));
+  for (std::size_t c : pc::constant_columns(found))
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("note: column %s holds one value in every row; an input "
+                   "file has no line for its dependency on nothing, which is "
+                   "left out"),
+            {(*names.names)[c]}));
+  std::ostringstream out;
+  pc::write_discovered_input(out, found, *names.names);
+  return pc::print_output(kProgram, out.str()) ? kExitSuccess : kExitTrouble;
+}
+
+int run(const std::vector<fs::path>& args) {
+  options o;
+  for (const pc::argument& arg : pc::split_arguments(args)) {
+    if (arg.what == pc::argument::kind::input) {
+      o.inputs.push_back(arg.path);
+      continue;
+    }
+    if (arg.what == pc::argument::kind::lang) continue;  // see main
+    const std::string& text = arg.text;
+    if (text == "-h" || text == "--help")
+      return pc::print_output(kProgram, std::string(usage()) + help())
+                 ? kExitSuccess
+                 : kExitTrouble;
+    if (text == "--version")
+      return pc::print_version(kProgram) ? kExitSuccess : kExitTrouble;
+    if (text == "--json") {
+      o.json = true;
+    } else if (text == "--no-header") {
+      o.csv.header = false;
+    } else if (text == "--null-unequal") {
+      o.csv.null_unequal = true;
+    } else if (text == "--rename") {
+      o.rename = true;
+    } else if (text.rfind("--delimiter=", 0) == 0) {
+      const std::string value = text.substr(12);
+      if (value.size() != 1 || value == "\"" || value == "\n" || value == "\r")
+        return usage_error(pc::format_message(
+            pc::tr("--delimiter takes one character other than a quote or "
+                   "a line break: not '%s'"),
+            {value}));
+      o.csv.delimiter = value[0];
+    } else if (text.rfind("--max-lhs=", 0) == 0) {
+      const std::string value = text.substr(10);
+      std::size_t k = 0;
+      bool ok = !value.empty() && value.size() <= 2;
+      for (char c : value) ok = ok && c >= '0' && c <= '9';
+      if (ok) k = std::stoul(value);
+      if (!ok || k == 0 || k > 64)
+        return usage_error(pc::format_message(
+            pc::tr("--max-lhs takes a whole number from 1 to 64: not '%s'"),
+            {value}));
+      o.max_lhs = k;
+    } else {
+      return usage_error(
+          pc::format_message(pc::tr("unknown option '%s'"), {text}));
+    }
+  }
+  if (o.inputs.size() != 1)
+    return usage_error(o.inputs.empty() ? pc::tr("no input")
+                                        : pc::tr("more than one input"));
+  const fs::path& path = o.inputs[0];
+  const bool from_stdin = path == "-";
+  const fs::path shown = from_stdin ? fs::path("<stdin>") : path;
+  std::ifstream file;
+  if (!from_stdin) {
+    errno = 0;
+    file.open(path, std::ios::binary);
+    if (!file) {
+      pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
+                           path, errno);
+      return kExitTrouble;
+    }
+  } else {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  }
+  try {
+    return discover(from_stdin ? std::cin : file, from_stdin, shown, o);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    pc::print_out_of_memory(kProgram, shown);
+  }
+  return kExitTrouble;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::use_console_text();
+  const std::vector<fs::path> args = pc::command_line_arguments(argc, argv);
+  if (const std::optional<std::string> wrong =
+          pc::set_language_from(pc::split_arguments(args))) {
+    usage_error(*wrong);
+    return kExitTrouble;
+  }
+  return run(args);
+}
