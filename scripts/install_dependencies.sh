@@ -26,8 +26,11 @@
 #                                           #   Selenium: the page and its
 #                                           #   browser tests
 #   scripts/install_dependencies.sh ci      # + clang, MinGW-w64, Wine, the
-#                                           #   packaging checks, Emscripten
-#                                           #   and Chromium: all of
+#                                           #   packaging checks, Emscripten,
+#                                           #   Chromium, and R's mlbench
+#                                           #   (two UCI tables whose
+#                                           #   dependencies are counted in
+#                                           #   print): all of
 #                                           #   bash .ci/run
 set -euo pipefail
 
@@ -45,7 +48,7 @@ case "$kind" in
                  googletest clang libclang-rt-14-dev
                  clang-format clang-tidy g++-mingw-w64-x86-64-posix wine
                  wine64 dpkg-dev lintian mandoc man-db unzip emscripten
-                 chromium chromium-driver python3-selenium) ;;
+                 chromium chromium-driver python3-selenium r-cran-mlbench) ;;
   *) echo "usage: $0 build|test|web|ci" >&2; exit 2 ;;
 esac
 

@@ -3,11 +3,13 @@
 // the CSV table DATA ("-": standard input) and writes every minimal
 // functional dependency that holds in it, as an input file of this tool
 // (one component of every column, then the dependencies), or as JSON with
-// the keys of the data.
+// the keys of the data. With --check INPUT DATA: whether each dependency of
+// the input file INPUT holds in the table's rows, and its join on them.
 //
-// Exit status: 0 written, 2 trouble (usage, a file that cannot be read or
-// is not a table, a column name an input file cannot hold, a failed
-// write), with one line on stderr.
+// Exit status: 0 written (with --check: every dependency holds and the
+// join is lossless on the rows), 1 with --check otherwise, 2 trouble
+// (usage, a file that cannot be read or is not a table, a column name an
+// input file cannot hold, a failed write), with one line on stderr.
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -29,8 +31,10 @@
 #include "tool/cli/console.h"
 #include "tool/cli/diagnostics.h"
 #include "tool/data/csv_table.h"
+#include "tool/data/data_check.h"
 #include "tool/data/discovery_report.h"
 #include "tool/data/fd_discovery.h"
+#include "tool/input/input_file.h"
 #include "tool/text/language.h"
 #include "tool/text/messages.h"
 #include "tool/text/name_text.h"
@@ -40,13 +44,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExitSuccess = 0;
+constexpr int kExitFails = 1;
 constexpr int kExitTrouble = 2;
 constexpr char kProgram[] = "preservation_discover";
 
 const char* usage() {
   return pc::tr(
       "usage: preservation_discover [--json] [--no-header] [--delimiter=C] "
-      "[--null-unequal] [--max-lhs=K] [--rename] [--lang=hu|en] DATA\n");
+      "[--null-unequal] [--max-lhs=K] [--rename] [--lang=hu|en] DATA\n"
+      "       preservation_discover --check [--json] [--no-header] "
+      "[--delimiter=C] [--null-unequal] [--lang=hu|en] INPUT DATA\n");
 }
 
 const char* help() {
@@ -59,6 +66,15 @@ const char* help() {
       "of every column, an empty line, and the dependencies, by the column\n"
       "of A, then by the size of X.\n"
       "\n"
+      "  --check INPUT   check the input file INPUT against the rows: "
+      "whether\n"
+      "                  each dependency holds (else two rows, by their "
+      "lines,\n"
+      "                  that break it) and whether its components' "
+      "projections\n"
+      "                  join back to these rows alone; status 0 all hold "
+      "and\n"
+      "                  the join is lossless, 1 not\n"
       "  --json          write the dependencies, the keys of the data (its\n"
       "                  minimal sets of columns on which no two rows "
       "agree)\n"
@@ -78,11 +94,14 @@ const char* help() {
       "English)\n"
       "  --version       print the version\n"
       "\n"
-      "Exit status: 0 written, 2 trouble.\n");
+      "Exit status: 0 written (with --check: every dependency holds and "
+      "the\n"
+      "join is lossless), 1 with --check otherwise, 2 trouble.\n");
 }
 
 struct options {
   pc::csv_options csv;
+  bool check = false;
   bool json = false;
   bool rename = false;
   std::size_t max_lhs = 0;
@@ -190,6 +209,73 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
   return pc::print_output(kProgram, out.str()) ? kExitSuccess : kExitTrouble;
 }
 
+// Reads the CSV table at path, or says why not on stderr.
+std::optional<pc::csv_table> read_table(const fs::path& path,
+                                        const options& o) {
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
+                         path, errno);
+    return std::nullopt;
+  }
+  pc::csv_result read = pc::read_csv(file, o.csv);
+  if (file.bad()) {
+    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
+                         path, errno);
+    return std::nullopt;
+  }
+  if (!read.table)
+    pc::print_error(kProgram, csv_error_text(read.error, pc::display(path)));
+  return std::move(read.table);
+}
+
+// --check: the input file at design against the table at data.
+int check(const fs::path& design, const fs::path& data, const options& o) {
+  errno = 0;
+  std::ifstream file(design, std::ios::binary);
+  if (!file) {
+    pc::print_file_error(kProgram, pc::tr("cannot open input '%1$s': %2$s"),
+                         design, errno);
+    return kExitTrouble;
+  }
+  const pc::annotated_input input = pc::read_annotated_input(file);
+  if (file.bad()) {
+    pc::print_file_error(kProgram, pc::tr("cannot read input '%1$s': %2$s"),
+                         design, errno);
+    return kExitTrouble;
+  }
+  const std::optional<pc::csv_table> table = read_table(data, o);
+  if (!table) return kExitTrouble;
+  const pc::decomposition& d = input.model.components;
+  const pc::dependency_set& f = input.model.dependencies;
+  if (const std::optional<std::string> outside =
+          pc::name_outside(*table, d, f)) {
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("'%1$s' names %2$s, which is no column of "
+                   "'%3$s'"),
+            {pc::display(design), pc::name_text(*outside), pc::display(data)}));
+    return kExitTrouble;
+  }
+  const pc::data_check checked = pc::check_on_data(*table, d, f);
+  std::vector<std::size_t> line_of;
+  for (std::size_t line : input.dependency_lines) line_of.push_back(line + 1);
+  std::ostringstream out;
+  if (o.json)
+    pc::write_data_check_json(out, pc::display(design), pc::display(data),
+                              *table, f, line_of, checked);
+  else
+    pc::write_data_check(out, pc::display(design), pc::display(data), *table, f,
+                         line_of, checked);
+  if (!pc::print_output(kProgram, out.str())) return kExitTrouble;
+  bool all_hold = checked.join.decided && checked.join.lossless;
+  for (const pc::dependency_on_data& x : checked.dependencies)
+    all_hold = all_hold && x.holds;
+  return all_hold ? kExitSuccess : kExitFails;
+}
+
 int run(const std::vector<fs::path>& args) {
   options o;
   for (const pc::argument& arg : pc::split_arguments(args)) {
@@ -207,6 +293,8 @@ int run(const std::vector<fs::path>& args) {
       return pc::print_version(kProgram) ? kExitSuccess : kExitTrouble;
     if (text == "--json") {
       o.json = true;
+    } else if (text == "--check") {
+      o.check = true;
     } else if (text == "--no-header") {
       o.csv.header = false;
     } else if (text == "--null-unequal") {
@@ -237,9 +325,11 @@ int run(const std::vector<fs::path>& args) {
           pc::format_message(pc::tr("unknown option '%s'"), {text}));
     }
   }
-  if (o.inputs.size() != 1)
-    return usage_error(o.inputs.empty() ? pc::tr("no input")
-                                        : pc::tr("more than one input"));
+  const std::size_t paths = o.check ? 2 : 1;
+  if (o.inputs.size() != paths)
+    return usage_error(o.inputs.size() < paths ? pc::tr("no input")
+                                               : pc::tr("more than one input"));
+  if (o.check) return check(o.inputs[0], o.inputs[1], o);
   const fs::path& path = o.inputs[0];
   const bool from_stdin = path == "-";
   const fs::path shown = from_stdin ? fs::path("<stdin>") : path;

@@ -18,6 +18,7 @@ import json
 import os
 import resource
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -679,6 +680,17 @@ class DiscoverTest(ToolTestCase):
         report = json.loads(self.discover("--json", "courses.csv").stdout)
         self.assertEqual(report["keys"], [[0, 3], [2, 3]])
         self.assertEqual(report["counts"]["dependencies"], 4)
+        # The discovered schema holds on its own data; a design that says
+        # teacher -> room, and splits the rows by teacher, does not.
+        self.assertEqual(self.discover("--check", "schema.txt", "courses.csv").status, 0)
+        write(self.path("design.txt"), b"course,teacher\nteacher,room\nroom,hour\n\n"
+                                       b"teacher->room\n")
+        run = self.discover("--check", "--json", "design.txt", "courses.csv")
+        self.assertEqual(run.status, 1, run.stderr)
+        checked = json.loads(run.stdout)
+        self.assertEqual(checked["dependencies"], [{"holds": False, "line": 5, "rows": [2, 5]}])
+        self.assertFalse(checked["join"]["lossless"])
+        self.assertGreater(checked["join"]["added"], 0)
 
     def test_trouble_names_the_file_the_line_and_the_reason(self):
         write(self.path("ragged.csv"), b"a,b\n1,2\n3\n")
@@ -701,6 +713,31 @@ class DiscoverTest(ToolTestCase):
         self.assertEqual(run.status, 0, run.stderr)
         self.assertTrue(run.stdout.startswith(b"a,column2"))
         self.assertIn(b"column 2 is named column2", run.stderr)
+
+
+    def test_the_published_counts_of_two_uci_tables(self):
+        # Breast-cancer (699 rows, 11 columns) has 46 minimal dependencies
+        # and letter-recognition (20,000 rows, 17 columns) 61, as the
+        # evaluation of seven discovery algorithms (Papenbrock et al., VLDB
+        # 2015) reports; R's mlbench package holds both.
+        if shutil.which("Rscript") is None:
+            self.skipTest("Rscript is missing (Debian's r-cran-mlbench)")
+        tables = [("BreastCancer", 46)]
+        if not (OPTIONS.wrapper or os.environ.get("PC_SANITIZED")):
+            tables.append(("LetterRecognition", 61))
+        for name, count in tables:
+            with self.subTest(table=name):
+                export = subprocess.run(
+                    ["Rscript", "-e", "library(mlbench); data(%s); write.csv(%s, "
+                     "'%s.csv', row.names=FALSE)" % (name, name, name)],
+                    cwd=self.dir, capture_output=True)
+                if export.returncode != 0:
+                    self.skipTest("R cannot export %s: %s" % (name, export.stderr[-200:]))
+                run = self.discover("--json", name + ".csv")
+                self.assertEqual(run.status, 0, run.stderr)
+                report = json.loads(run.stdout)
+                self.assertEqual(report["counts"]["dependencies"], count)
+                self.assertTrue(report["complete"])
 
 
 class LanguageTest(ToolTestCase):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/data/csv_table.h"
+#include "tool/data/data_check.h"
 #include "tool/data/discovery_report.h"
 #include "tool/data/fd_discovery.h"
 
@@ -267,6 +268,93 @@ TEST(DiscoveryOutput, IsAnInputFileWithoutTheConstantColumns) {
   write_discovered_input(out, found, t.table->columns);
   EXPECT_EQ(out.str(), "a,b,k\n\n");
   EXPECT_EQ(constant_columns(found), (std::vector<std::size_t>{1, 2}));
+}
+
+// The join of the projections, tuple by tuple: every combination of one
+// row per component that agrees on the shared names.
+std::size_t naive_added_rows(const csv_table& t, const decomposition& d) {
+  relation all;
+  for (const relation& r : d) all.insert(r.begin(), r.end());
+  std::vector<std::size_t> columns;
+  for (const attribute_name& name : all)
+    columns.push_back(static_cast<std::size_t>(
+        std::find(t.columns.begin(), t.columns.end(), name) -
+        t.columns.begin()));
+  std::set<std::vector<std::uint32_t>> rows, joined;
+  for (std::size_t r = 0; r < t.rows(); ++r) {
+    std::vector<std::uint32_t> row;
+    for (std::size_t c : columns) row.push_back(t.value[c][r]);
+    rows.insert(row);
+  }
+  // A tuple of the join takes each name's value from some row; try every
+  // choice of a row per component.
+  std::vector<std::size_t> pick(d.size(), 0);
+  for (;;) {
+    std::vector<std::uint32_t> tuple(columns.size());
+    std::vector<bool> set(columns.size(), false);
+    bool agree = true;
+    for (std::size_t k = 0; k < d.size() && agree; ++k)
+      for (const attribute_name& name : d[k]) {
+        const auto at = static_cast<std::size_t>(
+            std::distance(all.begin(), all.find(name)));
+        const std::uint32_t v = t.value[columns[at]][pick[k]];
+        if (set[at] && tuple[at] != v) agree = false;
+        tuple[at] = v;
+        set[at] = true;
+      }
+    if (agree) joined.insert(tuple);
+    std::size_t k = 0;
+    while (k < d.size() && ++pick[k] == t.rows()) pick[k++] = 0;
+    if (k == d.size()) break;
+  }
+  std::size_t added = 0;
+  for (const auto& tuple : joined) added += rows.count(tuple) == 0;
+  return added;
+}
+
+TEST(DataCheck, TheJoinOnTheRowsAddsWhatANaiveJoinAdds) {
+  std::mt19937 rng(47);
+  std::size_t lossy = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::string bytes = "a,b,c,d\n";
+    const int rows = std::uniform_int_distribution<int>(1, 7)(rng);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 4; ++c)
+        bytes += std::to_string(rng() % 3) + (c == 3 ? "\n" : ",");
+    const csv_result t = read(bytes);
+    decomposition d;
+    const int parts = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int k = 0; k < parts; ++k) {
+      relation r;
+      for (const char* name : {"a", "b", "c", "d"})
+        if (rng() % 2) r.insert(name);
+      if (r.empty()) r.insert("a");
+      d.push_back(r);
+    }
+    const data_check checked = check_on_data(*t.table, d, {});
+    ASSERT_TRUE(checked.join.decided);
+    EXPECT_EQ(checked.join.added, naive_added_rows(*t.table, d)) << bytes;
+    EXPECT_EQ(checked.join.lossless, checked.join.added == 0);
+    lossy += !checked.join.lossless;
+  }
+  EXPECT_GT(lossy, 30u);
+}
+
+TEST(DataCheck, ADependencyThatFailsNamesTwoRowsAndANameOutsideIsFound) {
+  const csv_result t = read("a,b,c\n1,x,p\n2,y,p\n1,z,q\n");
+  const dependency_set f = {
+      {{"a"}, {"b", "c"}}, {{"c"}, {"a"}}, {{"b"}, {"a"}}};
+  const data_check checked = check_on_data(*t.table, {{"a", "b", "c"}}, f);
+  // In f's order: b -> a holds; c -> a fails on rows 1 and 2 (lines 2, 3);
+  // a -> b,c fails on lines 2 and 4.
+  ASSERT_EQ(checked.dependencies.size(), 3u);
+  std::vector<std::pair<bool, std::size_t>> got;
+  for (const dependency_on_data& x : checked.dependencies)
+    got.emplace_back(x.holds, x.holds ? 0 : t.table->line_of_row[x.second]);
+  EXPECT_EQ(got, (std::vector<std::pair<bool, std::size_t>>{
+                     {false, 4}, {true, 0}, {false, 3}}));
+  EXPECT_EQ(name_outside(*t.table, {{"a", "e"}}, f), "e");
+  EXPECT_EQ(name_outside(*t.table, {{"a"}}, f), std::nullopt);
 }
 
 }  // namespace

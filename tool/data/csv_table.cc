@@ -87,6 +87,11 @@ class record_reader {
 
 }  // namespace
 
+const std::string& csv_table::text_of(std::size_t c, std::uint32_t id) const {
+  static const std::string empty;
+  return id < text[c].size() ? text[c][id] : empty;
+}
+
 std::string spreadsheet_column(std::size_t c) {
   std::string out;
   for (std::size_t n = c + 1; n > 0; n = (n - 1) / 26)
@@ -113,16 +118,17 @@ csv_result read_csv(std::istream& in, const csv_options& options) {
         // Counted down from the top, so that no interned value meets it.
         id = 0xFFFFFFFFu - unequal[c]++;
       } else {
-        const auto [at, added] = ids[c].emplace(
-            std::move(row[c]), static_cast<std::uint32_t>(ids[c].size()));
+        const auto [at, added] =
+            ids[c].emplace(row[c], static_cast<std::uint32_t>(ids[c].size()));
         id = at->second;
-        (void)added;
+        if (added) table.text[c].push_back(std::move(row[c]));
       }
       table.value[c].push_back(id);
     }
     table.line_of_row.push_back(line);
   };
   table.value.resize(width);
+  table.text.resize(width);
   if (options.header) {
     table.columns = std::move(fields);
   } else {

@@ -33,7 +33,12 @@ struct csv_table {
   // The line of the file each row starts on (1-based; the header, when
   // there is one, is line 1).
   std::vector<std::size_t> line_of_row;
+  // The bytes of each column's values, by id; an empty field that agrees
+  // with no other (csv_options::null_unequal) has an id past them.
+  std::vector<std::vector<std::string>> text;
   std::size_t rows() const { return line_of_row.size(); }
+  // The bytes of column c's value id.
+  const std::string& text_of(std::size_t c, std::uint32_t id) const;
 };
 
 // Why a file is not a table.

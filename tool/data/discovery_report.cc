@@ -6,6 +6,8 @@
 
 #include "preservation/analysis.h"
 #include "preservation/design.h"
+#include "tool/text/messages.h"
+#include "tool/text/name_text.h"
 #include "tool/text/utf8_text.h"
 
 namespace pc {
@@ -163,6 +165,115 @@ void write_discovery_json(std::ostream& out, const std::string& file,
   report["counts"] = {{"columns", width},
                       {"dependencies", found.dependencies.size()},
                       {"keys", keys ? json(keys->size()) : json(nullptr)}};
+  out << report.dump() << "\n";
+}
+
+namespace {
+
+// f's indices in the order of their lines.
+std::vector<std::size_t> by_line(const std::vector<std::size_t>& line_of) {
+  std::vector<std::size_t> order(line_of.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(
+      order.begin(), order.end(),
+      [&](std::size_t a, std::size_t b) { return line_of[a] < line_of[b]; });
+  return order;
+}
+
+}  // namespace
+
+void write_data_check(std::ostream& out, const std::string& design_file,
+                      const std::string& data_file, const csv_table& table,
+                      const dependency_set& f,
+                      const std::vector<std::size_t>& line_of,
+                      const data_check& checked) {
+  out << format_message(tr_n("'%1$s' against '%2$s', %3$s row:",
+                             "'%1$s' against '%2$s', %3$s rows:", table.rows()),
+                        {name_text(design_file), name_text(data_file),
+                         count_text(table.rows())})
+      << "\n";
+  const std::vector<const dependency*> dependencies = [&] {
+    std::vector<const dependency*> list;
+    for (const dependency& x : f) list.push_back(&x);
+    return list;
+  }();
+  for (std::size_t i : by_line(line_of)) {
+    const dependency& x = *dependencies[i];
+    const dependency_on_data& on = checked.dependencies[i];
+    const std::string heading = format_message(
+        tr("line %1$s: %2$s"), {count_text(line_of[i]), dependency_text(x)});
+    if (on.holds) {
+      out << "  " << format_message(tr("%s: holds"), {heading}) << "\n";
+    } else {
+      out << "  "
+          << format_message(
+                 tr("%1$s: fails: the rows on lines %2$s and %3$s agree on "
+                    "%4$s and differ on %5$s"),
+                 {heading, count_text(table.line_of_row[on.first]),
+                  count_text(table.line_of_row[on.second]),
+                  relation_text(x.first), relation_text(x.second)})
+          << "\n";
+    }
+  }
+  const join_on_data& join = checked.join;
+  if (!join.decided) {
+    out << tr("Join: not decided: the join of the components' projections "
+              "grew past its bound of rows.")
+        << "\n";
+  } else if (join.lossless) {
+    out << tr("Join: lossless on these rows.") << "\n";
+  } else {
+    std::string row;
+    for (std::size_t k = 0; k < join.names.size(); ++k)
+      row += (k > 0 ? ", " : "") + name_text(join.names[k]) + "=" +
+             name_text(join.example[k]);
+    out << format_message(
+               tr_n("Join: lossy on these rows: the join of the components' "
+                    "projections adds %1$s row that the data does not hold: "
+                    "%2$s.",
+                    "Join: lossy on these rows: the join of the components' "
+                    "projections adds %1$s rows that the data does not hold, "
+                    "such as %2$s.",
+                    join.added),
+               {count_text(join.added), row})
+        << "\n";
+  }
+}
+
+void write_data_check_json(std::ostream& out, const std::string& design_file,
+                           const std::string& data_file, const csv_table& table,
+                           const dependency_set& f,
+                           const std::vector<std::size_t>& line_of,
+                           const data_check& checked) {
+  using nlohmann::json;
+  (void)f;
+  json report;
+  report["schema_version"] = kDiscoverySchemaVersion;
+  report["input"] = utf8_text(design_file);
+  report["data"] = utf8_text(data_file);
+  report["rows"] = table.rows();
+  json dependencies = json::array();
+  for (std::size_t i : by_line(line_of)) {
+    const dependency_on_data& on = checked.dependencies[i];
+    json entry{{"line", line_of[i]}, {"holds", on.holds}};
+    entry["rows"] = on.holds ? json(nullptr)
+                             : json::array({table.line_of_row[on.first],
+                                            table.line_of_row[on.second]});
+    dependencies.push_back(entry);
+  }
+  report["dependencies"] = dependencies;
+  const join_on_data& join = checked.join;
+  json example = nullptr;
+  if (join.decided && !join.lossless) {
+    example = json::object();
+    for (std::size_t k = 0; k < join.names.size(); ++k)
+      example[utf8_text(join.names[k])] = utf8_text(join.example[k]);
+  }
+  report["join"] = {
+      {"decided", join.decided},
+      {"lossless", join.decided ? json(join.lossless) : json(nullptr)},
+      {"added", join.decided ? json(join.added) : json(nullptr)},
+      {"example", example}};
   out << report.dump() << "\n";
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "preservation/relation.h"
 #include "tool/data/csv_table.h"
+#include "tool/data/data_check.h"
 #include "tool/data/fd_discovery.h"
 
 namespace pc {
@@ -63,6 +65,25 @@ void write_discovery_json(std::ostream& out, const std::string& file,
                           const csv_table& table, const discovery& found,
                           const output_names& names,
                           const std::optional<std::vector<column_set>>& keys);
+
+// A design checked against the table (--check), for a person: each
+// dependency in the order of its line, holding or failing with the lines
+// of two rows that break it, then the join on these rows; in the run's
+// language. line_of[i] is the 1-based line of f's i-th dependency.
+void write_data_check(std::ostream& out, const std::string& design_file,
+                      const std::string& data_file, const csv_table& table,
+                      const dependency_set& f,
+                      const std::vector<std::size_t>& line_of,
+                      const data_check& checked);
+// The same as JSON: "schema_version", "input", "data", "rows",
+// "dependencies" in the order of their lines (each "line", "holds" and,
+// when it fails, "rows": the two rows' lines in the data file, the header
+// being line 1), and "join" ("decided", "lossless", "added", "example").
+void write_data_check_json(std::ostream& out, const std::string& design_file,
+                           const std::string& data_file, const csv_table& table,
+                           const dependency_set& f,
+                           const std::vector<std::size_t>& line_of,
+                           const data_check& checked);
 
 }  // namespace pc
 

@@ -74,6 +74,9 @@ class multiplier {
       }
     }
     for (std::uint32_t r : a.rows) class_of_[r] = -1;
+    // A level keeps thousands of these: no room beyond what they hold.
+    out.rows.shrink_to_fit();
+    out.starts.shrink_to_fit();
     return out;
   }
 
@@ -130,90 +133,101 @@ discovery discover_dependencies(const csv_table& table,
   }
 
   const std::size_t empty_error = rows > 1 ? rows - 1 : 0;
-  // The previous level's C+ by set; level 0 is the empty set, whose C+ is
-  // every column.
+  // The previous level's C+ and error by set; level 0 is the empty set,
+  // whose C+ is every column.
   std::map<column_set, column_set> previous{{0, all}};
   std::map<column_set, std::size_t> previous_error{{0, empty_error}};
+  // This level's sets, each kept only while it can still lead to a minimal
+  // dependency.
   std::map<column_set, node> level;
+  std::size_t ids = 0;  // the row ids the kept partitions hold
+  // Decides X \ {A} -> A for the A of X that C+(X) allows, as soon as X's
+  // partition is made, and keeps X when C+(X) is not empty then: what is
+  // not kept never takes room. Returns false past the budget.
+  auto consider = [&](column_set x, partition p) {
+    // C+(X) = the intersection of C+(X \ {A}) over A in X; a subset that
+    // was not kept has none.
+    column_set candidates = all;
+    for (column_set rest = x; rest != 0 && candidates != 0; rest &= rest - 1) {
+      const auto at = previous.find(x & ~(rest & (~rest + 1)));
+      candidates &= at == previous.end() ? 0 : at->second;
+    }
+    const column_set tests = x & candidates;
+    for (std::size_t a = 0; a < width && candidates != 0; ++a) {
+      if (!(tests & bit(a))) continue;
+      const column_set lhs = x & ~bit(a);
+      if (previous_error.at(lhs) != p.error()) continue;
+      out.dependencies.push_back({lhs, a});
+      candidates &= ~bit(a);
+      candidates &= x;
+    }
+    if (candidates == 0) return true;
+    ids += p.rows.size();
+    if (ids > limits.max_partition_ids) return false;
+    level.emplace(x, node{std::move(p), candidates});
+    return true;
+  };
+  auto sorted = [&] {
+    std::sort(out.dependencies.begin(), out.dependencies.end(),
+              [](const found_dependency& a, const found_dependency& b) {
+                return std::make_tuple(a.rhs, size_of(a.lhs), a.lhs) <
+                       std::make_tuple(b.rhs, size_of(b.lhs), b.lhs);
+              });
+    return out;
+  };
+  auto cut_short = [&] {
+    out.complete = false;
+    return sorted();
+  };
   for (std::size_t c = 0; c < width; ++c)
-    level[bit(c)] = {column_partition(table.value[c]), 0};
+    if (!consider(bit(c), column_partition(table.value[c]))) return cut_short();
 
+  // Level l holds sets of l columns, whose dependencies have left sides of
+  // l - 1.
   for (std::size_t l = 1; !level.empty(); ++l) {
-    out.levels = l - 1;
-    // C+(X) = the intersection of C+(X \ {A}) over A in X.
-    for (auto& [x, n] : level) {
-      column_set c = all;
-      for (column_set rest = x; rest != 0; rest &= rest - 1) {
-        const column_set a = rest & (~rest + 1);
-        const auto at = previous.find(x & ~a);
-        c &= at == previous.end() ? 0 : at->second;
-      }
-      n.candidates = c;
-    }
-    // X \ {A} -> A for A in X ∩ C+(X), by comparing errors.
-    for (auto& [x, n] : level) {
-      const column_set tests = x & n.candidates;
-      for (std::size_t a = 0; a < width; ++a) {
-        if (!(tests & bit(a))) continue;
-        const column_set lhs = x & ~bit(a);
-        const auto e = previous_error.find(lhs);
-        if (e == previous_error.end() || e->second != n.p.error()) continue;
-        out.dependencies.push_back({lhs, a});
-        n.candidates &= ~bit(a);
-        n.candidates &= x;
-      }
-    }
-    // A set with no candidate left leads to no minimal dependency.
-    for (auto it = level.begin(); it != level.end();)
-      it = it->second.candidates == 0 ? level.erase(it) : std::next(it);
+    out.levels = l;
     if (limits.max_lhs != 0 && l > limits.max_lhs) break;
-
-    // The next level: sets of l + 1 columns whose every subset of l
-    // columns survived, each the product of two that share all but their
-    // highest column.
-    std::map<column_set, node> next;
-    std::size_t ids = 0;
-    std::vector<std::pair<column_set, const node*>> sets;
-    for (const auto& [x, n] : level) sets.emplace_back(x, &n);
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-      const column_set xi = sets[i].first;
-      const column_set prefix = xi & ~bit(highest(xi));
-      for (std::size_t j = i + 1; j < sets.size(); ++j) {
-        const column_set xj = sets[j].first;
-        if ((xj & ~bit(highest(xj))) != prefix) continue;
-        const column_set z = xi | xj;
-        bool every_subset = true;
-        for (column_set rest = z; rest != 0 && every_subset; rest &= rest - 1)
-          every_subset = level.count(z & ~(rest & (~rest + 1))) > 0;
-        if (!every_subset) continue;
-        node made{times.product(sets[i].second->p, sets[j].second->p), 0};
-        ids += made.p.rows.size();
-        if (ids > limits.max_partition_ids) {
-          out.complete = false;
-          std::sort(out.dependencies.begin(), out.dependencies.end(),
-                    [](const found_dependency& a, const found_dependency& b) {
-                      return std::make_tuple(a.rhs, size_of(a.lhs), a.lhs) <
-                             std::make_tuple(b.rhs, size_of(b.lhs), b.lhs);
-                    });
-          return out;
-        }
-        next.emplace(z, std::move(made));
-      }
-    }
     previous.clear();
     previous_error.clear();
     for (const auto& [x, n] : level) {
       previous[x] = n.candidates;
       previous_error[x] = n.p.error();
     }
-    level = std::move(next);
+    // The next level: sets of l + 1 columns whose every subset of l
+    // columns was kept, each the product of two that share all but their
+    // highest column (a block of one prefix); this level's partitions go
+    // block by block.
+    auto prefix_of = [](column_set x) { return x & ~bit(highest(x)); };
+    std::vector<std::pair<column_set, node>> sets;
+    for (auto& [x, n] : level) sets.emplace_back(x, std::move(n));
+    level.clear();
+    std::sort(sets.begin(), sets.end(), [&](const auto& a, const auto& b) {
+      return std::make_pair(prefix_of(a.first), a.first) <
+             std::make_pair(prefix_of(b.first), b.first);
+    });
+    ids = 0;
+    for (std::size_t begin = 0; begin < sets.size();) {
+      std::size_t end = begin + 1;
+      while (end < sets.size() &&
+             prefix_of(sets[end].first) == prefix_of(sets[begin].first))
+        ++end;
+      for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t j = i + 1; j < end; ++j) {
+          const column_set z = sets[i].first | sets[j].first;
+          // A subset that was not kept rules Z out before its partition is
+          // made.
+          bool every_subset = true;
+          for (column_set rest = z; rest != 0 && every_subset; rest &= rest - 1)
+            every_subset = previous.count(z & ~(rest & (~rest + 1))) > 0;
+          if (!every_subset) continue;
+          if (!consider(z, times.product(sets[i].second.p, sets[j].second.p)))
+            return cut_short();
+        }
+      for (std::size_t i = begin; i < end; ++i) sets[i].second.p = partition{};
+      begin = end;
+    }
   }
-  std::sort(out.dependencies.begin(), out.dependencies.end(),
-            [](const found_dependency& a, const found_dependency& b) {
-              return std::make_tuple(a.rhs, size_of(a.lhs), a.lhs) <
-                     std::make_tuple(b.rhs, size_of(b.lhs), b.lhs);
-            });
-  return out;
+  return sorted();
 }
 
 dependency_check check_dependency(const csv_table& table, column_set lhs,
