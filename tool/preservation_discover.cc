@@ -12,6 +12,7 @@
 // input file cannot hold, a failed write), with one line on stderr.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,7 +52,8 @@ constexpr char kProgram[] = "preservation_discover";
 const char* usage() {
   return pc::tr(
       "usage: preservation_discover [--json] [--no-header] [--delimiter=C] "
-      "[--null-unequal] [--max-lhs=K] [--rename] [--lang=hu|en] DATA\n"
+      "[--null-unequal] [--max-lhs=K] [--error=E] [--rename] [--progress] "
+      "[--lang=hu|en] DATA\n"
       "       preservation_discover --check [--json] [--no-header] "
       "[--delimiter=C] [--null-unequal] [--lang=hu|en] INPUT DATA\n");
 }
@@ -84,12 +86,22 @@ const char* help() {
       "  --delimiter=C   fields are separated by C (one byte; default ,)\n"
       "  --null-unequal  no two empty fields agree, as SQL's NULL\n"
       "  --max-lhs=K     only left sides of at most K columns\n"
+      "  --error=E       also approximate dependencies: those that hold "
+      "once\n"
+      "                  at most the fraction E of the rows is removed, "
+      "each\n"
+      "                  with its error in JSON (the keys are then not "
+      "given)\n"
       "  --rename        name each column that an input file cannot hold "
       "(a\n"
       "                  comma, a line break, a hyphen, a '>', blanks at "
       "its\n"
       "                  ends, no name or one given twice) columnN, N its\n"
       "                  place, and say so on stderr\n"
+      "  --progress      say on stderr which level the search is at, a line "
+      "a\n"
+      "                  level (on a terminal it always does, on one "
+      "line)\n"
       "  --lang=hu       write messages in Hungarian (--lang=en: in "
       "English)\n"
       "  --version       print the version\n"
@@ -105,6 +117,8 @@ struct options {
   bool json = false;
   bool rename = false;
   std::size_t max_lhs = 0;
+  double max_error = 0;
+  bool progress = false;
   std::vector<fs::path> inputs;
 };
 
@@ -178,7 +192,24 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
   }
   pc::discovery_limits limits;
   limits.max_lhs = o.max_lhs;
+  limits.max_error = o.max_error;
+  // A line per level with --progress; on a terminal, one line that each
+  // level writes over.
+  const bool terminal = pc::stderr_is_terminal();
+  if (o.progress || terminal)
+    limits.on_level = [&](std::size_t columns, std::size_t sets) {
+      std::cerr << (terminal ? "\r" : "") << kProgram << ": "
+                << pc::format_message(
+                       pc::tr_n("left sides of %1$s column: %2$s sets to "
+                                "search",
+                                "left sides of %1$s columns: %2$s sets to "
+                                "search",
+                                columns),
+                       {pc::count_text(columns), pc::count_text(sets)})
+                << (terminal ? "" : "\n") << std::flush;
+    };
   const pc::discovery found = pc::discover_dependencies(table, limits);
+  if (terminal) std::cerr << "\r\033[K" << std::flush;  // the line goes
   if (!found.complete)
     pc::print_error(
         kProgram,
@@ -188,8 +219,10 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
             {pc::count_text(found.levels)}));
   if (o.json) {
     std::ostringstream out;
-    pc::write_discovery_json(out, name, table, found, names,
-                             pc::table_keys(table, found, o.max_lhs == 0));
+    // The keys follow from the exact dependencies, all of them.
+    pc::write_discovery_json(
+        out, name, table, found, names,
+        pc::table_keys(table, found, o.max_lhs == 0 && o.max_error == 0));
     return pc::print_output(kProgram, out.str()) ? kExitSuccess : kExitTrouble;
   }
   for (std::size_t c : names.renamed)
@@ -299,6 +332,8 @@ int run(const std::vector<fs::path>& args) {
       o.csv.header = false;
     } else if (text == "--null-unequal") {
       o.csv.null_unequal = true;
+    } else if (text == "--progress") {
+      o.progress = true;
     } else if (text == "--rename") {
       o.rename = true;
     } else if (text.rfind("--delimiter=", 0) == 0) {
@@ -309,6 +344,17 @@ int run(const std::vector<fs::path>& args) {
                    "a line break: not '%s'"),
             {value}));
       o.csv.delimiter = value[0];
+    } else if (text.rfind("--error=", 0) == 0) {
+      const std::string value = text.substr(8);
+      char* end = nullptr;
+      const double e = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !(e >= 0) ||
+          !(e < 1))
+        return usage_error(pc::format_message(
+            pc::tr("--error takes a fraction of the rows, at least 0 and "
+                   "below 1: not '%s'"),
+            {value}));
+      o.max_error = e;
     } else if (text.rfind("--max-lhs=", 0) == 0) {
       const std::string value = text.substr(10);
       std::size_t k = 0;

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tool/data/csv_table.h"
@@ -215,6 +216,47 @@ TEST(Discovery, FindsExactlyTheMinimalDependenciesAndTheKeys) {
   // Enough of both for the comparison to mean something.
   EXPECT_GT(dependencies, 2000u);
   EXPECT_GT(with_keys, 200u);
+}
+
+TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
+  std::mt19937 rng(48);
+  std::size_t approximate = 0;
+  for (int i = 0; i < 600; ++i) {
+    const std::string bytes = random_table(rng);
+    const csv_result read_back = read(bytes);
+    const csv_table& t = *read_back.table;
+    discovery_limits limits;
+    limits.max_error = std::uniform_real_distribution<double>(0.01, 0.3)(rng);
+    const auto allowed = static_cast<std::size_t>(
+        limits.max_error * static_cast<long double>(t.rows()));
+    const discovery found = discover_dependencies(t, limits);
+    // The naive search: every X for every A by size, within the error.
+    std::set<std::tuple<column_set, std::size_t, std::size_t>> expected, got;
+    const std::size_t width = t.columns.size();
+    for (std::size_t a = 0; a < width; ++a) {
+      std::vector<column_set> sets, kept;
+      for (column_set x = 0; x < bit(width); ++x)
+        if (!(x & bit(a))) sets.push_back(x);
+      std::stable_sort(
+          sets.begin(), sets.end(), [](column_set p, column_set q) {
+            return __builtin_popcountll(p) < __builtin_popcountll(q);
+          });
+      for (column_set x : sets) {
+        bool implied = false;
+        for (column_set y : kept) implied = implied || (y & x) == y;
+        const std::size_t removed = rows_to_remove(t, x, a);
+        if (implied || removed > allowed) continue;
+        kept.push_back(x);
+        expected.insert({x, a, removed});
+      }
+    }
+    for (const found_dependency& d : found.dependencies) {
+      got.insert({d.lhs, d.rhs, d.removed});
+      approximate += d.removed > 0;
+    }
+    ASSERT_EQ(got, expected) << "error " << limits.max_error << "\n" << bytes;
+  }
+  EXPECT_GT(approximate, 500u);
 }
 
 TEST(Discovery, AFailingDependencyShowsTwoRows) {

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#else
+#include <unistd.h>
 #endif
 
 namespace pc {
@@ -89,8 +91,16 @@ void use_console_text() {
   attach(std::cout, STD_OUTPUT_HANDLE);
   attach(std::cerr, STD_ERROR_HANDLE);
 }
+
+bool stderr_is_terminal() {
+  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode);
+}
 #else
 void use_console_text() {}
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 #endif
 
 }  // namespace pc

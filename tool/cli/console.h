@@ -12,6 +12,10 @@ namespace pc {
 // nothing. A main calls it once, before it writes anything.
 void use_console_text();
 
+// Whether standard error is a terminal (a console on Windows), where a
+// line of progress may be written over.
+bool stderr_is_terminal();
+
 }  // namespace pc
 
 #endif  // PRESERVATION_TOOL_CLI_CONSOLE_H_

@@ -152,8 +152,14 @@ void write_discovery_json(std::ostream& out, const std::string& file,
   report["complete"] = found.complete;
   report["duplicate_rows"] = found.duplicate_rows;
   json dependencies = json::array();
+  // The error is the g3 measure: the fraction of the rows to remove.
+  const double rows =
+      static_cast<double>(std::max<std::size_t>(table.rows(), 1));
   for (const found_dependency& x : found.dependencies)
-    dependencies.push_back({{"lhs", columns_of(x.lhs)}, {"rhs", x.rhs}});
+    dependencies.push_back({{"error", static_cast<double>(x.removed) / rows},
+                            {"lhs", columns_of(x.lhs)},
+                            {"removed", x.removed},
+                            {"rhs", x.rhs}});
   report["dependencies"] = dependencies;
   if (keys) {
     json list = json::array();

@@ -137,6 +137,30 @@ discovery discover_dependencies(const csv_table& table,
   // whose C+ is every column.
   std::map<column_set, column_set> previous{{0, all}};
   std::map<column_set, std::size_t> previous_error{{0, empty_error}};
+  // With approximate dependencies, the previous level's partitions too:
+  // the rows to remove are counted in the groups of the left side.
+  const bool approximate = limits.max_error > 0;
+  const auto allowed = static_cast<std::size_t>(limits.max_error *
+                                                static_cast<long double>(rows));
+  partition everything;
+  for (std::uint32_t r = 0; r < rows; ++r) everything.rows.push_back(r);
+  if (rows > 1)
+    everything.close_class();
+  else
+    everything.rows.clear();
+  std::map<column_set, const partition*> previous_partition{{0, &everything}};
+  std::unordered_map<std::uint32_t, std::uint32_t> counts;  // scratch
+  auto removed_by = [&](const partition& lhs, std::size_t a) {
+    std::size_t removed = 0;
+    for (std::size_t k = 0; k < lhs.classes(); ++k) {
+      counts.clear();
+      std::uint32_t most = 0;
+      for (std::uint32_t i = lhs.starts[k]; i < lhs.starts[k + 1]; ++i)
+        most = std::max(most, ++counts[table.value[a][lhs.rows[i]]]);
+      removed += lhs.starts[k + 1] - lhs.starts[k] - most;
+    }
+    return removed;
+  };
   // This level's sets, each kept only while it can still lead to a minimal
   // dependency.
   std::map<column_set, node> level;
@@ -156,10 +180,16 @@ discovery discover_dependencies(const csv_table& table,
     for (std::size_t a = 0; a < width && candidates != 0; ++a) {
       if (!(tests & bit(a))) continue;
       const column_set lhs = x & ~bit(a);
-      if (previous_error.at(lhs) != p.error()) continue;
-      out.dependencies.push_back({lhs, a});
+      const bool exact = previous_error.at(lhs) == p.error();
+      const std::size_t removed =
+          exact || !approximate ? 0
+                                : removed_by(*previous_partition.at(lhs), a);
+      if (!exact && (!approximate || removed > allowed)) continue;
+      out.dependencies.push_back({lhs, a, removed});
       candidates &= ~bit(a);
-      candidates &= x;
+      // Only an exact X \ {A} -> A makes X's supersets' other right sides
+      // non-minimal.
+      if (exact) candidates &= x;
     }
     if (candidates == 0) return true;
     ids += p.rows.size();
@@ -187,8 +217,10 @@ discovery discover_dependencies(const csv_table& table,
   for (std::size_t l = 1; !level.empty(); ++l) {
     out.levels = l;
     if (limits.max_lhs != 0 && l > limits.max_lhs) break;
+    if (limits.on_level) limits.on_level(l, level.size());
     previous.clear();
     previous_error.clear();
+    previous_partition.clear();
     for (const auto& [x, n] : level) {
       previous[x] = n.candidates;
       previous_error[x] = n.p.error();
@@ -205,6 +237,9 @@ discovery discover_dependencies(const csv_table& table,
       return std::make_pair(prefix_of(a.first), a.first) <
              std::make_pair(prefix_of(b.first), b.first);
     });
+    // Where each set's partition now stays until this level is done.
+    if (approximate)
+      for (const auto& [x, n] : sets) previous_partition[x] = &n.p;
     ids = 0;
     for (std::size_t begin = 0; begin < sets.size();) {
       std::size_t end = begin + 1;
@@ -223,11 +258,36 @@ discovery discover_dependencies(const csv_table& table,
           if (!consider(z, times.product(sets[i].second.p, sets[j].second.p)))
             return cut_short();
         }
-      for (std::size_t i = begin; i < end; ++i) sets[i].second.p = partition{};
+      if (!approximate)
+        for (std::size_t i = begin; i < end; ++i)
+          sets[i].second.p = partition{};
       begin = end;
     }
   }
   return sorted();
+}
+
+std::size_t rows_to_remove(const csv_table& table, column_set lhs,
+                           std::size_t rhs) {
+  std::map<std::vector<std::uint32_t>, std::map<std::uint32_t, std::size_t>>
+      groups;
+  std::vector<std::uint32_t> key;
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    key.clear();
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+      if (lhs & bit(c)) key.push_back(table.value[c][r]);
+    ++groups[key][table.value[rhs][r]];
+  }
+  std::size_t removed = 0;
+  for (const auto& [values, count_of] : groups) {
+    std::size_t all = 0, most = 0;
+    for (const auto& [value, count] : count_of) {
+      all += count;
+      most = std::max(most, count);
+    }
+    removed += all - most;
+  }
+  return removed;
 }
 
 dependency_check check_dependency(const csv_table& table, column_set lhs,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tool/data/csv_table.h"
@@ -15,23 +16,34 @@ namespace pc {
 // A set of at most 64 columns, bit c for column c.
 using column_set = std::uint64_t;
 
-// X -> A: lhs is X, rhs the column A.
+// X -> A: lhs is X, rhs the column A; removed is the number of rows
+// that would have to go for it to hold (0 for a dependency that holds: the
+// g3 measure times the number of rows).
 struct found_dependency {
   column_set lhs = 0;
   std::size_t rhs = 0;
+  std::size_t removed = 0;
 };
 
 struct discovery_limits {
   // Left sides of at most this many columns; 0: any.
   std::size_t max_lhs = 0;
+  // Approximate dependencies: X -> A is found when removing at most this
+  // fraction of the rows (floor(max_error x rows) of them) makes it hold,
+  // and no proper subset of X does as much. 0: exact.
+  double max_error = 0;
   // Stops the search (complete is then false) once the partitions it keeps
   // hold more row ids than this.
   std::size_t max_partition_ids = std::size_t{1} << 28;
+  // Called as each level of the search begins, with the number of columns
+  // of its left sides and of the sets it searches; may be empty.
+  std::function<void(std::size_t lhs_columns, std::size_t sets)> on_level;
 };
 
 struct discovery {
   // Every minimal non-trivial X -> A that holds (X -> A holds when no two
-  // rows agree on X and differ on A; minimal: no proper subset of X
+  // rows agree on X and differ on A, or approximately: see max_error;
+  // minimal: no proper subset of X
   // determines A), by rhs, then by the size of X, then by X's columns.
   std::vector<found_dependency> dependencies;
   // Whether the search ran to its end (within max_lhs): false when the
@@ -57,6 +69,10 @@ struct dependency_check {
 };
 dependency_check check_dependency(const csv_table& table, column_set lhs,
                                   std::size_t rhs);
+// The fewest rows whose removal makes X -> A hold: for each group of rows
+// that agree on X, all but those of its most frequent value of A.
+std::size_t rows_to_remove(const csv_table& table, column_set lhs,
+                           std::size_t rhs);
 
 }  // namespace pc
 
