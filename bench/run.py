@@ -417,6 +417,77 @@ def toolbox_batches(args, tool, work):
     return lines
 
 
+# Tables for preservation_discover: rows grow at 10 columns, columns grow
+# at 10,000 rows. Each column is one of six kinds over three base values
+# per row (copies, functions of them, noise), so that dependencies hold.
+DISCOVERY_TABLES = [(10000, 10), (100000, 10), (1000000, 10), (10000, 20),
+                    (10000, 30)]
+
+
+def discovery_table(path, rows, columns, seed=1):
+    rng = random.Random(seed)
+    with open(path, "w") as f:
+        f.write(",".join("c%d" % c for c in range(columns)) + "\n")
+        for _ in range(rows):
+            a, b, c = rng.randrange(1000), rng.randrange(50), rng.randrange(7)
+            kinds = [lambda k: a, lambda k: b, lambda k: (a * (k + 1)) % 97,
+                     lambda k: c + k, lambda k: rng.randrange(100000),
+                     lambda k: (b + c * k) % 13]
+            f.write(",".join(str(kinds[k % 6](k)) for k in range(columns)) + "\n")
+
+
+def discovery(args, work):
+    """preservation_discover on generated tables and, when R has mlbench, on
+    breast-cancer and letter-recognition, against reading the table alone
+    (csv_floor): median seconds of three runs, their ratio, peak memory."""
+    print("== discovery", flush=True)
+    discover = os.path.join(args.build, "preservation_discover")
+    floor = os.path.join(args.build, "bench", "csv_floor")
+    lines = ["", "## Dependencies from data", "",
+             "`preservation_discover --json` beside reading the same table alone "
+             "(`bench/csv_floor`): median seconds of three runs, their ratio, and "
+             "the discovery's peak memory.", "",
+             "| table | rows | columns | read (s) | discover (s) | ratio | peak MiB "
+             "| dependencies |", "|---|---|---|---|---|---|---|---|"]
+    tables = []
+    for rows, columns in DISCOVERY_TABLES:
+        path = os.path.join(work, "discovery_%d_%d.csv" % (rows, columns))
+        if not os.path.exists(path):
+            discovery_table(path, rows, columns)
+        tables.append(("generated", path, rows, columns))
+    for name in ("BreastCancer", "LetterRecognition"):
+        path = os.path.join(work, name + ".csv")
+        if not os.path.exists(path) and subprocess.run(
+                ["Rscript", "-e", "library(mlbench); data(%s); write.csv(%s, '%s', "
+                 "row.names=FALSE)" % (name, name, path)],
+                capture_output=True).returncode != 0:
+            continue
+        with open(path) as f:
+            count = sum(1 for _ in f) - 1
+        with open(path) as f:
+            width = len(f.readline().split(","))
+        tables.append((name, path, count, width))
+    for name, path, rows, columns in tables:
+        def median(command):
+            times = []
+            for _ in range(3):
+                start = time.perf_counter()
+                subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+                times.append(time.perf_counter() - start)
+            return statistics.median(times)
+        read_s = median([floor, path])
+        discover_s = median([discover, "--json", path])
+        _, rss, _ = run_measured([discover, "--json", path])
+        report = json.loads(subprocess.run([discover, "--json", path],
+                                           stdout=subprocess.PIPE, check=True).stdout)
+        row = "| %s | %d | %d | %.3f | %.3f | %.1f | %.0f | %d |" % (
+            name, rows, columns, read_s, discover_s, discover_s / read_s, rss / 1024,
+            report["counts"]["dependencies"])
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 PROJECTION_SHAPES = ["project_chain", "project_dense", "project_small", "project_free"]
 PROJECTION_SIZES = [12, 16, 20]
 
@@ -646,6 +717,9 @@ def main():
     parser.add_argument("--only-grader", action="store_true",
                         help="run only the grader on classes of answers, and put "
                         "its table into results.md")
+    parser.add_argument("--only-discovery", action="store_true",
+                        help="run only preservation_discover on generated and UCI "
+                        "tables, and put its table into results.md")
     parser.add_argument("--only-growth", action="store_true",
                         help="measure only the explainer's growth per doubling on "
                         "the adversarial shapes in instructions (valgrind), and put "
@@ -672,6 +746,9 @@ def main():
         section = explainer_shapes(args, tool, work)
         if not args.shapes:
             replace_section(section)
+        return
+    if args.only_discovery:
+        replace_section(discovery(args, work))
         return
     if args.only_toolbox:
         replace_section(toolbox(args, tool, work))
@@ -769,6 +846,7 @@ def main():
     lines += reports(args, tool, work)
     lines += design(args, work)
     lines += toolbox_batches(args, tool, work)
+    lines += discovery(args, work)
     lines += projections(args, tool, work)
     with open(os.path.join(RESULTS, "results.md"), "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -6,7 +6,11 @@ every detail (--json, --json --brief, --json --proofs) and both languages,
 with Debian's python3-jsonschema. Beyond what a schema can say, every
 index must point into the list it indexes.
 
-  schema_test.py --explainer build/preservation_explain [--wrapper CMD]
+With --discover, the same for preservation_discover's reports of random
+tables, against docs/discover.schema.json and docs/data_check.schema.json.
+
+  schema_test.py --explainer build/preservation_explain
+                 [--discover build/preservation_discover] [--wrapper CMD]
 """
 
 import argparse
@@ -15,7 +19,9 @@ import json
 import os
 import random
 import shlex
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -25,7 +31,7 @@ import jsonschema
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-OPTIONS = argparse.Namespace(explainer=None, wrapper=[])
+OPTIONS = argparse.Namespace(explainer=None, discover=None, wrapper=[])
 
 NAMES = ["A", "B", "C", "D", "E", "AB", "", " x", "\xe1"]
 
@@ -199,12 +205,55 @@ class SchemaTest(unittest.TestCase):
                 self.check(json.loads(out.decode("utf-8")))
 
 
+    def test_reports_of_random_tables_follow_their_schemas(self):
+        if not OPTIONS.discover:
+            self.skipTest("no --discover")
+        validators = {}
+        for name in ("discover", "data_check"):
+            with open(os.path.join(ROOT, "docs", name + ".schema.json"), encoding="utf-8") as f:
+                validators[name] = jsonschema.Draft202012Validator(json.load(f))
+        rng = random.Random(20270103)
+        values = ["", "x", "y", "\"q,\"\"\"", "\xe1"]
+        for case in range(40):
+            width = rng.randint(1, 5)
+            lines = [",".join("c%d" % c for c in range(width))]
+            lines += [",".join(rng.choice(values) for _ in range(width))
+                      for _ in range(rng.randint(0, 12))]
+            table = ("\n".join(lines) + "\n").encode("utf-8")
+            design = "%s\n\nc0->c%d\n" % (",".join("c%d" % c for c in range(width)),
+                                           rng.randrange(width))
+            with open(os.path.join(self.dir, "t.csv"), "wb") as f:
+                f.write(table)
+            with open(os.path.join(self.dir, "d.txt"), "w") as f:
+                f.write(design)
+            for args, schema_name, statuses in [
+                    (["--json", "t.csv"], "discover", (0,)),
+                    (["--json", "--error=0.2", "t.csv"], "discover", (0,)),
+                    (["--check", "--json", "d.txt", "t.csv"], "data_check", (0, 1))]:
+                with self.subTest(table=table, args=args):
+                    status, out, err = wrapped_run.run(
+                        [OPTIONS.discover] + args, OPTIONS.wrapper, cwd=self.dir,
+                        timeout=60)
+                    self.assertIn(status, statuses, err)
+                    report = json.loads(out.decode("utf-8"))
+                    errors = [e.message for e in validators[schema_name].iter_errors(report)]
+                    self.assertEqual(errors, [])
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--explainer", required=True)
+    parser.add_argument("--discover", default=None)
     parser.add_argument("--wrapper", default="")
     args, rest = parser.parse_known_args()
     OPTIONS.explainer = args.explainer
+    OPTIONS.discover = args.discover and os.path.abspath(args.discover)
     OPTIONS.wrapper = shlex.split(args.wrapper)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
 
