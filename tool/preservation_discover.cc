@@ -177,7 +177,10 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
             {name, pc::count_text(table.columns.size())}));
     return kExitTrouble;
   }
-  const pc::output_names names = pc::names_for_output(table.columns, o.rename);
+  // JSON names the columns as the header does; only an input file needs
+  // names it can hold.
+  pc::output_names names = pc::names_for_output(table.columns, o.rename);
+  if (!names.names && o.json) names.names = table.columns;
   if (!names.names) {
     pc::print_error(
         kProgram,
