@@ -85,6 +85,42 @@ class multiplier {
   std::vector<std::vector<std::uint32_t>> groups_;
 };
 
+// A partition refined by one more column: each class split by the
+// column's value ids, with scratch (a group per value) that stays empty
+// between calls. A value past the column's interned ones (an empty field
+// that agrees with no other) is a class of its own and goes.
+class refiner {
+ public:
+  partition refine(const partition& p, const std::vector<std::uint32_t>& value,
+                   std::size_t distinct) {
+    if (groups_.size() < distinct) groups_.resize(distinct);
+    partition out;
+    for (std::size_t k = 0; k < p.classes(); ++k) {
+      touched_.clear();
+      for (std::uint32_t i = p.starts[k]; i < p.starts[k + 1]; ++i) {
+        const std::uint32_t v = value[p.rows[i]];
+        if (v >= distinct) continue;
+        if (groups_[v].empty()) touched_.push_back(v);
+        groups_[v].push_back(p.rows[i]);
+      }
+      for (std::uint32_t v : touched_) {
+        if (groups_[v].size() > 1) {
+          out.rows.insert(out.rows.end(), groups_[v].begin(), groups_[v].end());
+          out.close_class();
+        }
+        groups_[v].clear();
+      }
+    }
+    out.rows.shrink_to_fit();
+    out.starts.shrink_to_fit();
+    return out;
+  }
+
+ private:
+  std::vector<std::vector<std::uint32_t>> groups_;
+  std::vector<std::uint32_t> touched_;
+};
+
 column_set bit(std::size_t c) { return column_set{1} << c; }
 
 std::size_t highest(column_set x) {
@@ -118,6 +154,7 @@ discovery discover_dependencies(const csv_table& table,
   const column_set all = width == 64 ? ~column_set{0} : bit(width) - 1;
   discovery out;
   multiplier times(rows);
+  refiner refine;
 
   // The whole table's partition decides whether two rows are equal.
   {
@@ -246,7 +283,7 @@ discovery discover_dependencies(const csv_table& table,
       while (end < sets.size() &&
              prefix_of(sets[end].first) == prefix_of(sets[begin].first))
         ++end;
-      for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t i = begin; i < end; ++i) {
         for (std::size_t j = i + 1; j < end; ++j) {
           const column_set z = sets[i].first | sets[j].first;
           // A subset that was not kept rules Z out before its partition is
@@ -255,12 +292,16 @@ discovery discover_dependencies(const csv_table& table,
           for (column_set rest = z; rest != 0 && every_subset; rest &= rest - 1)
             every_subset = previous.count(z & ~(rest & (~rest + 1))) > 0;
           if (!every_subset) continue;
-          if (!consider(z, times.product(sets[i].second.p, sets[j].second.p)))
+          // Z is X_i with X_j's highest column: X_i's classes split by it.
+          const std::size_t a = highest(sets[j].first);
+          if (!consider(z, refine.refine(sets[i].second.p, table.value[a],
+                                         table.text[a].size())))
             return cut_short();
         }
-      if (!approximate)
-        for (std::size_t i = begin; i < end; ++i)
-          sets[i].second.p = partition{};
+        // X_i is a left operand no more: its partition goes (unless the
+        // approximate errors still count in it).
+        if (!approximate) sets[i].second.p = partition{};
+      }
       begin = end;
     }
   }
