@@ -44,47 +44,6 @@ partition column_partition(const std::vector<std::uint32_t>& values) {
   return out;
 }
 
-// The product of two partitions of the same rows, with scratch that stays
-// all -1 and empty between calls.
-class multiplier {
- public:
-  explicit multiplier(std::size_t rows) : class_of_(rows, -1) {}
-
-  partition product(const partition& a, const partition& b) {
-    if (groups_.size() < a.classes()) groups_.resize(a.classes());
-    for (std::size_t k = 0; k < a.classes(); ++k)
-      for (std::uint32_t i = a.starts[k]; i < a.starts[k + 1]; ++i)
-        class_of_[a.rows[i]] = static_cast<std::int64_t>(k);
-    partition out;
-    for (std::size_t k = 0; k < b.classes(); ++k) {
-      for (std::uint32_t i = b.starts[k]; i < b.starts[k + 1]; ++i) {
-        const std::int64_t c = class_of_[b.rows[i]];
-        if (c >= 0) groups_[static_cast<std::size_t>(c)].push_back(b.rows[i]);
-      }
-      for (std::uint32_t i = b.starts[k]; i < b.starts[k + 1]; ++i) {
-        const std::int64_t c = class_of_[b.rows[i]];
-        if (c < 0) continue;
-        std::vector<std::uint32_t>& group =
-            groups_[static_cast<std::size_t>(c)];
-        if (group.size() > 1) {
-          out.rows.insert(out.rows.end(), group.begin(), group.end());
-          out.close_class();
-        }
-        group.clear();
-      }
-    }
-    for (std::uint32_t r : a.rows) class_of_[r] = -1;
-    // A level keeps thousands of these: no room beyond what they hold.
-    out.rows.shrink_to_fit();
-    out.starts.shrink_to_fit();
-    return out;
-  }
-
- private:
-  std::vector<std::int64_t> class_of_;
-  std::vector<std::vector<std::uint32_t>> groups_;
-};
-
 // A partition refined by one more column: each class split by the
 // column's value ids, with scratch (a group per value) that stays empty
 // between calls. A value past the column's interned ones (an empty field
@@ -121,6 +80,15 @@ class refiner {
   std::vector<std::uint32_t> touched_;
 };
 
+// The partition of the empty set of columns: every row in one class.
+partition all_rows(std::size_t rows) {
+  partition out;
+  if (rows < 2) return out;
+  for (std::uint32_t r = 0; r < rows; ++r) out.rows.push_back(r);
+  out.close_class();
+  return out;
+}
+
 column_set bit(std::size_t c) { return column_set{1} << c; }
 
 std::size_t highest(column_set x) {
@@ -153,19 +121,13 @@ discovery discover_dependencies(const csv_table& table,
   const std::size_t rows = table.rows();
   const column_set all = width == 64 ? ~column_set{0} : bit(width) - 1;
   discovery out;
-  multiplier times(rows);
   refiner refine;
 
   // The whole table's partition decides whether two rows are equal.
   {
-    partition whole;
-    for (std::uint32_t r = 0; r < rows; ++r) whole.rows.push_back(r);
-    if (rows > 1)
-      whole.close_class();
-    else
-      whole.rows.clear();
+    partition whole = all_rows(rows);
     for (std::size_t c = 0; c < width && whole.classes() > 0; ++c)
-      whole = times.product(whole, column_partition(table.value[c]));
+      whole = refine.refine(whole, table.value[c], table.text[c].size());
     out.duplicate_rows = whole.classes() > 0;
   }
 
@@ -179,12 +141,7 @@ discovery discover_dependencies(const csv_table& table,
   const bool approximate = limits.max_error > 0;
   const auto allowed = static_cast<std::size_t>(limits.max_error *
                                                 static_cast<long double>(rows));
-  partition everything;
-  for (std::uint32_t r = 0; r < rows; ++r) everything.rows.push_back(r);
-  if (rows > 1)
-    everything.close_class();
-  else
-    everything.rows.clear();
+  const partition everything = all_rows(rows);
   std::map<column_set, const partition*> previous_partition{{0, &everything}};
   std::unordered_map<std::uint32_t, std::uint32_t> counts;  // scratch
   auto removed_by = [&](const partition& lhs, std::size_t a) {
