@@ -197,22 +197,32 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
   limits.max_lhs = o.max_lhs;
   limits.max_error = o.max_error;
   // A line per level with --progress; on a terminal, one line that each
-  // level writes over.
+  // level writes over (with blanks, which every console takes, where an
+  // escape sequence would show as text in some).
   const bool terminal = pc::stderr_is_terminal();
+  std::size_t written = 0;  // the bytes of the line on the terminal
   if (o.progress || terminal)
     limits.on_level = [&](std::size_t columns, std::size_t sets) {
-      std::cerr << (terminal ? "\r" : "") << kProgram << ": "
-                << pc::format_message(
-                       pc::tr_n("left sides of %1$s column: %2$s sets to "
-                                "search",
-                                "left sides of %1$s columns: %2$s sets to "
-                                "search",
-                                columns),
-                       {pc::count_text(columns), pc::count_text(sets)})
-                << (terminal ? "" : "\n") << std::flush;
+      const std::string line =
+          std::string(kProgram) + ": " +
+          pc::format_message(
+              pc::tr_n("left sides of %1$s column: %2$s sets to search",
+                       "left sides of %1$s columns: %2$s sets to search",
+                       columns),
+              {pc::count_text(columns), pc::count_text(sets)});
+      if (!terminal) {
+        std::cerr << line << "\n" << std::flush;
+        return;
+      }
+      std::cerr << "\r" << line
+                << std::string(
+                       written > line.size() ? written - line.size() : 0, ' ')
+                << std::flush;
+      written = line.size();
     };
   const pc::discovery found = pc::discover_dependencies(table, limits);
-  if (terminal) std::cerr << "\r\033[K" << std::flush;  // the line goes
+  if (terminal && written > 0)
+    std::cerr << "\r" << std::string(written, ' ') << "\r" << std::flush;
   if (!found.complete)
     pc::print_error(
         kProgram,
