@@ -259,6 +259,38 @@ TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
   EXPECT_GT(approximate, 500u);
 }
 
+// Past its budget of partition ids the search stops, says so, and what it
+// found holds and is minimal; the join on the rows past its bound is not
+// decided, never a guess.
+TEST(Discovery, PastItsBudgetTheSearchStopsWithWhatItFound) {
+  std::mt19937 rng(49);
+  std::size_t cut = 0;
+  for (int i = 0; i < 200; ++i) {
+    const csv_result read_back = read(random_table(rng));
+    const csv_table& t = *read_back.table;
+    discovery_limits limits;
+    limits.max_partition_ids = 40;
+    const discovery found = discover_dependencies(t, limits);
+    cut += !found.complete;
+    const auto all = naive_dependencies(t);
+    for (const found_dependency& d : found.dependencies)
+      EXPECT_EQ(all.count({d.lhs, d.rhs}), 1u);
+    if (found.complete) {
+      EXPECT_EQ(found.dependencies.size(), all.size());
+    } else {
+      EXPECT_FALSE(table_keys(t, found, true).has_value() &&
+                   !found.duplicate_rows);
+    }
+  }
+  EXPECT_GT(cut, 50u);
+  const csv_result t = read("a,b\n1,x\n2,y\n1,z\n2,w\n");
+  const data_check bounded = check_on_data(*t.table, {{"a"}, {"b"}}, {}, 3);
+  EXPECT_FALSE(bounded.join.decided);
+  const data_check whole = check_on_data(*t.table, {{"a"}, {"b"}}, {});
+  EXPECT_TRUE(whole.join.decided);
+  EXPECT_EQ(whole.join.added, 4u);  // 2 x 4 pairs, 4 of them rows
+}
+
 TEST(Discovery, AFailingDependencyShowsTwoRows) {
   const csv_result t = read("a,b\n1,x\n2,y\n1,z\n");
   const dependency_check c = check_dependency(*t.table, bit(0), 1);
