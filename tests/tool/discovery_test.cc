@@ -109,55 +109,51 @@ TEST(Csv, SpreadsheetNames) {
 
 column_set bit(std::size_t c) { return column_set{1} << c; }
 
-// Every minimal non-trivial X -> A, by trying every X for every A by size.
-std::set<std::pair<column_set, std::size_t>> naive_dependencies(
-    const csv_table& t) {
-  const std::size_t width = t.columns.size();
-  std::set<std::pair<column_set, std::size_t>> out;
-  for (std::size_t a = 0; a < width; ++a) {
-    std::vector<column_set> found;
-    std::vector<column_set> sets;
-    for (column_set x = 0; x < bit(width); ++x)
-      if (!(x & bit(a))) sets.push_back(x);
-    std::stable_sort(sets.begin(), sets.end(), [](column_set p, column_set q) {
-      return __builtin_popcountll(p) < __builtin_popcountll(q);
-    });
-    for (column_set x : sets) {
-      bool implied = false;
-      for (column_set y : found) implied = implied || (y & x) == y;
-      if (implied || !check_dependency(t, x, a).holds) continue;
-      found.push_back(x);
-      out.insert({x, a});
-    }
-  }
-  return out;
-}
-
-// The minimal sets of columns on which no two rows agree.
-std::vector<column_set> naive_keys(const csv_table& t) {
-  std::vector<column_set> out;
-  const std::size_t width = t.columns.size();
-  std::vector<column_set> sets;
-  // The empty set too: a table of one row has it as its key.
-  for (column_set x = 0; x < bit(width); ++x) sets.push_back(x);
+// The minimal sets of columns outside `without` that `accepted` takes, by
+// trying every one by size and skipping the supersets of those taken.
+template <typename Accepted>
+std::vector<column_set> minimal_sets(std::size_t width, column_set without,
+                                     Accepted accepted) {
+  std::vector<column_set> sets, out;
+  for (column_set x = 0; x < bit(width); ++x)
+    if (!(x & without)) sets.push_back(x);
   std::stable_sort(sets.begin(), sets.end(), [](column_set p, column_set q) {
     return __builtin_popcountll(p) < __builtin_popcountll(q);
   });
   for (column_set x : sets) {
     bool superset = false;
-    for (column_set k : out) superset = superset || (k & x) == k;
-    if (superset) continue;
+    for (column_set y : out) superset = superset || (y & x) == y;
+    if (!superset && accepted(x)) out.push_back(x);
+  }
+  return out;
+}
+
+// Every minimal non-trivial X -> A, by trying every X for every A by size.
+std::set<std::pair<column_set, std::size_t>> naive_dependencies(
+    const csv_table& t) {
+  std::set<std::pair<column_set, std::size_t>> out;
+  for (std::size_t a = 0; a < t.columns.size(); ++a)
+    for (column_set x : minimal_sets(
+             t.columns.size(), bit(a),
+             [&](column_set y) { return check_dependency(t, y, a).holds; }))
+      out.insert({x, a});
+  return out;
+}
+
+// The minimal sets of columns on which no two rows agree; the empty set too:
+// a table of one row has it as its key.
+std::vector<column_set> naive_keys(const csv_table& t) {
+  const std::size_t width = t.columns.size();
+  return minimal_sets(width, 0, [&](column_set x) {
     std::set<std::vector<std::uint32_t>> seen;
-    bool unique = true;
-    for (std::size_t r = 0; r < t.rows() && unique; ++r) {
+    for (std::size_t r = 0; r < t.rows(); ++r) {
       std::vector<std::uint32_t> key;
       for (std::size_t c = 0; c < width; ++c)
         if (x & bit(c)) key.push_back(t.value[c][r]);
-      unique = seen.insert(key).second;
+      if (!seen.insert(key).second) return false;
     }
-    if (unique) out.push_back(x);
-  }
-  return out;
+    return true;
+  });
 }
 
 // Tables of 2-9 columns and 1-200 rows over few values, so that
@@ -232,24 +228,12 @@ TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
     const discovery found = discover_dependencies(t, limits);
     // The naive search: every X for every A by size, within the error.
     std::set<std::tuple<column_set, std::size_t, std::size_t>> expected, got;
-    const std::size_t width = t.columns.size();
-    for (std::size_t a = 0; a < width; ++a) {
-      std::vector<column_set> sets, kept;
-      for (column_set x = 0; x < bit(width); ++x)
-        if (!(x & bit(a))) sets.push_back(x);
-      std::stable_sort(
-          sets.begin(), sets.end(), [](column_set p, column_set q) {
-            return __builtin_popcountll(p) < __builtin_popcountll(q);
-          });
-      for (column_set x : sets) {
-        bool implied = false;
-        for (column_set y : kept) implied = implied || (y & x) == y;
-        const std::size_t removed = rows_to_remove(t, x, a);
-        if (implied || removed > allowed) continue;
-        kept.push_back(x);
-        expected.insert({x, a, removed});
-      }
-    }
+    for (std::size_t a = 0; a < t.columns.size(); ++a)
+      for (column_set x :
+           minimal_sets(t.columns.size(), bit(a), [&](column_set y) {
+             return rows_to_remove(t, y, a) <= allowed;
+           }))
+        expected.insert({x, a, rows_to_remove(t, x, a)});
     for (const found_dependency& d : found.dependencies) {
       got.insert({d.lhs, d.rhs, d.removed});
       approximate += d.removed > 0;
