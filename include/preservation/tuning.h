@@ -171,6 +171,19 @@ struct tuning {
   std::size_t shared_max_depth = 3;
   std::size_t shared_links_per_name = 8;
 
+  // --- Multivalued dependencies (multivalued.h) ---
+
+  // Work units of one question under F and M (a basis, the join, one
+  // schema's fourth normal form, a whole 4NF decomposition): a name,
+  // dependency or cell looked at. A basis costs about the input's size per
+  // pass; the chase and the 4NF searches can cost 2^names.
+  std::uint64_t multivalued_budget = std::uint64_t{1} << 26;
+  // The chase with multivalued dependencies adds rows; past this many it
+  // stops, not decided.
+  std::size_t multivalued_rows = std::size_t{1} << 14;
+  // The applications of that chase kept for display.
+  std::size_t multivalued_steps = 64;
+
   // The budget of the join's chase on an input of `units` ids.
   std::uint64_t chase_budget(std::uint64_t units) const {
     return std::max(chase_floor, chase_per_unit * units);

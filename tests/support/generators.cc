@@ -78,6 +78,9 @@ tuning tiny_tuning() {
   t.shared_set_budget = 32;
   t.shared_set_ids_per_input = 0;
   t.split_names = 4;
+  t.multivalued_budget = 48;
+  t.multivalued_rows = 3;
+  t.multivalued_steps = 1;
   t.key_search_names = 1;
   t.key_candidates = 2;
   return t;

@@ -1,0 +1,197 @@
+// Multivalued dependencies beside the functional ones: a schema under a set
+// F of functional dependencies X -> Y and a set M of multivalued ones
+// X ->> Y. X ->> Y says that in every instance, two rows that agree on X
+// can swap their values on Y and stay rows: each X-value's Y-values and
+// its values on the rest, U \ X \ Y, combine freely. U is every name of the
+// components, of F and of M.
+//
+// Implication under F and M is decided by the dependency basis of X
+// (Beeri's refinement, with each X -> Y of F read as X ->> A for each name
+// A of Y), the join and the fourth normal form by the chase with the
+// tuple-generating rule. Every search that can grow past the input's size
+// spends from tuning::multivalued_budget and says when it ran out: never a
+// guess. No I/O.
+#ifndef PRESERVATION_MULTIVALUED_H_
+#define PRESERVATION_MULTIVALUED_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "preservation/relation.h"
+#include "preservation/tuning.h"
+#include "preservation/types.h"
+
+namespace pc {
+
+// A dependency of F or of M, named by its list and its index there.
+struct dependency_ref {
+  bool multivalued = false;
+  std::size_t index = 0;
+};
+
+// One refinement of a dependency basis: the block `block` of the basis
+// holds no name of the left side of `by` and meets its right side without
+// lying inside it, so it becomes `inside` (its names on that right side)
+// and `outside` (the others). A functional X -> Y of F splits as X ->> A
+// for one name A of Y: `name`.
+struct basis_step {
+  dependency_ref by;
+  std::uint32_t name = 0;  // by a functional dependency only
+  attribute_indices block;
+  attribute_indices inside;
+  attribute_indices outside;
+};
+
+// The dependency basis of X: the finest partition of U \ X into blocks such
+// that X ->> W holds for exactly the W whose names outside X are a union of
+// blocks. `determined` holds X and each name A with X -> A (a block {A} of
+// one name that some dependency of F gives and does not take). Blocks are
+// ordered by their first name. Unset but `of` when the budget ran out
+// (decided false).
+struct dependency_basis_evidence {
+  attribute_indices of;
+  bool decided = true;
+  std::vector<attribute_indices> blocks;
+  attribute_indices determined;
+  std::vector<basis_step> steps;
+};
+
+// One application of the chase with F and M.
+struct multivalued_chase_step {
+  dependency_ref by;
+  // Rows first and second agree on by's left side. A functional step made
+  // their symbols equal on `names` (the common symbol, else the earlier
+  // row's, wins); a multivalued one added row `added`: first's symbols on
+  // the left and right side, second's elsewhere.
+  std::size_t first = 0;
+  std::size_t second = 0;
+  attribute_indices names;
+  std::size_t added = 0;
+};
+
+// The chase of the components' tableau with F and M: a row per component,
+// the common symbol on its names and a symbol of its own elsewhere. Rows
+// are added by M and symbols made equal by F until nothing changes; the
+// join is lossless exactly when some row ends with the common symbol on
+// every name of the components. `decided` is false when the rows or the
+// work would pass tuning::multivalued_rows or multivalued_budget: not
+// decided, never a guess.
+struct multivalued_join_evidence {
+  bool decided = true;
+  bool lossless = false;
+  std::size_t complete_row = 0;  // when lossless
+  // The final tableau (when decided), a row per line and a symbol per name
+  // of U: kCommonSymbol, or the index of the first row whose own symbol on
+  // that name it is. Rows past the components' are those the chase added.
+  std::vector<std::vector<std::uint32_t>> rows;
+  // The first tuning::multivalued_steps applications, and how many there
+  // were.
+  std::vector<multivalued_chase_step> steps;
+  std::size_t step_count = 0;
+};
+
+// Whether a schema of names S is in fourth normal form under F and M: for
+// every X inside S that is no superkey of S (X -> S does not hold), no
+// X ->> Y holds on S's projection with Y inside S, Y not inside X and
+// X ∪ Y not all of S. X ->> Y holds on the projection exactly when every
+// block of X's basis, less the names X determines, lies within Y or
+// outside it on S. The sets X are tried by size, of one size in
+// colexicographic order; the violation is the first X found, with Y the
+// part of S \ X holding its first name: a block's names in S, or one name X
+// determines.
+struct fourth_normal_form_evidence {
+  // False past kMaxDecidedNames names or when the budget ran out.
+  bool decided = true;
+  bool fourth = false;
+  attribute_indices lhs;  // the violation, when not fourth
+  attribute_indices rhs;
+  // Whether the violation is also a functional one, X -> Y (then S is not
+  // in BCNF either).
+  bool functional = false;
+};
+
+// One split of a 4NF decomposition: `schema` violates 4NF by lhs ->> rhs,
+// so it becomes `first`, lhs ∪ rhs, and `second`, lhs with the rest.
+struct fourth_split {
+  attribute_indices schema;
+  attribute_indices lhs;
+  attribute_indices rhs;
+  attribute_indices first;
+  attribute_indices second;
+};
+
+// A 4NF decomposition of U: starting from U, each schema is split on its
+// first violation (as fourth_normal_form_evidence finds it), the first part
+// before the second, until none is left. Each split is lossless, since the
+// MVD it splits on holds. `undecided` are the schemas left of more than
+// tuning::split_names names or reached once the budget ran out, not claimed
+// to be in 4NF. `lost` are the dependencies of F (indices) the components
+// do not preserve; `unheld` those of M whose names no one component holds.
+struct fourth_decomposition_evidence {
+  std::vector<attribute_indices> components;
+  std::vector<fourth_split> splits;
+  std::vector<attribute_indices> undecided;
+  std::vector<std::size_t> lost;
+  std::vector<std::size_t> unheld;
+};
+
+namespace internal {
+struct multivalued_state;
+}  // namespace internal
+
+// An input's functional and multivalued dependencies, interned once.
+class multivalued_analysis {
+ public:
+  // REQUIRES: every element of component_of < d.size(); d, f and m outlive
+  // the analysis and do not change.
+  multivalued_analysis(const decomposition& d,
+                       const std::vector<std::size_t>& component_of,
+                       const dependency_set& f,
+                       const std::vector<dependency>& m,
+                       const tuning& limits = {});
+  ~multivalued_analysis();
+  multivalued_analysis(const multivalued_analysis&) = delete;
+  multivalued_analysis& operator=(const multivalued_analysis&) = delete;
+
+  // U: every name of the components, of F and of M, ascending; the views
+  // point into d, f and m.
+  const std::vector<std::string_view>& attributes() const;
+  std::optional<std::uint32_t> index_of(std::string_view name) const;
+  std::size_t component_count() const;
+  // REQUIRES: c < component_count().
+  const attribute_indices& component_names(std::size_t c) const;
+  // F's dependencies in f's order, and M's in m's order, as indices.
+  const std::vector<indexed_dependency>& functional() const;
+  const std::vector<indexed_dependency>& multivalued() const;
+
+  // The dependency basis of x, with the refinements that made it.
+  // REQUIRES: every element of x < attributes().size().
+  dependency_basis_evidence basis(const attribute_indices& x);
+  // Whether F and M imply lhs ->> rhs, and lhs -> rhs; unset when the
+  // basis was not decided.
+  std::optional<bool> implies_multivalued(const attribute_indices& lhs,
+                                          const attribute_indices& rhs);
+  std::optional<bool> implies_functional(const attribute_indices& lhs,
+                                         const attribute_indices& rhs);
+  // The join of the components under F and M.
+  multivalued_join_evidence join();
+  // The fourth normal form of the c-th component.
+  // REQUIRES: c < component_count().
+  fourth_normal_form_evidence fourth_normal_form(std::size_t c);
+  // The same of any set of names.
+  fourth_normal_form_evidence fourth_normal_form_of(
+      const attribute_indices& schema);
+  // A 4NF decomposition of U.
+  fourth_decomposition_evidence decompose();
+
+ private:
+  std::unique_ptr<internal::multivalued_state> s_;
+};
+
+}  // namespace pc
+
+#endif  // PRESERVATION_MULTIVALUED_H_
