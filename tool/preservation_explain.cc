@@ -28,6 +28,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/multivalued.h"
 #include "preservation/tuning.h"
 #include "tool/cli/arguments.h"
 #include "tool/cli/command_options.h"
@@ -191,6 +192,7 @@ struct options {
   bool synthesize = false;
   bool project = false;
   bool decompose = false;
+  bool decompose_fourth = false;
   bool trace = false;
   bool batch = false;
   std::optional<pc::report_parts> only;
@@ -243,6 +245,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   asked.project = asked_part(o.project, pc::report_part::projections);
   asked.decompose = asked_part(o.decompose, pc::report_part::decomposition);
   asked.trace = o.trace;
+  asked.decompose_fourth = o.decompose_fourth;
   if (o.only) asked.parts = *o.only;
   // A name the input does not hold is almost always a typing mistake.
   for (const std::string& list : asked.parts.has(pc::report_part::closures)
@@ -261,13 +264,19 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   }
   const std::vector<pc::input_warning> warnings =
       pc::find_warnings(input, o.how);
+  // With --mvd, the functional and multivalued dependencies together.
+  std::optional<pc::multivalued_analysis> both;
+  if (o.how.multivalued)
+    both.emplace(input.model.components, input.component_of,
+                 input.model.dependencies, input.multivalued);
   const pc::report_source source{input,
                                  why,
                                  warnings,
                                  with,
                                  o.all ? pc::kWholeReport : pc::kReadableReport,
                                  std::nullopt,
-                                 asked};
+                                 asked,
+                                 both ? &*both : nullptr};
   // The join, the keys and each entry's evidence are made as the report is
   // written. A report cut short ends without its closing brace, so a JSON
   // reader rejects it, and the status says trouble.
@@ -314,8 +323,12 @@ int run(const std::vector<fs::path>& args) {
       o.synthesize = true;
     } else if (text == "--project") {
       o.project = true;
-    } else if (text == "--decompose") {
+    } else if (text == "--decompose" || text == "--decompose=bcnf") {
       o.decompose = true;
+    } else if (text == "--decompose=4nf") {
+      // A 4NF design is of the multivalued dependencies: it reads them.
+      o.decompose_fourth = true;
+      o.how.multivalued = true;
     } else if (text == "--trace") {
       o.trace = true;
     } else if (text.rfind(kFormatOption, 0) == 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/multivalued.h"
 #include "preservation/toolbox.h"
 #include "tests/support/text.h"
 #include "tool/text/utf8_text.h"
@@ -59,8 +61,8 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(r["attributes"], json({"A", "B", "C"}));
   EXPECT_EQ(
       r["components"][1],
-      json::parse(R"({"keys":[[0]],"line":2,"names":[0,2],)"
-                  R"("normal_form":"BCNF","partial_key":null,"projected":null,)"
+      json::parse(R"({"keys":[[0]],"line":2,"multivalued_violation":null,)"
+                  R"("names":[0,2],"normal_form":"BCNF","partial_key":null,"projected":null,)"
                   R"("violation":null})"));
   // Rows 1 and 2 agree on A, so on B by A->B and then on C by B->C: the
   // first row becomes complete.
@@ -142,6 +144,57 @@ TEST(JsonReport, IsValidForAnyBytes) {
   EXPECT_EQ(r["attributes"][0], r["attributes"][1]);
   EXPECT_EQ(r["dependencies"][0]["lhs"], json::array({1}));
   EXPECT_EQ(r["dependencies"][0]["rhs"], json::array({0}));
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// With --mvd: "->>" lines are multivalued dependencies, the components'
+// normal form may be 4NF, and the multivalued part has its own attributes
+// (here widened by a name only a multivalued dependency holds).
+TEST(JsonReport, GivesTheMultivaluedPartWithMvd) {
+  std::istringstream in(
+      "course,teacher,book\ncourse,teacher\n\nteacher->course\n"
+      "course->>teacher\ncourse->>room\n");
+  reading how;
+  how.multivalued = true;
+  const annotated_input input = read_annotated_input(in, kPosix, how);
+  ASSERT_EQ(input.multivalued.size(), 2u);
+  analysis why(input.model.components, input.component_of,
+               input.model.dependencies);
+  multivalued_analysis both(input.model.components, input.component_of,
+                            input.model.dependencies, input.multivalued);
+  const std::vector<input_warning> warnings = find_warnings(input, how);
+  design_questions asked;
+  asked.decompose_fourth = true;
+  std::ostringstream out;
+  write_json_report(out, "in.txt",
+                    {input, why, warnings, proofs::omitted, kReadableReport,
+                     std::nullopt, asked, &both});
+  const json r = json::parse(out.str());
+  EXPECT_EQ(r["schema_version"], 5);
+  EXPECT_EQ(r["dependencies"][0]["kind"], "fd");
+  EXPECT_EQ(r["multivalued"]["attributes"],
+            json({"book", "course", "room", "teacher"}));
+  EXPECT_EQ(r["multivalued"]["dependencies"][0],
+            json::parse(R"({"kind":"mvd","lhs":[1],"line":5,"rhs":[3]})"));
+  // {course, teacher, book}: course ->> {book, room} holds (by
+  // complementation), and course is no superkey.
+  EXPECT_EQ(r["components"][0]["normal_form"], "1NF");
+  EXPECT_EQ(r["components"][0]["multivalued_violation"],
+            json::parse(R"({"lhs":[1],"rhs":[0]})"));
+  EXPECT_EQ(r["components"][1]["normal_form"], "4NF");
+  EXPECT_TRUE(r["multivalued"]["join"]["lossless"]);
+  EXPECT_EQ(r["decomposition_4nf"]["components"],
+            json::parse("[[0,1],[1,2],[1,3]]"));
+  EXPECT_EQ(r["decomposition_4nf"]["unheld"], json::array());
+  // "room" is in no component: a warning names it.
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const auto& w) {
+    return w.line == 6 && w.kind == warning_kind::unknown_name;
+  }));
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ bool take_reading_option(const std::string& text, reading& how,
   constexpr std::string_view kReading = "--reading=";
   constexpr std::string_view kNotation = "--notation=";
   const std::string_view option(text);
+  if (option == "--mvd") {
+    how.multivalued = true;
+    return true;
+  }
   if (option.substr(0, kReading.size()) == kReading) {
     const std::string_view value = option.substr(kReading.size());
     if (value == "exact" || value == "forgiving")

@@ -42,7 +42,9 @@ class model_builder {
   // times, each a tree of names.
   // forgiven: the line is a forgiving reading's, whose dependencies are
   // cut at their first arrow.
-  line_role take(std::string& line, bool forgiven = false) {
+  // multivalued: a line whose arrow is "->>" is a multivalued dependency.
+  line_role take(std::string& line, bool forgiven = false,
+                 bool multivalued = false) {
     if (line.empty()) {
       const bool first = !in_dependency_section_;
       in_dependency_section_ = true;
@@ -50,6 +52,17 @@ class model_builder {
     }
     trim_trailing_blanks(line);
     if (in_dependency_section_) {
+      // A forgiving reading's line is cut at its first arrow, an exact
+      // one at its first hyphen.
+      const std::string::size_type arrow =
+          forgiven ? line.find("->") : line.find('-');
+      if (multivalued && arrow != std::string::npos &&
+          line.compare(arrow, 3, "->>") == 0) {
+        multivalued_.push_back(
+            {parse_names(std::string_view(line).substr(0, arrow)),
+             parse_names(std::string_view(line).substr(arrow + 3))});
+        return line_role::multivalued;
+      }
       dependencies_.push_back(forgiven ? parse_forgiven_dependency(line)
                                        : parse_dependency_line(line));
       return line_role::dependency;
@@ -61,6 +74,8 @@ class model_builder {
     return line_role::component;
   }
 
+  // The multivalued dependencies taken, in line order.
+  std::vector<dependency>& multivalued() { return multivalued_; }
   // Whether the next line is past the separator.
   bool in_dependencies() const { return in_dependency_section_; }
   // The number of components in the model so far.
@@ -80,6 +95,7 @@ class model_builder {
  private:
   input_model model_;
   std::vector<dependency> dependencies_;
+  std::vector<dependency> multivalued_;
   bool in_dependency_section_ = false;
   std::string last_component_;  // the last component line, trimmed
 };
@@ -135,18 +151,23 @@ annotated_input read_annotated_input(std::istream& in, const text_mode& mode,
         line = std::move(forgiven.text);
       }
     }
-    source.role = builder.take(line, how.forgiving);
+    source.role = builder.take(line, how.forgiving, how.multivalued);
     source.parsed_size = line.size();
     if (source.role == line_role::component) {
       source.item = result.component_lines.size();
       result.component_lines.push_back(index);
       result.component_of.push_back(builder.components() - 1);
     }
+    if (source.role == line_role::multivalued) {
+      source.item = result.multivalued_lines.size();
+      result.multivalued_lines.push_back(index);
+    }
     if (source.role == line_role::dependency) {
       source.arrow = arrow_of(line);
       dependency_line_of.push_back(index);
     }
   }
+  result.multivalued = std::move(builder.multivalued());
   indexed_dependency_set set;
   std::tie(result.model, set) = builder.finish();
   result.dependency_lines.reserve(set.first_index.size());
@@ -263,9 +284,17 @@ forgiven_text forgive_line(std::string_view line, bool first_line,
   }
   if (arrow != std::string_view::npos && line.substr(arrow, width) == "->")
     out.changes &= ~unsigned{forgave_arrow};
+  // "->>", a multivalued dependency's arrow, stays whole.
+  std::string_view written = "->";
+  if (how.multivalued && arrow != std::string_view::npos && width == 2 &&
+      line.substr(arrow, 3) == "->>") {
+    width = 3;
+    written = "->>";
+  }
   // No arrow: the exact rules cut at the first hyphen.
   if (arrow == std::string_view::npos) return done(std::string(line));
-  return done(forgive_list(line.substr(0, arrow), how, out.changes) + "->" +
+  return done(forgive_list(line.substr(0, arrow), how, out.changes) +
+              std::string(written) +
               forgive_list(line.substr(arrow + width), how, out.changes));
 }
 
@@ -283,6 +312,11 @@ dependency parse_dependency_line(std::string_view line) {
   const std::string_view::size_type right = hyphen + 2;
   return {parse_names(line.substr(0, hyphen)),
           parse_names(right < line.size() ? line.substr(right) : "")};
+}
+
+bool is_multivalued_line(std::string_view line) {
+  const std::string_view::size_type hyphen = line.find('-');
+  return hyphen != std::string_view::npos && line.substr(hyphen, 3) == "->>";
 }
 
 arrow_form arrow_of(std::string_view line) {

@@ -57,6 +57,9 @@ enum class line_role {
   separator,      // the first empty line
   ignored_empty,  // a later empty line
   dependency,     // a non-empty line after the separator
+  // A dependency line whose arrow is "->>", read with --mvd as a
+  // multivalued dependency X ->> Y.
+  multivalued,
 };
 
 // How a dependency line's first hyphen reads.
@@ -86,6 +89,9 @@ struct reading {
   // and primes after it, is one name each (AB->C is A,B->C), as textbooks
   // write.
   bool letters = false;
+  // A dependency line whose first hyphen starts "->>" is a multivalued
+  // dependency X ->> Y (annotated_input::multivalued), not X -> ">Y".
+  bool multivalued = false;
 };
 
 // What a forgiving reading makes of one line: the text the exact rules
@@ -148,6 +154,10 @@ struct annotated_input {
   // The 0-based index into lines of the first line that gave each
   // dependency of model.dependencies, in the set's order.
   std::vector<std::size_t> dependency_lines;
+  // With reading::multivalued, the multivalued dependencies in line order
+  // (a line's source_line::item is its index here), and their lines.
+  std::vector<dependency> multivalued;
+  std::vector<std::size_t> multivalued_lines;
 };
 
 // Reads the input by the rules of read_input, with no echo, keeping every
@@ -166,6 +176,11 @@ void trim_trailing_blanks(std::string& line);
 // is the right side. Without a hyphen the whole line is the left side and the
 // right side is the list of the empty name.
 dependency parse_dependency_line(std::string_view line);
+
+// Whether line's first hyphen starts "->>": with reading::multivalued, the
+// line is a multivalued dependency, its sides before the hyphen and after
+// the arrow.
+bool is_multivalued_line(std::string_view line);
 
 // Returns how parse_dependency_line reads line's first hyphen.
 arrow_form arrow_of(std::string_view line);

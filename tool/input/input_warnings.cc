@@ -154,6 +154,26 @@ void check_letter_runs(const std::vector<std::string_view>& unknown,
   }
 }
 
+// A multivalued dependency's line: the names no component holds.
+void check_multivalued_line(const dependency& d, std::size_t line,
+                            const std::unordered_set<std::string_view>& held,
+                            std::vector<input_warning>& out) {
+  std::vector<std::string_view> unknown;
+  relation both = d.first;
+  both.insert(d.second.begin(), d.second.end());
+  for (const attribute_name& name : both)
+    if (held.count(name) == 0) unknown.push_back(name);
+  if (!unknown.empty())
+    out.push_back(
+        {line, warning_kind::unknown_name,
+         format_message(
+             tr_n("%1$s names %2$s, which no component holds",
+                  "%1$s names %2$s, which no component holds", unknown.size()),
+             {format_message(tr("the multivalued dependency %s"),
+                             {multivalued_text(d, kReadableNames)}),
+              names_text(unknown, kReadableNames)})});
+}
+
 void check_dependency_line(const source_line& l, const dependency& d,
                            std::size_t line,
                            const std::unordered_set<std::string_view>& held,
@@ -298,10 +318,11 @@ void check_forgiving(const annotated_input& input, const reading& how,
                                      forgiveness_text(l.forgiven)})});
       continue;
     }
-    if (l.role != line_role::component && l.role != line_role::dependency)
+    if (l.role != line_role::component && l.role != line_role::dependency &&
+        l.role != line_role::multivalued)
       continue;
-    const forgiven_text would = forgive_line(
-        l.text, i == 0, l.role == line_role::dependency, forgiving);
+    const forgiven_text would =
+        forgive_line(l.text, i == 0, l.role != line_role::component, forgiving);
     if (would.changes == 0) continue;
     out.push_back(
         {i + 1, warning_kind::forgiving_reading,
@@ -341,8 +362,19 @@ std::vector<input_warning> find_warnings(const annotated_input& input,
       if (i == 0) check_byte_order_mark(l, r, out);
       check_component_line(l, r, line, out);
     }
-    if (l.role == line_role::dependency)
+    if (l.role == line_role::dependency) {
       check_dependency_line(l, *dependencies[l.item], line, held, out);
+      if (is_multivalued_line(l.parsed()))
+        out.push_back(
+            {line, warning_kind::multivalued_arrow,
+             format_message(
+                 tr("'->>' is the arrow of a multivalued "
+                    "dependency, which only --mvd reads: read as "
+                    "%s, its right side beginning with '>'"),
+                 {dependency_text(*dependencies[l.item], kReadableNames)})});
+    }
+    if (l.role == line_role::multivalued)
+      check_multivalued_line(input.multivalued[l.item], line, held, out);
   }
   if (!separated && !input.lines.empty())
     out.push_back({0, warning_kind::no_separator,
@@ -392,6 +424,8 @@ std::string_view warning_name(warning_kind kind) {
       return "letters_as_names";
     case warning_kind::forgiving_reading:
       return "forgiving_reading";
+    case warning_kind::multivalued_arrow:
+      return "multivalued_arrow";
   }
   return "unknown";
 }

@@ -30,6 +30,9 @@ enum class warning_kind {
   // A line a forgiving reading changed, and how; with an exact reading, a
   // line it would change, which --reading=forgiving would read so.
   forgiving_reading,
+  // A dependency line whose arrow is "->>", read without --mvd as a right
+  // side beginning with '>'.
+  multivalued_arrow,
 };
 
 struct input_warning {

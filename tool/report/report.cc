@@ -31,12 +31,19 @@ class set_writer {
  public:
   set_writer(analysis& why, const report_limits& limits)
       : names_(why.attributes()), max_(limits.names) {}
+  set_writer(const std::vector<std::string_view>& names,
+             const report_limits& limits)
+      : names_(names), max_(limits.names) {}
   std::string operator()(const attribute_indices& set) const {
     return relation_text(names_, set, max_);
   }
   std::string dependency(const attribute_indices& x,
                          const attribute_indices& y) const {
     return (*this)(x) + " -> " + (*this)(y);
+  }
+  std::string multivalued(const attribute_indices& x,
+                          const attribute_indices& y) const {
+    return (*this)(x) + " ->> " + (*this)(y);
   }
 
  private:
@@ -562,6 +569,33 @@ void key_search_steps(const report_source& source, const key_search_evidence& k,
 
 // Component c's entry: its keys and normal form, with the dependency that
 // keeps it from a higher one.
+// With the multivalued dependencies read: whether the c-th component is in
+// 4NF, with a violation.
+void fourth_form_paragraph(const report_source& source, std::size_t c,
+                           report_sink& sink) {
+  const set_writer set(source.multivalued->attributes(), source.limits);
+  const fourth_normal_form_evidence f = fourth_form_of(source, c);
+  if (!f.decided)
+    sink.paragraph(
+        tr("4NF: not decided: the component has more than 63 attributes, or "
+           "the search ran past its budget."));
+  else if (f.fourth)
+    sink.paragraph(
+        tr("In 4NF: every multivalued dependency that holds in it and is not "
+           "trivial has a superkey as its left side."));
+  else if (f.functional)
+    sink.paragraph(format_message(
+        tr("Not in 4NF: %1$s -> %2$s holds in it under the functional and "
+           "multivalued dependencies together, so %1$s ->> %2$s does, and "
+           "%1$s is not a superkey of it."),
+        {set(f.lhs), set(f.rhs)}));
+  else
+    sink.paragraph(format_message(
+        tr("Not in 4NF: %1$s ->> %2$s holds in it and is not trivial, and "
+           "%1$s is not a superkey of it."),
+        {set(f.lhs), set(f.rhs)}));
+}
+
 void component_body(const report_source& source, std::size_t c,
                     report_sink& sink) {
   analysis& why = source.analysed;
@@ -639,6 +673,7 @@ void component_body(const report_source& source, std::size_t c,
             {x, a, set(found.partial_key)}));
         break;
     }
+    if (source.multivalued) fourth_form_paragraph(source, c, sink);
   }
 }
 
@@ -793,10 +828,10 @@ void report_cover(const report_source& source, report_sink& sink) {
 // A new design as a file the tools read: its components, then the
 // dependency lines read, so that checking it again judges the same F.
 void report_design_file(const report_source& source,
+                        const std::vector<std::string_view>& names,
                         const std::vector<attribute_indices>& components,
                         report_sink& sink) {
   sink.entry(0, tr("As an input file"), entry_state::holds);
-  const std::vector<std::string_view>& names = source.analysed.attributes();
   const bool plain =
       std::all_of(names.begin(), names.end(), [](std::string_view name) {
         return !name.empty() && name_text(name) == name;
@@ -816,7 +851,7 @@ void report_design_file(const report_source& source,
   }
   lines.emplace_back();
   for (const source_line& l : source.input.lines)
-    if (l.role == line_role::dependency)
+    if (l.role == line_role::dependency || l.role == line_role::multivalued)
       lines.push_back(l.text.substr(0, l.parsed_size));
   sink.listing(lines);
 }
@@ -912,7 +947,214 @@ void report_decomposition(const report_source& source, report_sink& sink) {
                            "preservation_explain --all shows every one.",
                            e.lost.size() - lost),
                       e.lost.size() - lost));
-  report_design_file(source, e.components, sink);
+  report_design_file(source, why.attributes(), e.components, sink);
+}
+
+// The chase with F and M: its verdict, its final tableau when lossy, and
+// its first steps.
+void multivalued_join(const report_source& source, const set_writer& set,
+                      report_sink& sink) {
+  const multivalued_join_evidence j = multivalued_join_of(source);
+  const std::vector<std::string_view>& names = source.multivalued->attributes();
+  sink.entry(0, tr("The join under both kinds of dependency"),
+             j.decided && j.lossless ? entry_state::holds : entry_state::fails);
+  if (!j.decided) {
+    sink.paragraph(
+        tr("Not decided: the chase, whose multivalued dependencies add rows, "
+           "ran past its bound of rows or work."));
+    return;
+  }
+  if (j.lossless)
+    sink.paragraph(format_message(
+        tr("Lossless: chasing the tableau with the functional dependencies "
+           "(making symbols equal) and the multivalued ones (adding the rows "
+           "they require) gives row %s, with a on every attribute of the "
+           "components."),
+        {count_text(j.complete_row + 1)}));
+  else
+    sink.paragraph(
+        tr("Lossy: the chase with the functional dependencies (making "
+           "symbols equal) and the multivalued ones (adding the rows they "
+           "require) ends with no row holding a on every attribute of the "
+           "components. Its final tableau, read as a relation, satisfies "
+           "every dependency, and the join of its projections onto the "
+           "components holds the row of a's, which it does not: a "
+           "counterexample. Row i's own symbol is bi; rows past the "
+           "components' are those the chase added."));
+  if (!j.lossless) {
+    if (names.size() > kMaxTableAttributes ||
+        j.rows.size() > 2 * kMaxTableRows) {
+      sink.paragraph(format_message(
+          tr("(%1$s and %2$s: too large to draw.)"),
+          {counted(tr_n("%s row", "%s rows", j.rows.size()), j.rows.size()),
+           counted(tr_n("%s attribute", "%s attributes", names.size()),
+                   names.size())}));
+    } else {
+      report_table t;
+      t.caption = tr("The chase's final tableau");
+      t.row_heading = tr("row");
+      for (std::string_view name : names) t.columns.push_back(name_text(name));
+      for (std::size_t i = 0; i < j.rows.size(); ++i) {
+        t.row_names.push_back(count_text(i + 1));
+        std::vector<std::string> cells;
+        for (std::uint32_t symbol : j.rows[i])
+          cells.push_back(
+              symbol == kCommonSymbol ? "a" : "b" + count_text(symbol + 1));
+        t.rows.push_back(std::move(cells));
+      }
+      sink.table(t);
+    }
+  }
+  const std::vector<indexed_dependency>& f = source.multivalued->functional();
+  const std::vector<indexed_dependency>& m = source.multivalued->multivalued();
+  const std::size_t shown = std::min(j.steps.size(), source.limits.steps);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const multivalued_chase_step& step = j.steps[k];
+    if (step.by.multivalued)
+      sink.step(format_message(
+          tr("%1$s: rows %2$s and %3$s agree on its left side, so row %4$s "
+             "is added"),
+          {set.multivalued(m[step.by.index].lhs, m[step.by.index].rhs),
+           count_text(step.first + 1), count_text(step.second + 1),
+           count_text(step.added + 1)}));
+    else
+      sink.step(format_message(
+          tr("%1$s: rows %2$s and %3$s agree on its left side, so they are "
+             "made equal on %4$s"),
+          {set.dependency(f[step.by.index].lhs, f[step.by.index].rhs),
+           count_text(step.first + 1), count_text(step.second + 1),
+           set(step.names)}));
+  }
+  if (shown < j.step_count)
+    sink.step(more_steps(j.step_count - shown, steps_of::design));
+}
+
+// The dependency basis of one list asked by --closure.
+void dependency_basis(const report_source& source, const set_writer& set,
+                      const closure_question& q, report_sink& sink) {
+  const std::optional<dependency_basis_evidence> b = basis_of(source, q);
+  if (!b) return;
+  sink.entry(0, format_message(tr("The dependency basis of %s"), {set(b->of)}),
+             entry_state::holds);
+  if (!b->decided) {
+    sink.paragraph(tr("Not decided: the refinement ran past its budget."));
+    return;
+  }
+  std::string blocks;
+  for (const attribute_indices& block : b->blocks)
+    blocks += (blocks.empty() ? "" : ", ") + set(block);
+  sink.paragraph(
+      b->blocks.empty()
+          ? format_message(tr("%s holds every attribute: its basis is "
+                              "empty."),
+                           {set(b->of)})
+          : format_message(
+                tr("Its blocks: %1$s. %2$s ->> W holds exactly when W's "
+                   "attributes outside %2$s are a union of blocks; %2$s "
+                   "determines %3$s."),
+                {blocks, set(b->of), set(b->determined)}));
+  const std::vector<indexed_dependency>& f = source.multivalued->functional();
+  const std::vector<indexed_dependency>& m = source.multivalued->multivalued();
+  const std::size_t shown = std::min(b->steps.size(), source.limits.steps);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const basis_step& step = b->steps[k];
+    sink.step(format_message(
+        step.by.multivalued
+            ? tr("%1$s holds no attribute of the left side of %2$s and meets "
+                 "its right side: it splits into %3$s and %4$s")
+            : tr("%1$s holds no attribute of the left side of %2$s, which "
+                 "gives %5$s: it splits into %3$s and %4$s"),
+        {set(step.block),
+         step.by.multivalued
+             ? set.multivalued(m[step.by.index].lhs, m[step.by.index].rhs)
+             : set.dependency(f[step.by.index].lhs, f[step.by.index].rhs),
+         set(step.inside), set(step.outside), set({step.name})}));
+  }
+  if (shown < b->steps.size())
+    sink.step(more_steps(b->steps.size() - shown, steps_of::design));
+}
+
+// The 4NF decomposition: its components, splits, losses and input file.
+void fourth_decomposition(const report_source& source, const set_writer& set,
+                          report_sink& sink) {
+  const fourth_decomposition_evidence e = fourth_decomposition_of(source);
+  sink.entry(0, tr("A 4NF design"), entry_state::holds);
+  sink.paragraph(
+      e.undecided.empty()
+          ? tr("Lossless, with every component in 4NF: each split on a "
+               "multivalued dependency X ->> Y that holds keeps the join "
+               "lossless.")
+          : tr("Lossless: each split on a multivalued dependency X ->> Y "
+               "that holds keeps the join lossless. The components marked "
+               "\"not decided\" were not searched for a violation: they have "
+               "more than 20 attributes, or the work budget ran out."));
+  const std::size_t shown =
+      std::min(e.components.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const bool undecided = std::find(e.undecided.begin(), e.undecided.end(),
+                                     e.components[k]) != e.undecided.end();
+    sink.step(undecided ? format_message(tr("%s (not decided)"),
+                                         {set(e.components[k])})
+                        : set(e.components[k]));
+  }
+  if (shown < e.components.size())
+    sink.step(more_components_text(e.components.size() - shown));
+  sink.entry(0, tr("The splits"), entry_state::holds);
+  if (e.splits.empty())
+    sink.paragraph(e.undecided.empty()
+                       ? tr("None: all the attributes are in 4NF together.")
+                       : tr("None: whether all the attributes are in 4NF "
+                            "together is not decided."));
+  const std::size_t steps = std::min(e.splits.size(), source.limits.steps);
+  for (std::size_t k = 0; k < steps; ++k) {
+    const fourth_split& split = e.splits[k];
+    sink.step(format_message(
+        tr("%1$s splits on %2$s, whose left side is no superkey of it, into "
+           "%3$s and %4$s"),
+        {set(split.schema), set.multivalued(split.lhs, split.rhs),
+         set(split.first), set(split.second)}));
+  }
+  if (steps < e.splits.size())
+    sink.step(more_steps(e.splits.size() - steps, steps_of::design));
+  const std::vector<indexed_dependency>& f = source.multivalued->functional();
+  const std::vector<indexed_dependency>& m = source.multivalued->multivalued();
+  sink.entry(0, tr("What it loses"),
+             e.lost.empty() && e.unheld.empty() ? entry_state::holds
+                                                : entry_state::fails);
+  if (e.lost.empty() && e.unheld.empty())
+    sink.paragraph(
+        tr("Nothing: it preserves every functional dependency, and one "
+           "component holds all the attributes of each multivalued one."));
+  for (std::size_t i : e.lost)
+    sink.step(
+        format_message(tr("%s is lost"), {set.dependency(f[i].lhs, f[i].rhs)}));
+  for (std::size_t i : e.unheld)
+    sink.step(format_message(tr("%s: no component holds all its attributes"),
+                             {set.multivalued(m[i].lhs, m[i].rhs)}));
+  report_design_file(source, source.multivalued->attributes(), e.components,
+                     sink);
+}
+
+void report_multivalued(const report_source& source, report_sink& sink) {
+  const set_writer set(source.multivalued->attributes(), source.limits);
+  sink.section(report_part::multivalued,
+               tr("Multivalued dependencies and 4NF"));
+  const annotated_input& input = source.input;
+  sink.entry(0, tr("The multivalued dependencies"), entry_state::holds);
+  if (input.multivalued.empty())
+    sink.paragraph(tr("None: no dependency line has the arrow ->>."));
+  const std::size_t shown =
+      std::min(input.multivalued.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k)
+    sink.step(
+        heading(input.multivalued_lines[k] + 1,
+                multivalued_text(input.multivalued[k], source.limits.names)));
+  if (shown < input.multivalued.size())
+    sink.step(more_steps(input.multivalued.size() - shown, steps_of::design));
+  if (input.component_count() > 0) multivalued_join(source, set, sink);
+  for (const closure_question& q : source.asked.closures)
+    dependency_basis(source, set, q, sink);
+  if (source.asked.decompose_fourth) fourth_decomposition(source, set, sink);
 }
 
 void report_projections(const report_source& source, report_sink& sink) {
@@ -1029,7 +1271,7 @@ void report_synthesis(const report_source& source, report_sink& sink) {
   }
   if (steps < e.steps.size())
     sink.step(more_steps(e.steps.size() - steps, steps_of::design));
-  report_design_file(source, e.components, sink);
+  report_design_file(source, why.attributes(), e.components, sink);
 }
 
 void report_warnings(const report_source& source, report_sink& sink) {
@@ -1101,6 +1343,8 @@ void make_report(const report_source& source, report_sink& sink) {
       report_decomposition(source, sink);
     if (*source.only == report_part::projections)
       report_projections(source, sink);
+    if (*source.only == report_part::multivalued && source.multivalued)
+      report_multivalued(source, sink);
     return;
   }
   std::vector<std::string> sentences;
@@ -1176,6 +1420,8 @@ void make_report(const report_source& source, report_sink& sink) {
   if (source.asked.project && components > 0) report_projections(source, sink);
   if (source.asked.synthesize) report_synthesis(source, sink);
   if (source.asked.decompose) report_decomposition(source, sink);
+  if (source.multivalued && wanted(report_part::multivalued))
+    report_multivalued(source, sink);
 }
 
 }  // namespace pc

@@ -97,7 +97,7 @@ void write_dependency(json_writer& w, const report_source& source,
     w.raw("{\"agree\":").numbers(reasons.reached).raw("}");
   else
     w.raw("null");
-  w.raw(",\"lhs\":").numbers(e.lhs);
+  w.raw(",\"kind\":\"fd\",\"lhs\":").numbers(e.lhs);
   w.raw(",\"line\":").number(e.line);
   w.raw(",\"missing\":");
   if (lost)
@@ -167,6 +167,7 @@ void write_dependency_list(json_writer& w,
 // from a higher one, as below, and with --project what holds in it.
 void write_component(json_writer& w, const component_entry& e,
                      const std::optional<projection_evidence>& projected,
+                     const std::optional<fourth_normal_form_evidence>& fourth,
                      json_detail detail) {
   const component_design& found = e.design;
   const bool evidence = detail == json_detail::full;
@@ -199,10 +200,24 @@ void write_component(json_writer& w, const component_entry& e,
     w.raw("null");
   }
   w.raw(",\"line\":").number(e.line);
+  // With --mvd: the 4NF violation, its names indices into the multivalued
+  // part's own attributes.
+  w.raw(",\"multivalued_violation\":");
+  if (fourth && fourth->decided && !fourth->fourth && evidence)
+    w.raw("{\"lhs\":")
+        .numbers(fourth->lhs)
+        .raw(",\"rhs\":")
+        .numbers(fourth->rhs)
+        .raw("}");
+  else
+    w.raw("null");
   w.raw(",\"names\":").numbers(e.names);
   w.raw(",\"normal_form\":");
   if (!found.form) {
     w.raw("null");
+  } else if (*found.form == normal_form::bcnf && fourth && fourth->decided &&
+             fourth->fourth) {
+    w.string("4NF");
   } else {
     w.string(normal_form_name(*found.form));
   }
@@ -546,6 +561,144 @@ void write_decomposition(json_writer& w, const report_source& source,
   w.raw("}");
 }
 
+void write_lists(json_writer& w, const std::vector<attribute_indices>& all) {
+  w.raw("[");
+  for (std::size_t k = 0; k < all.size(); ++k)
+    (k > 0 ? w.raw(",") : w).numbers(all[k]);
+  w.raw("]");
+}
+
+void write_fourth_decomposition(json_writer& w, const report_source& source,
+                                json_detail detail) {
+  if (!source.multivalued || !source.asked.decompose_fourth) {
+    w.raw("null");
+    return;
+  }
+  const fourth_decomposition_evidence e = fourth_decomposition_of(source);
+  w.raw("{\"components\":");
+  write_lists(w, e.components);
+  w.raw(",\"lost\":").numbers(e.lost);
+  w.raw(",\"splits\":");
+  if (detail != json_detail::full) {
+    w.raw("null");
+  } else {
+    w.raw("[");
+    for (std::size_t k = 0; k < e.splits.size(); ++k) {
+      const fourth_split& split = e.splits[k];
+      w.raw(k > 0 ? ",{\"first\":" : "{\"first\":").numbers(split.first);
+      w.raw(",\"lhs\":").numbers(split.lhs);
+      w.raw(",\"rhs\":").numbers(split.rhs);
+      w.raw(",\"schema\":").numbers(split.schema);
+      w.raw(",\"second\":").numbers(split.second).raw("}");
+    }
+    w.raw("]");
+  }
+  w.raw(",\"undecided\":");
+  write_lists(w, e.undecided);
+  w.raw(",\"unheld\":").numbers(e.unheld);
+  w.raw("}");
+}
+
+void write_reference(json_writer& w, const dependency_ref& by) {
+  w.raw("{\"index\":")
+      .number(by.index)
+      .raw(by.multivalued ? ",\"kind\":\"mvd\"}" : ",\"kind\":\"fd\"}");
+}
+
+// The multivalued part: its own attributes (U, which the multivalued
+// dependencies may widen), the dependencies read, the join under both
+// kinds, and the basis of each --closure list.
+void write_multivalued(json_writer& w, const report_source& source,
+                       json_detail detail) {
+  const bool evidence = detail == json_detail::full;
+  multivalued_analysis& both = *source.multivalued;
+  w.raw("{\"attributes\":[");
+  const std::vector<std::string_view>& names = both.attributes();
+  for (std::size_t k = 0; k < names.size(); ++k)
+    (k > 0 ? w.raw(",") : w).string(utf8_text(names[k]));
+  w.raw("],\"bases\":[");
+  bool first = true;
+  for (const closure_question& q : source.asked.closures) {
+    const std::optional<dependency_basis_evidence> b = basis_of(source, q);
+    if (!b) continue;
+    w.raw(first ? "{\"blocks\":" : ",{\"blocks\":");
+    first = false;
+    if (b->decided)
+      write_lists(w, b->blocks);
+    else
+      w.raw("null");
+    w.raw(",\"determined\":");
+    if (b->decided)
+      w.numbers(b->determined);
+    else
+      w.raw("null");
+    w.raw(",\"of\":").numbers(b->of).raw(",\"steps\":");
+    if (!b->decided || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      for (std::size_t k = 0; k < b->steps.size(); ++k) {
+        const basis_step& step = b->steps[k];
+        w.raw(k > 0 ? ",{\"block\":" : "{\"block\":").numbers(step.block);
+        w.raw(",\"by\":");
+        write_reference(w, step.by);
+        w.raw(",\"inside\":").numbers(step.inside);
+        w.raw(",\"outside\":").numbers(step.outside).raw("}");
+      }
+      w.raw("]");
+    }
+    w.raw("}");
+  }
+  w.raw("],\"dependencies\":[");
+  const annotated_input& input = source.input;
+  const std::vector<indexed_dependency>& m = both.multivalued();
+  for (std::size_t k = 0; k < m.size(); ++k)
+    w.raw(k > 0 ? ",{\"kind\":\"mvd\",\"lhs\":" : "{\"kind\":\"mvd\",\"lhs\":")
+        .numbers(m[k].lhs)
+        .raw(",\"line\":")
+        .number(input.multivalued_lines[k] + 1)
+        .raw(",\"rhs\":")
+        .numbers(m[k].rhs)
+        .raw("}");
+  w.raw("],\"join\":");
+  if (input.component_count() == 0) {
+    w.raw("null");
+  } else {
+    const multivalued_join_evidence j = multivalued_join_of(source);
+    w.raw("{\"complete_row\":");
+    if (j.decided && j.lossless)
+      w.number(j.complete_row);
+    else
+      w.raw("null");
+    w.raw(",\"lossless\":")
+        .raw(!j.decided   ? "null"
+             : j.lossless ? "true"
+                          : "false");
+    // The final tableau when lossy: a symbol per attribute, null for a,
+    // else the row whose own symbol it is.
+    w.raw(",\"tableau\":");
+    if (!j.decided || j.lossless || !evidence) {
+      w.raw("null");
+    } else {
+      w.raw("[");
+      for (std::size_t i = 0; i < j.rows.size(); ++i) {
+        w.raw(i > 0 ? ",[" : "[");
+        for (std::size_t a = 0; a < j.rows[i].size(); ++a) {
+          if (a > 0) w.raw(",");
+          if (j.rows[i][a] == kCommonSymbol)
+            w.raw("null");
+          else
+            w.number(j.rows[i][a]);
+        }
+        w.raw("]");
+      }
+      w.raw("]");
+    }
+    w.raw("}");
+  }
+  w.raw("}");
+}
+
 }  // namespace
 
 std::string_view cover_step_name(cover_step::kind what) {
@@ -583,17 +736,23 @@ void write_json_report(std::ostream& out, const std::string& file,
   w.raw(",\"components\":[");
   for (std::size_t c = 0; c < input.component_count(); ++c) {
     if (c > 0) w.raw(",");
-    write_component(w, component_entry_of(source, c),
-                    source.asked.project ? std::optional<projection_evidence>(
-                                               projection_entry_of(source, c))
-                                         : std::nullopt,
-                    detail);
+    write_component(
+        w, component_entry_of(source, c),
+        source.asked.project
+            ? std::optional<projection_evidence>(projection_entry_of(source, c))
+            : std::nullopt,
+        source.multivalued ? std::optional<fourth_normal_form_evidence>(
+                                 fourth_form_of(source, c))
+                           : std::nullopt,
+        detail);
   }
 
   w.raw("],\"cover\":");
   write_cover(w, source, detail);
   w.raw(",\"decomposition\":");
   write_decomposition(w, source, detail);
+  w.raw(",\"decomposition_4nf\":");
+  write_fourth_decomposition(w, source, detail);
   w.raw(",\"dependencies\":[");
   const report_parts& parts = source.asked.parts;
   // Without the lost part, the dependencies carry their verdicts alone.
@@ -625,6 +784,11 @@ void write_json_report(std::ostream& out, const std::string& file,
         .raw(language_code(current_language()))
         .raw("\",\"lossless\":null");
   }
+  w.raw(",\"multivalued\":");
+  if (source.multivalued && parts.has(report_part::multivalued))
+    write_multivalued(w, source, detail);
+  else
+    w.raw("null");
   w.raw(",\"parts\":[");
   const std::vector<report_part> listed = parts.list();
   for (std::size_t k = 0; k < listed.size(); ++k)

@@ -23,6 +23,7 @@ constexpr std::pair<report_part, std::string_view> kPartNames[] = {
     {report_part::synthesis, "synthesis"},
     {report_part::projections, "projections"},
     {report_part::decomposition, "decomposition"},
+    {report_part::multivalued, "multivalued"},
 };
 
 }  // namespace
@@ -202,6 +203,32 @@ std::vector<std::size_t> dependencies_by_line(const report_source& source) {
       order.begin(), order.end(),
       [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
   return order;
+}
+
+multivalued_join_evidence multivalued_join_of(const report_source& source) {
+  return source.multivalued->join();
+}
+
+fourth_normal_form_evidence fourth_form_of(const report_source& source,
+                                           std::size_t c) {
+  return source.multivalued->fourth_normal_form(c);
+}
+
+std::optional<dependency_basis_evidence> basis_of(const report_source& source,
+                                                  const closure_question& q) {
+  attribute_indices names;
+  for (const attribute_name& name : parse_names(q.list)) {
+    const std::optional<std::uint32_t> at = source.multivalued->index_of(name);
+    if (!at) return std::nullopt;
+    names.push_back(*at);
+  }
+  std::sort(names.begin(), names.end());
+  return source.multivalued->basis(names);
+}
+
+fourth_decomposition_evidence fourth_decomposition_of(
+    const report_source& source) {
+  return source.multivalued->decompose();
 }
 
 }  // namespace pc

@@ -18,6 +18,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/multivalued.h"
 #include "preservation/toolbox.h"
 #include "preservation/tuning.h"
 #include "tool/input/input_file.h"
@@ -77,9 +78,10 @@ enum class report_part {
   synthesis,
   projections,
   decomposition,
-  answer,    // the grader's verdicts on one answer
-  evidence,  // the grader's evidence for one failed criterion
-  question   // an exercise sheet's parts
+  multivalued,  // with --mvd: the multivalued dependencies and 4NF
+  answer,       // the grader's verdicts on one answer
+  evidence,     // the grader's evidence for one failed criterion
+  question      // an exercise sheet's parts
 };
 
 // A set of the parts of the explainer's report (lost to decomposition),
@@ -104,9 +106,9 @@ class report_parts {
 
 // The name of a part in --only, in the JSON report's "parts" and on the
 // page: "lost", "proofs", "join", "components", "warnings", "closures",
-// "cover", "synthesis", "projections" or "decomposition" (which --only can
-// name), "answer", "evidence" or "question"; and the part --only names,
-// unset for any other name.
+// "cover", "synthesis", "projections", "decomposition" or "multivalued"
+// (which --only can name), "answer", "evidence" or "question"; and the part
+// --only names, unset for any other name.
 std::string_view part_name(report_part part);
 std::optional<report_part> part_named(std::string_view name);
 
@@ -137,6 +139,9 @@ struct design_questions {
   bool decompose = false;
   // Whether each dependency shown gets the textbook test, round by round.
   bool trace = false;
+  // Whether a 4NF decomposition of U is asked for (--decompose=4nf); only
+  // with the multivalued dependencies read (report_source::multivalued).
+  bool decompose_fourth = false;
   // The parts computed and written.
   report_parts parts = report_parts::every();
 };
@@ -153,6 +158,9 @@ struct report_source {
   // part, from limits.first_entry on.
   std::optional<report_part> only = std::nullopt;
   design_questions asked = {};
+  // With --mvd: the functional and multivalued dependencies of the input,
+  // for the multivalued part and the components' 4NF.
+  multivalued_analysis* multivalued = nullptr;
 };
 
 // Whether an entry carries the evidence that can make a report quadratic
@@ -238,6 +246,17 @@ projection_evidence projection_entry_of(const report_source& source,
                                         std::size_t c);
 synthesis_evidence synthesis_entry_of(const report_source& source);
 decomposition_evidence decomposition_entry_of(const report_source& source);
+
+// The multivalued part's entries (REQUIRES: source.multivalued): the join
+// under F and M; the c-th component's 4NF; the dependency basis of q's
+// names (unset when q names what U does not hold); the 4NF decomposition.
+multivalued_join_evidence multivalued_join_of(const report_source& source);
+fourth_normal_form_evidence fourth_form_of(const report_source& source,
+                                           std::size_t c);
+std::optional<dependency_basis_evidence> basis_of(const report_source& source,
+                                                  const closure_question& q);
+fourth_decomposition_evidence fourth_decomposition_of(
+    const report_source& source);
 
 // The indices of F's dependencies in the order of their lines, as a person
 // reads the input; a dependency listed twice stands at its first line.

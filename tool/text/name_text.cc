@@ -146,6 +146,11 @@ std::string dependency_text(const dependency& d, std::size_t max_names) {
          relation_text(d.second, max_names);
 }
 
+std::string multivalued_text(const dependency& d, std::size_t max_names) {
+  return relation_text(d.first, max_names) + " ->> " +
+         relation_text(d.second, max_names);
+}
+
 std::string count_text(std::size_t n) {
   std::string digits = std::to_string(n);
   // English groups with commas; Hungarian with a no-break space, and only

@@ -46,6 +46,9 @@ std::string names_text(const std::vector<std::string_view>& names,
 // {A} -> {B}, each side as relation_text writes it.
 std::string dependency_text(const dependency& d,
                             std::size_t max_names = kAllNames);
+// The same of a multivalued dependency: "{A} ->> {B}".
+std::string multivalued_text(const dependency& d,
+                             std::size_t max_names = kAllNames);
 
 // n in decimal with its thousands grouped as the language groups them:
 // 4,988 and 12,000 in English, 4988 and 12 000 (a no-break space) in
