@@ -60,7 +60,8 @@ const char* usage() {
   return pc::tr(
       "usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
       "[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
-      "[--decompose] [--only=PARTS] [--batch] [--format=text|markdown|latex] "
+      "[--decompose[=4nf]] [--mvd] [--only=PARTS] [--batch] "
+      "[--format=text|markdown|latex] "
       "[--reading=exact|forgiving] "
       "[--notation=names|letters] [--lang=hu|en] INPUT\n");
 }
@@ -139,14 +140,25 @@ std::string help() {
           "             on violations (lossless), with its splits, what it "
           "loses\n"
           "             and as an input file\n"
+          "  --mvd      read a dependency line whose arrow is ->> as a\n"
+          "             multivalued dependency X ->> Y, and also give the "
+          "join\n"
+          "             under both kinds (the chase adding rows), each\n"
+          "             component's 4NF with a violation, and the dependency\n"
+          "             basis of each --closure list, with their steps\n"
+          "  --decompose=4nf\n"
+          "             with the multivalued dependencies read (as --mvd),\n"
+          "             also give a 4NF design of all the attributes by "
+          "splits\n"
+          "             on multivalued violations (lossless), with its "
+          "splits,\n"
+          "             what it loses and as an input file\n"
           "  --only=PARTS\n"
           "             compute and show only the parts named, of\n"
           "             --only=lost,proofs,join,components,warnings,closures,\n"
-          "             cover,synthesis,projections,decomposition (each of "
-          "the\n"
-          "             last five as if its option were given); the summary "
-          "and\n"
-          "             the verdict stay\n"
+          "             cover,synthesis,projections,decomposition,multivalued\n"
+          "             (each of closures to decomposition as if its option\n"
+          "             were given); the summary and the verdict stay\n"
           "  --batch    with --json, read every INPUT given and write one "
           "report\n"
           "             a line for each, in one process\n"
@@ -352,7 +364,7 @@ int run(const std::vector<fs::path>& args) {
           return usage_error(pc::format_message(
               pc::tr("unknown part '%s': --only takes lost, proofs, join, "
                      "components, warnings, closures, cover, synthesis, "
-                     "projections or decomposition"),
+                     "projections, decomposition or multivalued"),
               {part}));
         parts.add(*named);
       }

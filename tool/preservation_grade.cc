@@ -56,7 +56,7 @@ const char* usage() {
       "usage: preservation_grade [--expect=LIST] [--points=LIST] [--json | "
       "--csv [--feedback] | --gradescope | --format=text|markdown|latex] "
       "[--reading=forgiving|exact] "
-      "[--notation=names|letters] [--accept-exercise] [--lang=hu|en] "
+      "[--notation=names|letters] [--mvd] [--accept-exercise] [--lang=hu|en] "
       "EXERCISE ANSWER...\n"
       "       preservation_grade --exercise=SEED [--attributes=N] "
       "[--dependencies=M] [--plant=lost|lossy|not-3nf|not-bcnf] [--question] "
@@ -77,7 +77,7 @@ const char* help() {
       "\n"
       "  --expect=LIST\n"
       "             the criteria, comma-separated: lossless, preserving,\n"
-      "             bcnf, 3nf, 2nf (each component in that form), cover\n"
+      "             4nf, bcnf, 3nf, 2nf (each component in that form), cover\n"
       "             (the answer's dependencies are equivalent to F) and\n"
       "             minimal-cover (and minimal); names (the components hold\n"
       "             exactly R's names) is always judged; by default\n"
@@ -105,6 +105,10 @@ const char* help() {
       "             braces {A, B}, and → or => as arrows\n"
       "  --notation=letters\n"
       "             a run of capitals is one name each (AB->C is A,B->C)\n"
+      "  --mvd      read a dependency line whose arrow is ->> as a\n"
+      "             multivalued dependency X ->> Y: the join is then judged\n"
+      "             under both kinds, and 4nf under both (4nf in --expect\n"
+      "             reads them so too)\n"
       "  --accept-exercise\n"
       "             grade even when the exercise has a warning that changes\n"
       "             how every answer is judged (a name only its dependencies\n"
@@ -498,9 +502,14 @@ int run(const std::vector<pc::argument>& args) {
       if (!e.criteria)
         return usage_error(pc::format_message(
             pc::tr("unknown criterion '%s': --expect takes lossless, "
-                   "preserving, bcnf, 3nf, 2nf, cover and minimal-cover"),
+                   "preserving, 4nf, bcnf, 3nf, 2nf, cover and "
+                   "minimal-cover"),
             {e.unknown}));
       o.expected = std::move(*e.criteria);
+      // A 4NF is of the multivalued dependencies: they are read.
+      if (std::find(o.expected.begin(), o.expected.end(),
+                    pc::criterion::fourth) != o.expected.end())
+        o.how.multivalued = true;
     } else if (text == "--gradescope") {
       o.format = pc::grade_format::gradescope;
       ++o.outputs;

@@ -51,7 +51,7 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
        {}},
       {"a canonical cover, right sides joined",
        "A,B,C\nC,D,E\nA,D\n\nA->B,C\nB->C\nC,D->E\n",
-       {c::bcnf, c::third, c::minimal_cover},
+       {c::fourth, c::bcnf, c::third, c::minimal_cover},
        "",
        "",
        0,
@@ -66,7 +66,7 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
       // Nothing passes vacuously: not 3NF, not preserving, not a cover.
       {"no components",
        "",
-       {c::names, c::lossless, c::preserving, c::bcnf, c::third, c::second,
+       {c::names, c::lossless, c::preserving, c::fourth, c::bcnf, c::third, c::second,
         c::cover, c::minimal_cover},
        "{A, B, C, D, E}",
        "",
@@ -136,10 +136,10 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
        {c::preserving}},
       {"a component in 2NF only",
        "A,B,C\nC,D,E\nA,D\n\nA->B\nB->C\nC,D->E\n",
-       {c::bcnf, c::third}},
+       {c::fourth, c::bcnf, c::third}},
       {"a component in 1NF only",
        "A,B,C,D,E\n\nA->B\nB->C\nC,D->E\n",
-       {c::bcnf, c::third, c::second}},
+       {c::fourth, c::bcnf, c::third, c::second}},
   };
   const annotated_input exercise = read(kExercise);
   for (const hand_made& h : answers) {

@@ -61,9 +61,10 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(r["attributes"], json({"A", "B", "C"}));
   EXPECT_EQ(
       r["components"][1],
-      json::parse(R"({"keys":[[0]],"line":2,"multivalued_violation":null,)"
-                  R"("names":[0,2],"normal_form":"BCNF","partial_key":null,"projected":null,)"
-                  R"("violation":null})"));
+      json::parse(
+          R"({"keys":[[0]],"line":2,"multivalued_violation":null,)"
+          R"("names":[0,2],"normal_form":"BCNF","partial_key":null,"projected":null,)"
+          R"("violation":null})"));
   // Rows 1 and 2 agree on A, so on B by A->B and then on C by B->C: the
   // first row becomes complete.
   EXPECT_TRUE(r["lossless"]);

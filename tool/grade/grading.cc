@@ -20,6 +20,8 @@ std::unique_ptr<annotated_input> judged_input(const annotated_input& exercise,
   judged->component_lines = answer.component_lines;
   judged->component_of = answer.component_of;
   judged->dependency_lines = exercise.dependency_lines;
+  judged->multivalued = exercise.multivalued;
+  judged->multivalued_lines = exercise.multivalued_lines;
   return judged;
 }
 
@@ -205,6 +207,8 @@ std::string_view criterion_name(criterion c) {
       return "lossless";
     case criterion::preserving:
       return "preserving";
+    case criterion::fourth:
+      return "4nf";
     case criterion::bcnf:
       return "bcnf";
     case criterion::third:
@@ -262,8 +266,23 @@ graded_answer::graded_answer(const annotated_input& exercise,
   auto asked = [&](criterion c) {
     return std::find(expected_.begin(), expected_.end(), c) != expected_.end();
   };
-  if (asked(criterion::lossless))
+  if (asked(criterion::fourth) || !exercise.multivalued.empty())
+    both_ = std::make_unique<multivalued_analysis>(
+        judged_->model.components, judged_->component_of,
+        judged_->model.dependencies, judged_->multivalued, limits);
+  if (asked(criterion::lossless)) {
     join_ = design_check(*judge_).join(proofs::omitted);
+    join_lossless_ = join_.lossless;
+    if (!exercise.multivalued.empty()) {
+      const multivalued_join_evidence j = both_->join();
+      join_lossless_ = j.decided && j.lossless;
+    }
+  }
+  if (asked(criterion::fourth))
+    for (std::size_t c = 0; c < judge_->component_count(); ++c) {
+      const fourth_normal_form_evidence f = both_->fourth_normal_form(c);
+      if (!f.decided || !f.fourth) below_fourth_.push_back(c);
+    }
   if (asked(criterion::bcnf) || asked(criterion::third) ||
       asked(criterion::second))
     for (std::size_t c = 0; c < judge_->component_count(); ++c) {
@@ -282,7 +301,8 @@ graded_answer::graded_answer(const annotated_input& exercise,
 graded_answer::~graded_answer() = default;
 
 const std::vector<std::size_t>& graded_answer::below(criterion form) const {
-  return form == criterion::bcnf    ? below_bcnf_
+  return form == criterion::fourth  ? below_fourth_
+         : form == criterion::bcnf  ? below_bcnf_
          : form == criterion::third ? below_third_
                                     : below_second_;
 }
@@ -297,9 +317,10 @@ bool graded_answer::passes(criterion c) const {
     case criterion::lossless:
       // The join gives back only the names the components hold: with one
       // of R's missing it cannot give R back.
-      return join_.lossless && missing_.empty();
+      return join_lossless_ && missing_.empty();
     case criterion::preserving:
       return explainer(*judge_).preserving();
+    case criterion::fourth:
     case criterion::bcnf:
     case criterion::third:
     case criterion::second:

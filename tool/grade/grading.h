@@ -15,6 +15,7 @@
 
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/multivalued.h"
 #include "preservation/toolbox.h"
 #include "tool/input/input_file.h"
 #include "tool/input/input_warnings.h"
@@ -37,6 +38,7 @@ enum class criterion {
   names,          // its components hold exactly R's names
   lossless,       // its join is lossless
   preserving,     // it preserves F
+  fourth,         // every component is in 4NF (under F and M)
   bcnf,           // every component is in BCNF
   third,          // ... in 3NF
   second,         // ... in 2NF
@@ -44,11 +46,11 @@ enum class criterion {
   minimal_cover,  // ... and a minimal cover of F
 };
 constexpr criterion kAllCriteria[] = {
-    criterion::names, criterion::lossless,     criterion::preserving,
-    criterion::bcnf,  criterion::third,        criterion::second,
-    criterion::cover, criterion::minimal_cover};
+    criterion::names,  criterion::lossless, criterion::preserving,
+    criterion::fourth, criterion::bcnf,     criterion::third,
+    criterion::second, criterion::cover,    criterion::minimal_cover};
 
-// "names", "lossless", "preserving", "bcnf", "3nf", "2nf", "cover",
+// "names", "lossless", "preserving", "4nf", "bcnf", "3nf", "2nf", "cover",
 // "minimal-cover": the names of --expect, the JSON and the CSV.
 std::string_view criterion_name(criterion c);
 
@@ -121,10 +123,17 @@ class graded_answer {
   // answer's names that R lacks.
   const relation& missing() const { return missing_; }
   const relation& extra() const { return extra_; }
-  // lossless: the join's evidence as the explainer's report draws it.
+  // lossless: the join's evidence as the explainer's report draws it, and
+  // whether the join is lossless: under F, or, when the exercise has
+  // multivalued dependencies (read with --mvd), under F and M by the chase
+  // that adds rows (unknown when not decided: not lossless).
   const join_evidence& join() const { return join_; }
-  // bcnf, 3nf, 2nf: the components not in the form asked (or not decided),
-  // in input order.
+  bool join_lossless() const { return join_lossless_; }
+  // The answer's components under the exercise's F and M, when the
+  // exercise has multivalued dependencies or 4nf is expected; else null.
+  multivalued_analysis* both() const { return both_.get(); }
+  // 4nf, bcnf, 3nf, 2nf: the components not in the form asked (or not
+  // decided), in input order.
   const std::vector<std::size_t>& below(criterion form) const;
   // cover, minimal-cover.
   const cover_judgement& cover() const { return cover_; }
@@ -135,7 +144,10 @@ class graded_answer {
   std::unique_ptr<analysis> judge_;
   relation missing_, extra_;
   join_evidence join_;
-  std::vector<std::size_t> below_bcnf_, below_third_, below_second_;
+  bool join_lossless_ = false;
+  std::unique_ptr<multivalued_analysis> both_;
+  std::vector<std::size_t> below_fourth_, below_bcnf_, below_third_,
+      below_second_;
   cover_judgement cover_;
 };
 

@@ -30,6 +30,9 @@ std::string criterion_label(criterion c) {
     case criterion::preserving:
       label = tr("preserving");
       break;
+    case criterion::fourth:
+      label = tr("4nf");
+      break;
     case criterion::bcnf:
       label = tr("bcnf");
       break;
@@ -74,19 +77,23 @@ std::string file_id(const std::string& file) {
 // dependencies, whose entries are the evidence.
 struct judged_source {
   explicit judged_source(graded_answer& answer)
-      : source{answer.judged(), answer.judge(), no_warnings, proofs::omitted,
-               kReadableReport} {}
+      : source{answer.judged(),    answer.judge(),  no_warnings,
+               proofs::omitted,    kReadableReport, std::nullopt,
+               design_questions{}, answer.both()} {}
   std::vector<input_warning> no_warnings;
   report_source source;
 };
 
 const char* form_title(criterion c) {
-  return c == criterion::bcnf ? "BCNF" : c == criterion::third ? "3NF" : "2NF";
+  return c == criterion::fourth  ? "4NF"
+         : c == criterion::bcnf  ? "BCNF"
+         : c == criterion::third ? "3NF"
+                                 : "2NF";
 }
 
 bool is_form(criterion c) {
-  return c == criterion::bcnf || c == criterion::third ||
-         c == criterion::second;
+  return c == criterion::fourth || c == criterion::bcnf ||
+         c == criterion::third || c == criterion::second;
 }
 
 // The names a cover judgement's indices stand for, as a set.
@@ -246,6 +253,7 @@ std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
                             {count_text(explainer(why).lost()), first}));
         break;
       }
+      case criterion::fourth:
       case criterion::bcnf:
       case criterion::third:
       case criterion::second: {
@@ -555,7 +563,7 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
       continue;
     // A join that fails only for want of a name has its evidence above;
     // the explainer's entry would call the components' own join lossless.
-    if (c == criterion::lossless && answer.join().lossless) continue;
+    if (c == criterion::lossless && answer.join_lossless()) continue;
     sink.section(report_part::evidence,
                  format_message(tr("Evidence for %2$s in %1$s"),
                                 {shown, criterion_label(c)}));
@@ -630,6 +638,25 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
                              {"shared", shared}});
         }
         verdict["tableau"] = join.tableau.empty() ? json(nullptr) : tableau;
+        if (!answer.judged().multivalued.empty()) {
+          // Judged under F and M: the evidence is that chase's, whose rows
+          // hold a symbol per name (null for a, else the row it is own to).
+          const multivalued_join_evidence j = answer.both()->join();
+          verdict["decided"] = j.decided;
+          verdict["underivable"] = nullptr;
+          verdict["repair"] = nullptr;
+          json rows = json::array();
+          const std::vector<std::string_view>& all =
+              answer.both()->attributes();
+          for (const std::vector<std::uint32_t>& row : j.rows) {
+            json cells = json::object();
+            for (std::size_t a = 0; a < row.size(); ++a)
+              cells[utf8_text(all[a])] =
+                  row[a] == kCommonSymbol ? json(nullptr) : json(row[a]);
+            rows.push_back(std::move(cells));
+          }
+          verdict["tableau"] = j.decided ? rows : json(nullptr);
+        }
         break;
       }
       case criterion::preserving: {
@@ -647,6 +674,26 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
                           {"repair", names_json(names, reasons.repair)}});
         }
         verdict["lost"] = lost;
+        break;
+      }
+      case criterion::fourth: {
+        // The violation's names are the multivalued analysis's own.
+        json components = json::array();
+        const std::vector<std::string_view>& all = answer.both()->attributes();
+        for (std::size_t k : answer.below(c)) {
+          const fourth_normal_form_evidence f =
+              answer.both()->fourth_normal_form(k);
+          json entry = {
+              {"line", answer.judged().component_lines[k] + 1},
+              {"names", names_json(all, answer.both()->component_names(k))},
+              {"decided", f.decided},
+              {"violation", nullptr}};
+          if (f.decided && !f.fourth)
+            entry["violation"] = {{"lhs", names_json(all, f.lhs)},
+                                  {"rhs", names_json(all, f.rhs)}};
+          components.push_back(std::move(entry));
+        }
+        verdict["components"] = components;
         break;
       }
       case criterion::bcnf:

@@ -1314,6 +1314,13 @@ void report_lost_entry(const report_source& source, std::size_t i,
 }
 
 void report_join_entry(const report_source& source, report_sink& sink) {
+  // Judged under F and M, the join's evidence is that chase's.
+  if (source.multivalued && !source.input.multivalued.empty()) {
+    multivalued_join(
+        source, set_writer(source.multivalued->attributes(), source.limits),
+        sink);
+    return;
+  }
   const join_entry entry = join_entry_of(source);
   join_body(source, entry, sink);
   chase_steps(source, entry, sink);
@@ -1397,6 +1404,20 @@ void make_report(const report_source& source, report_sink& sink) {
                              {count_text(join->evidence.budget)})
             : tr("Join: lossy: the components' projections can join to rows "
                  "the relation does not hold."));
+  if (source.multivalued && parts.has(report_part::multivalued)) {
+    const std::size_t m = input.multivalued.size();
+    sentences.push_back(
+        format_message(tr_n("With --mvd: %s multivalued dependency read.",
+                            "With --mvd: %s multivalued dependencies read.", m),
+                       {count_text(m)}));
+    if (components > 0) {
+      const multivalued_join_evidence j = multivalued_join_of(source);
+      sentences.push_back(
+          !j.decided   ? tr("Join under both kinds of dependency: not decided.")
+          : j.lossless ? tr("Join under both kinds of dependency: lossless.")
+                       : tr("Join under both kinds of dependency: lossy."));
+    }
+  }
   sink.summary(explainer(why).preserving(),
                verdict_text(explainer(why).preserving()),
                explainer(why).preserving() ? tr("(dependency-preserving)")
