@@ -26,7 +26,7 @@ DESCRIPTION_COLUMN = 20  # a line indented this far continues a description
 # what follows, closures under F, the preservation test, and the join, the
 # forms and the designer's tools, which stand on all of them.
 LAYERS = [("ids",), ("graph",), ("closure",), ("preservation",),
-          ("join", "forms", "design")]
+          ("join", "forms", "design", "multivalued")]
 SHARED_PUBLIC = ("types", "relation", "tuning")
 
 

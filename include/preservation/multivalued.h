@@ -27,72 +27,8 @@
 
 namespace pc {
 
-// A dependency of F or of M, named by its list and its index there.
-struct dependency_ref {
-  bool multivalued = false;
-  std::size_t index = 0;
-};
-
-// One refinement of a dependency basis: the block `block` of the basis
-// holds no name of the left side of `by` and meets its right side without
-// lying inside it, so it becomes `inside` (its names on that right side)
-// and `outside` (the others). A functional X -> Y of F splits as X ->> A
-// for one name A of Y: `name`.
-struct basis_step {
-  dependency_ref by;
-  std::uint32_t name = 0;  // by a functional dependency only
-  attribute_indices block;
-  attribute_indices inside;
-  attribute_indices outside;
-};
-
-// The dependency basis of X: the finest partition of U \ X into blocks such
-// that X ->> W holds for exactly the W whose names outside X are a union of
-// blocks. `determined` holds X and each name A with X -> A (a block {A} of
-// one name that some dependency of F gives and does not take). Blocks are
-// ordered by their first name. Unset but `of` when the budget ran out
-// (decided false).
-struct dependency_basis_evidence {
-  attribute_indices of;
-  bool decided = true;
-  std::vector<attribute_indices> blocks;
-  attribute_indices determined;
-  std::vector<basis_step> steps;
-};
-
-// One application of the chase with F and M.
-struct multivalued_chase_step {
-  dependency_ref by;
-  // Rows first and second agree on by's left side. A functional step made
-  // their symbols equal on `names` (the common symbol, else the earlier
-  // row's, wins); a multivalued one added row `added`: first's symbols on
-  // the left and right side, second's elsewhere.
-  std::size_t first = 0;
-  std::size_t second = 0;
-  attribute_indices names;
-  std::size_t added = 0;
-};
-
-// The chase of the components' tableau with F and M: a row per component,
-// the common symbol on its names and a symbol of its own elsewhere. Rows
-// are added by M and symbols made equal by F until nothing changes; the
-// join is lossless exactly when some row ends with the common symbol on
-// every name of the components. `decided` is false when the rows or the
-// work would pass tuning::multivalued_rows or multivalued_budget: not
-// decided, never a guess.
-struct multivalued_join_evidence {
-  bool decided = true;
-  bool lossless = false;
-  std::size_t complete_row = 0;  // when lossless
-  // The final tableau (when decided), a row per line and a symbol per name
-  // of U: kCommonSymbol, or the index of the first row whose own symbol on
-  // that name it is. Rows past the components' are those the chase added.
-  std::vector<std::vector<std::uint32_t>> rows;
-  // The first tuning::multivalued_steps applications, and how many there
-  // were.
-  std::vector<multivalued_chase_step> steps;
-  std::size_t step_count = 0;
-};
+// dependency_ref, basis_step, multivalued_chase_step and
+// multivalued_join_evidence are in types.h, which the core's internals share.
 
 // Whether a schema of names S is in fourth normal form under F and M: for
 // every X inside S that is no superkey of S (X -> S does not hold), no

@@ -275,7 +275,8 @@ class FailureTest(ToolTestCase):
 
 EXPLAIN_USAGE = (b"usage: preservation_explain [--proofs] [--all] [--json [--brief]] "
                  b"[--trace] [--closure=LIST]... [--cover] [--project] [--synthesize] "
-                 b"[--decompose] [--only=PARTS] [--batch] [--format=text|markdown|latex] "
+                 b"[--decompose[=4nf]] [--mvd] [--only=PARTS] [--batch] "
+                 b"[--format=text|markdown|latex] "
                  b"[--reading=exact|forgiving] [--notation=names|letters] "
                  b"[--lang=hu|en] INPUT\n")
 

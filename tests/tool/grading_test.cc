@@ -66,8 +66,8 @@ TEST(Grading, HandMadeAnswersGetTheVerdictsAndEvidenceATeacherWould) {
       // Nothing passes vacuously: not 3NF, not preserving, not a cover.
       {"no components",
        "",
-       {c::names, c::lossless, c::preserving, c::fourth, c::bcnf, c::third, c::second,
-        c::cover, c::minimal_cover},
+       {c::names, c::lossless, c::preserving, c::fourth, c::bcnf, c::third,
+        c::second, c::cover, c::minimal_cover},
        "{A, B, C, D, E}",
        "",
        3,

@@ -647,9 +647,16 @@ void component_body(const report_source& source, std::size_t c,
     const std::string a = set({found.violation_rhs});
     switch (*found.form) {
       case normal_form::bcnf:
-        sink.paragraph(
-            tr("In BCNF: every dependency that holds in it and is not "
-               "trivial has a superkey as its left side."));
+        // The multivalued dependencies can imply functional ones that the
+        // given ones do not (A ->> B with C -> B gives A -> B).
+        if (source.multivalued && fourth_form_of(source, c).functional)
+          sink.paragraph(
+              tr("In BCNF under the functional dependencies given; with the "
+                 "multivalued ones more hold, below."));
+        else
+          sink.paragraph(
+              tr("In BCNF: every dependency that holds in it and is not "
+                 "trivial has a superkey as its left side."));
         break;
       case normal_form::third:
         sink.paragraph(format_message(
@@ -856,6 +863,24 @@ void report_design_file(const report_source& source,
   sink.listing(lines);
 }
 
+// A design's components, a step each, those not searched for a
+// violation marked so.
+void design_components(const report_source& source, const set_writer& set,
+                       const std::vector<attribute_indices>& components,
+                       const std::vector<attribute_indices>& undecided,
+                       report_sink& sink) {
+  const std::size_t shown = std::min(components.size(), source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const bool open = std::find(undecided.begin(), undecided.end(),
+                                components[k]) != undecided.end();
+    sink.step(open
+                  ? format_message(tr("%s (not decided)"), {set(components[k])})
+                  : set(components[k]));
+  }
+  if (shown < components.size())
+    sink.step(more_components_text(components.size() - shown));
+}
+
 // What the explainer's join test says of a design the toolbox made, when
 // it is not the lossless join the design's making promises.
 std::string join_tested(bool decided, bool lossless) {
@@ -895,17 +920,7 @@ void report_decomposition(const report_source& source, report_sink& sink) {
                  "theorem). The components marked \"not decided\" were not "
                  "searched for a violation: they have more than 20 "
                  "attributes, or the work budget ran out."));
-  const std::size_t shown =
-      std::min(e.components.size(), source.limits.entries);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const bool undecided = std::find(e.undecided.begin(), e.undecided.end(),
-                                     e.components[k]) != e.undecided.end();
-    sink.step(undecided ? format_message(tr("%s (not decided)"),
-                                         {set(e.components[k])})
-                        : set(e.components[k]));
-  }
-  if (shown < e.components.size())
-    sink.step(more_components_text(e.components.size() - shown));
+  design_components(source, set, e.components, e.undecided, sink);
   sink.entry(0, tr("The splits"), entry_state::holds);
   if (e.splits.empty())
     sink.paragraph(
@@ -1088,17 +1103,7 @@ void fourth_decomposition(const report_source& source, const set_writer& set,
                "that holds keeps the join lossless. The components marked "
                "\"not decided\" were not searched for a violation: they have "
                "more than 20 attributes, or the work budget ran out."));
-  const std::size_t shown =
-      std::min(e.components.size(), source.limits.entries);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const bool undecided = std::find(e.undecided.begin(), e.undecided.end(),
-                                     e.components[k]) != e.undecided.end();
-    sink.step(undecided ? format_message(tr("%s (not decided)"),
-                                         {set(e.components[k])})
-                        : set(e.components[k]));
-  }
-  if (shown < e.components.size())
-    sink.step(more_components_text(e.components.size() - shown));
+  design_components(source, set, e.components, e.undecided, sink);
   sink.entry(0, tr("The splits"), entry_state::holds);
   if (e.splits.empty())
     sink.paragraph(e.undecided.empty()
@@ -1391,9 +1396,15 @@ void make_report(const report_source& source, report_sink& sink) {
                     explainer(why).lost()),
                 {count_text(explainer(why).lost()), dependencies}));
   const report_parts& parts = source.asked.parts;
+  // With multivalued dependencies read, the join is judged under both
+  // kinds, in their part: the chase under F alone would call lossy what
+  // they make lossless.
+  const bool multivalued_join =
+      source.multivalued && !input.multivalued.empty();
   const std::optional<join_entry> join =
-      parts.has(report_part::join) ? std::optional(join_entry_of(source))
-                                   : std::nullopt;
+      parts.has(report_part::join) && !multivalued_join
+          ? std::optional(join_entry_of(source))
+          : std::nullopt;
   if (join)
     sentences.push_back(
         join->evidence.lossless ? tr("Join: lossless.")

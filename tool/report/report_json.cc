@@ -525,6 +525,13 @@ void write_synthesis(json_writer& w, const report_source& source,
 // The BCNF decomposition, when asked for: its components, splits, lost
 // dependencies and the components not decided (splits null with verdicts
 // only).
+void write_lists(json_writer& w, const std::vector<attribute_indices>& all) {
+  w.raw("[");
+  for (std::size_t k = 0; k < all.size(); ++k)
+    (k > 0 ? w.raw(",") : w).numbers(all[k]);
+  w.raw("]");
+}
+
 void write_decomposition(json_writer& w, const report_source& source,
                          json_detail detail) {
   if (!source.asked.decompose) {
@@ -532,14 +539,8 @@ void write_decomposition(json_writer& w, const report_source& source,
     return;
   }
   const decomposition_evidence e = decomposition_entry_of(source);
-  auto lists = [&](const std::vector<attribute_indices>& all) {
-    w.raw("[");
-    for (std::size_t k = 0; k < all.size(); ++k)
-      (k > 0 ? w.raw(",") : w).numbers(all[k]);
-    w.raw("]");
-  };
   w.raw("{\"components\":");
-  lists(e.components);
+  write_lists(w, e.components);
   w.raw(",\"lost\":").numbers(e.lost);
   w.raw(",\"splits\":");
   if (detail != json_detail::full) {
@@ -557,15 +558,8 @@ void write_decomposition(json_writer& w, const report_source& source,
     w.raw("]");
   }
   w.raw(",\"undecided\":");
-  lists(e.undecided);
+  write_lists(w, e.undecided);
   w.raw("}");
-}
-
-void write_lists(json_writer& w, const std::vector<attribute_indices>& all) {
-  w.raw("[");
-  for (std::size_t k = 0; k < all.size(); ++k)
-    (k > 0 ? w.raw(",") : w).numbers(all[k]);
-  w.raw("]");
 }
 
 void write_fourth_decomposition(json_writer& w, const report_source& source,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/internal/ids/work_budget.h"
-#include "preservation/multivalued.h"
 #include "preservation/types.h"
 
 namespace pc::internal {
