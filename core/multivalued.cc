@@ -8,6 +8,7 @@
 #include "core/internal/multivalued/dependency_basis.h"
 #include "core/internal/multivalued/multivalued_chase.h"
 #include "preservation/analysis.h"
+#include "preservation/design.h"
 #include "preservation/explanation.h"
 
 namespace pc {
@@ -21,8 +22,30 @@ struct multivalued_state {
   attribute_indices joined;
   std::vector<indexed_dependency> f, m;
   basis_rules rules;
-  // The inputs, for the preservation test of a decomposition's components.
+  std::unique_ptr<basis_workspace> basis;
+  // The inputs, for the preservation test of a decomposition's components
+  // and, with no multivalued dependency, the questions of F alone.
+  const decomposition* components_input = nullptr;
+  const std::vector<std::size_t>* component_of = nullptr;
   const dependency_set* functional_input = nullptr;
+  // With M empty, 4NF is BCNF and the chase adds no row: F's own analysis
+  // answers, made when first asked.
+  pc::analysis* given = nullptr;
+  std::unique_ptr<pc::analysis> functional_only;
+  pc::analysis& functional_analysis() {
+    if (given) return *given;
+    if (!functional_only)
+      functional_only = std::make_unique<pc::analysis>(
+          *components_input, *component_of, *functional_input, limits);
+    return *functional_only;
+  }
+  // Each component's 4NF and the join, made once: the text and JSON
+  // reports and the grader ask them more than once.
+  std::vector<std::optional<fourth_normal_form_evidence>> fourth;
+  std::optional<multivalued_join_evidence> join;
+  // The components' share of multivalued_budget, by weight as the design
+  // check shares its own.
+  std::uint64_t total_weight = 0;
 };
 
 }  // namespace internal
@@ -50,7 +73,7 @@ bool inside(const attribute_indices& a, const attribute_indices& b) {
 }
 
 // The 4NF test of `schema` within `budget` (see fourth_normal_form_evidence).
-fourth_normal_form_evidence fourth_form(const internal::basis_rules& rules,
+fourth_normal_form_evidence fourth_form(internal::basis_workspace& basis,
                                         const attribute_indices& schema,
                                         internal::work_budget& budget) {
   fourth_normal_form_evidence out;
@@ -58,27 +81,25 @@ fourth_normal_form_evidence fourth_form(const internal::basis_rules& rules,
     out.decided = false;
     return out;
   }
-  const std::uint64_t all = schema.size() == 64
-                                ? ~std::uint64_t{0}
-                                : (std::uint64_t{1} << schema.size()) - 1;
+  const std::uint64_t all = (std::uint64_t{1} << schema.size()) - 1;
   bool found = false;
   const bool ended = internal::for_each_subset(all, [&](std::uint64_t s) {
     attribute_indices x;
     for (std::size_t i = 0; i < schema.size(); ++i)
       if (s & (std::uint64_t{1} << i)) x.push_back(schema[i]);
-    const internal::basis_blocks b = internal::refine_basis(rules, x, budget);
-    if (!b.decided) return internal::visited::stop;
-    // The parts of schema \ x: a block's names, or a name x determines.
-    std::vector<std::uint32_t> parts;
+    if (!basis.refine(x, budget)) return internal::visited::stop;
+    // The parts of schema \ x: a block's names, or a name x determines
+    // (told apart from the blocks by the high bit).
+    std::vector<std::uint64_t> parts;
     std::uint32_t first = 0;
     bool any = false, superkey = true;
     for (std::uint32_t a : schema) {
-      if (b.block_of[a] == internal::basis_blocks::kInX) continue;
-      const bool determined = b.determined(rules, a);
+      const std::uint32_t b = basis.block_of(a);
+      if (b == internal::basis_workspace::kInX) continue;
+      const bool determined = basis.determined(a);
       superkey = superkey && determined;
-      const std::uint32_t part =
-          determined ? static_cast<std::uint32_t>(b.members.size()) + a
-                     : b.block_of[a];
+      const std::uint64_t part =
+          determined ? (std::uint64_t{1} << 32) | a : std::uint64_t{b};
       if (!any) first = a;
       any = true;
       if (std::find(parts.begin(), parts.end(), part) == parts.end())
@@ -88,12 +109,12 @@ fourth_normal_form_evidence fourth_form(const internal::basis_rules& rules,
     if (parts.size() < 2) return internal::visited::other;
     found = true;
     out.lhs = std::move(x);
-    if (b.determined(rules, first)) {
+    if (basis.determined(first)) {
       out.rhs = {first};
       out.functional = true;
     } else {
       for (std::uint32_t a : schema)
-        if (b.block_of[a] == b.block_of[first] && !b.determined(rules, a))
+        if (basis.block_of(a) == basis.block_of(first) && !basis.determined(a))
           out.rhs.push_back(a);
     }
     return internal::visited::stop;
@@ -111,9 +132,12 @@ fourth_normal_form_evidence fourth_form(const internal::basis_rules& rules,
 multivalued_analysis::multivalued_analysis(
     const decomposition& d, const std::vector<std::size_t>& component_of,
     const dependency_set& f, const std::vector<dependency>& m,
-    const tuning& limits)
+    const tuning& limits, analysis* functional_only)
     : s_(std::make_unique<internal::multivalued_state>()) {
   s_->limits = limits;
+  s_->given = functional_only;
+  s_->components_input = &d;
+  s_->component_of = &component_of;
   s_->functional_input = &f;
   std::vector<std::string_view>& names = s_->names;
   for (const relation& r : d) names.insert(names.end(), r.begin(), r.end());
@@ -139,6 +163,10 @@ multivalued_analysis::multivalued_analysis(
   for (const dependency& x : f) s_->f.push_back({ids(x.first), ids(x.second)});
   for (const dependency& x : m) s_->m.push_back({ids(x.first), ids(x.second)});
   s_->rules = internal::make_basis_rules(names.size(), s_->f, s_->m);
+  s_->basis = std::make_unique<internal::basis_workspace>(s_->rules);
+  s_->fourth.resize(s_->components.size());
+  for (const attribute_indices& c : s_->components)
+    s_->total_weight += limits.component_weight(c.size());
 }
 
 multivalued_analysis::~multivalued_analysis() = default;
@@ -178,63 +206,108 @@ dependency_basis_evidence multivalued_analysis::basis(
   dependency_basis_evidence out;
   out.of = x;
   internal::work_budget budget{s_->limits.multivalued_budget};
-  const internal::basis_blocks b =
-      internal::refine_basis(s_->rules, x, budget, &out.steps);
-  if (!b.decided) {
+  if (!s_->basis->refine(x, budget, &out.steps)) {
     out.decided = false;
     out.steps.clear();
     return out;
   }
-  for (const attribute_indices& block : b.members)
-    if (!block.empty()) out.blocks.push_back(block);
-  std::sort(out.blocks.begin(), out.blocks.end(),
-            [](const attribute_indices& p, const attribute_indices& q) {
-              return p.front() < q.front();
-            });
+  out.blocks = s_->basis->blocks();
   for (std::uint32_t a = 0; a < s_->names.size(); ++a)
-    if (b.determined(s_->rules, a)) out.determined.push_back(a);
+    if (s_->basis->determined(a)) out.determined.push_back(a);
   return out;
 }
 
 std::optional<bool> multivalued_analysis::implies_multivalued(
     const attribute_indices& lhs, const attribute_indices& rhs) {
   internal::work_budget budget{s_->limits.multivalued_budget};
-  const internal::basis_blocks b =
-      internal::refine_basis(s_->rules, lhs, budget);
-  if (!b.decided) return std::nullopt;
+  internal::basis_workspace& b = *s_->basis;
+  if (!b.refine(lhs, budget)) return std::nullopt;
+  // Every block y meets lies inside it: y's names per block, against the
+  // block's size.
   const attribute_indices y = minus(rhs, lhs);
-  return std::all_of(y.begin(), y.end(), [&](std::uint32_t a) {
-    return inside(b.members[b.block_of[a]], y);
-  });
+  const std::vector<attribute_indices> blocks = b.blocks();
+  for (const attribute_indices& block : blocks) {
+    const std::size_t in = static_cast<std::size_t>(
+        std::count_if(block.begin(), block.end(), [&](std::uint32_t a) {
+          return std::binary_search(y.begin(), y.end(), a);
+        }));
+    if (in != 0 && in != block.size()) return false;
+  }
+  return true;
 }
 
 std::optional<bool> multivalued_analysis::implies_functional(
     const attribute_indices& lhs, const attribute_indices& rhs) {
   internal::work_budget budget{s_->limits.multivalued_budget};
-  const internal::basis_blocks b =
-      internal::refine_basis(s_->rules, lhs, budget);
-  if (!b.decided) return std::nullopt;
-  return std::all_of(rhs.begin(), rhs.end(), [&](std::uint32_t a) {
-    return b.determined(s_->rules, a);
-  });
+  if (!s_->basis->refine(lhs, budget)) return std::nullopt;
+  return std::all_of(rhs.begin(), rhs.end(),
+                     [&](std::uint32_t a) { return s_->basis->determined(a); });
 }
 
 multivalued_join_evidence multivalued_analysis::join() {
+  if (s_->join) return *s_->join;
+  // A join lossless under F alone is so under F and M too, and with M
+  // empty the chase adds no row: F's own chase, which the core does
+  // sparsely, answers both.
+  const join_evidence j =
+      design_check(s_->functional_analysis()).join(proofs::omitted);
+  if ((j.decided && j.lossless) || s_->m.empty()) {
+    multivalued_join_evidence out;
+    out.decided = j.decided;
+    out.lossless = j.lossless;
+    out.complete_row = j.complete_row;
+    s_->join = std::move(out);
+    return *s_->join;
+  }
   internal::work_budget budget{s_->limits.multivalued_budget};
-  return internal::chase_with_multivalued(
+  s_->join = internal::chase_with_multivalued(
       s_->names.size(), s_->components, s_->joined, s_->f, s_->m, budget,
       s_->limits.multivalued_rows, s_->limits.multivalued_steps);
+  return *s_->join;
 }
 
 fourth_normal_form_evidence multivalued_analysis::fourth_normal_form(
     std::size_t c) {
-  return fourth_normal_form_of(s_->components[c]);
+  std::optional<fourth_normal_form_evidence>& kept = s_->fourth[c];
+  if (kept) return *kept;
+  const attribute_indices& schema = s_->components[c];
+  if (s_->m.empty()) {
+    // Under functional dependencies alone, 4NF is BCNF, and a violation
+    // X -> A is one X ->> A.
+    const component_design found =
+        design_check(s_->functional_analysis()).component(c);
+    fourth_normal_form_evidence out;
+    out.decided = found.form.has_value();
+    out.fourth = found.form == normal_form::bcnf;
+    if (out.decided && !out.fourth) {
+      out.lhs = found.violation_lhs;
+      out.rhs = {found.violation_rhs};
+      out.functional = true;
+    }
+    kept = std::move(out);
+    return *kept;
+  }
+  // Within its share of design_budget by weight, as the design check
+  // shares it (at most multivalued_budget, at least component_floor), so
+  // that many components cost at most about the whole, and a small one is
+  // decided whatever the others cost.
+  const long double share =
+      static_cast<long double>(s_->limits.design_budget) *
+      static_cast<long double>(s_->limits.component_weight(schema.size())) /
+      static_cast<long double>(std::max<std::uint64_t>(s_->total_weight, 1));
+  internal::work_budget budget{std::max<std::uint64_t>(
+      s_->limits.component_floor,
+      share >= static_cast<long double>(s_->limits.multivalued_budget)
+          ? s_->limits.multivalued_budget
+          : static_cast<std::uint64_t>(share))};
+  kept = fourth_form(*s_->basis, schema, budget);
+  return *kept;
 }
 
 fourth_normal_form_evidence multivalued_analysis::fourth_normal_form_of(
     const attribute_indices& schema) {
   internal::work_budget budget{s_->limits.multivalued_budget};
-  return fourth_form(s_->rules, schema, budget);
+  return fourth_form(*s_->basis, schema, budget);
 }
 
 fourth_decomposition_evidence multivalued_analysis::decompose() {
@@ -253,7 +326,7 @@ fourth_decomposition_evidence multivalued_analysis::decompose() {
       continue;
     }
     const fourth_normal_form_evidence form =
-        fourth_form(s_->rules, schema, budget);
+        fourth_form(*s_->basis, schema, budget);
     if (!form.decided || form.fourth) {
       if (!form.decided) out.undecided.push_back(schema);
       out.components.push_back(std::move(schema));

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "preservation/analysis.h"
 #include "preservation/relation.h"
 #include "preservation/tuning.h"
 #include "preservation/types.h"
@@ -82,13 +83,18 @@ struct multivalued_state;
 // An input's functional and multivalued dependencies, interned once.
 class multivalued_analysis {
  public:
-  // REQUIRES: every element of component_of < d.size(); d, f and m outlive
-  // the analysis and do not change.
+  // With M empty, 4NF is BCNF and the join's chase adds no row: F's own
+  // analysis of the same components answers, `functional_only` when given
+  // (so that its index is not built twice), else one made when first asked.
+  // REQUIRES: every element of component_of < d.size(); d, f and m (and
+  // functional_only, an analysis of d, component_of and f) outlive the
+  // analysis and do not change.
   multivalued_analysis(const decomposition& d,
                        const std::vector<std::size_t>& component_of,
                        const dependency_set& f,
                        const std::vector<dependency>& m,
-                       const tuning& limits = {});
+                       const tuning& limits = {},
+                       analysis* functional_only = nullptr);
   ~multivalued_analysis();
   multivalued_analysis(const multivalued_analysis&) = delete;
   multivalued_analysis& operator=(const multivalued_analysis&) = delete;

@@ -74,7 +74,7 @@ schema random_schema(std::mt19937& rng, std::size_t names) {
   };
   for (int k = count(rng); k > 0; --k)
     s.f.emplace_back(side(), side() | (1u << (rng() % names)));
-  for (int k = 1 + count(rng) % 3; k > 0; --k)
+  for (int k = count(rng) % 3; k > 0; --k)
     s.m.emplace_back(side(), side() | (1u << (rng() % names)));
   return s;
 }

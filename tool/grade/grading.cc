@@ -269,7 +269,8 @@ graded_answer::graded_answer(const annotated_input& exercise,
   if (asked(criterion::fourth) || !exercise.multivalued.empty())
     both_ = std::make_unique<multivalued_analysis>(
         judged_->model.components, judged_->component_of,
-        judged_->model.dependencies, judged_->multivalued, limits);
+        judged_->model.dependencies, judged_->multivalued, limits,
+        judge_.get());
   if (asked(criterion::lossless)) {
     join_ = design_check(*judge_).join(proofs::omitted);
     join_lossless_ = join_.lossless;

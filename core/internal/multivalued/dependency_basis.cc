@@ -1,6 +1,7 @@
 #include "core/internal/multivalued/dependency_basis.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pc::internal {
 
@@ -30,74 +31,168 @@ basis_rules make_basis_rules(std::size_t names,
   return r;
 }
 
-basis_blocks refine_basis(const basis_rules& r, const attribute_indices& x,
-                          work_budget& budget, std::vector<basis_step>* steps) {
-  basis_blocks b;
-  b.block_of.assign(r.names, 0);
-  for (std::uint32_t a : x) b.block_of[a] = basis_blocks::kInX;
-  if (!budget.spend(r.names + 1)) {
-    b.decided = false;
-    return b;
+basis_workspace::basis_workspace(const basis_rules& r)
+    : r_(r),
+      by_lhs_(r.names),
+      by_rhs_(r.names),
+      stamp_(r.names, 0),
+      block_(r.names, kRest),
+      rule_stamp_(r.rules.size(), 0),
+      queued_(r.rules.size(), 0),
+      count_(r.rules.size(), 0) {
+  for (std::uint32_t i = 0; i < r.rules.size(); ++i) {
+    if (r.rules[i].lhs.empty()) free_rules_.push_back(i);
+    for (std::uint32_t a : r.rules[i].lhs) by_lhs_[a].push_back(i);
+    for (std::uint32_t a : r.rules[i].rhs) by_rhs_[a].push_back(i);
   }
-  attribute_indices rest;
-  for (std::uint32_t a = 0; a < r.names; ++a)
-    if (b.block_of[a] != basis_blocks::kInX) rest.push_back(a);
-  if (!rest.empty()) b.members.push_back(std::move(rest));
+}
 
-  // Per block: the pass's mark of blocks holding a left-side name, and the
-  // count of right-side names met, each valid for one rule (its stamp).
-  std::vector<std::uint64_t> lhs_stamp, rhs_stamp;
-  std::vector<std::uint32_t> rhs_count;
-  std::uint64_t stamp = 0;
-  std::vector<std::uint32_t> met;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const basis_rule& rule : r.rules) {
-      if (!budget.spend(rule.lhs.size() + rule.rhs.size() + 1)) {
-        b.decided = false;
-        return b;
-      }
-      ++stamp;
-      lhs_stamp.resize(b.members.size(), 0);
-      rhs_stamp.resize(b.members.size(), 0);
-      rhs_count.resize(b.members.size(), 0);
-      for (std::uint32_t a : rule.lhs)
-        if (b.block_of[a] != basis_blocks::kInX)
-          lhs_stamp[b.block_of[a]] = stamp;
-      met.clear();
-      for (std::uint32_t a : rule.rhs) {
-        const std::uint32_t k = b.block_of[a];
-        if (k == basis_blocks::kInX || lhs_stamp[k] == stamp) continue;
-        if (rhs_stamp[k] != stamp) {
-          rhs_stamp[k] = stamp;
-          rhs_count[k] = 0;
-          met.push_back(k);
+void basis_workspace::place(std::uint32_t a, std::uint32_t block) {
+  stamp_[a] = epoch_;
+  block_[a] = block;
+}
+
+std::uint32_t& basis_workspace::count_of(std::uint32_t rule) {
+  if (rule_stamp_[rule] != epoch_) {
+    rule_stamp_[rule] = epoch_;
+    count_[rule] = static_cast<std::uint32_t>(r_.rules[rule].lhs.size());
+  }
+  return count_[rule];
+}
+
+void basis_workspace::enqueue(std::uint32_t rule) {
+  if (queued_[rule] == epoch_) return;
+  queued_[rule] = epoch_;
+  queue_.push_back(rule);
+}
+
+void basis_workspace::leave_rest(std::uint32_t a) {
+  for (std::uint32_t rule : by_lhs_[a])
+    if (--count_of(rule) == 0) enqueue(rule);
+}
+
+void basis_workspace::enqueue_meeting(std::uint32_t a) {
+  for (std::uint32_t rule : by_rhs_[a]) enqueue(rule);
+}
+
+bool basis_workspace::determined(std::uint32_t a) const {
+  const std::uint32_t b = block_of(a);
+  if (b == kInX) return true;
+  const std::size_t size = b == kRest ? rest_size_ : members_[b].size();
+  return size == 1 && r_.functional_target[a];
+}
+
+attribute_indices basis_workspace::rest() const {
+  attribute_indices out;
+  for (std::uint32_t a = 0; a < r_.names; ++a)
+    if (block_of(a) == kRest) out.push_back(a);
+  return out;
+}
+
+std::vector<attribute_indices> basis_workspace::blocks() const {
+  std::vector<attribute_indices> out;
+  if (rest_size_ > 0) out.push_back(rest());
+  for (std::size_t b = 1; b < members_.size(); ++b)
+    if (!members_[b].empty()) {
+      out.push_back(members_[b]);
+      std::sort(out.back().begin(), out.back().end());
+    }
+  std::sort(out.begin(), out.end(),
+            [](const attribute_indices& p, const attribute_indices& q) {
+              return p.front() < q.front();
+            });
+  return out;
+}
+
+bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
+                             std::vector<basis_step>* steps) {
+  ++epoch_;
+  members_.assign(1, {});
+  queue_.clear();
+  rest_size_ = r_.names - x.size();
+  if (!budget.spend(x.size() + free_rules_.size() + 1)) return false;
+  for (std::uint32_t a : x) place(a, kInX);
+  for (std::uint32_t rule : free_rules_) enqueue(rule);
+  for (std::uint32_t a : x) leave_rest(a);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> met;  // block, count
+  for (std::size_t next = 0; next < queue_.size(); ++next) {
+    const std::uint32_t id = queue_[next];
+    queued_[id] = 0;  // a later split may bring it back
+    const basis_rule& rule = r_.rules[id];
+    if (!budget.spend(rule.lhs.size() + rule.rhs.size() + 1)) return false;
+    // The rest, once no name of the left side is in it.
+    if (count_of(id) == 0) {
+      attribute_indices inside;
+      for (std::uint32_t a : rule.rhs)
+        if (block_of(a) == kRest) inside.push_back(a);
+      if (!inside.empty() && inside.size() < rest_size_) {
+        if (steps) {
+          attribute_indices before = rest(), outside;
+          std::set_difference(before.begin(), before.end(), inside.begin(),
+                              inside.end(), std::back_inserter(outside));
+          steps->push_back(
+              {rule.by, rule.name, std::move(before), inside, outside});
+          if (!budget.spend(r_.names)) return false;
         }
-        ++rhs_count[k];
-      }
-      for (std::uint32_t k : met) {
-        attribute_indices& block = b.members[k];
-        if (rhs_count[k] == block.size()) continue;
-        if (!budget.spend(block.size())) {
-          b.decided = false;
-          return b;
+        const auto fresh = static_cast<std::uint32_t>(members_.size());
+        for (std::uint32_t a : inside) place(a, fresh);
+        rest_size_ -= inside.size();
+        members_.push_back(inside);
+        for (std::uint32_t a : inside) {
+          leave_rest(a);
+          enqueue_meeting(a);
         }
-        attribute_indices inside, outside;
-        for (std::uint32_t a : block)
-          (std::binary_search(rule.rhs.begin(), rule.rhs.end(), a) ? inside
-                                                                   : outside)
-              .push_back(a);
-        if (steps)
-          steps->push_back({rule.by, rule.name, block, inside, outside});
-        const auto fresh = static_cast<std::uint32_t>(b.members.size());
-        for (std::uint32_t a : inside) b.block_of[a] = fresh;
-        block = std::move(outside);
-        b.members.push_back(std::move(inside));
-        changed = true;
       }
     }
+    // The blocks split off that the right side meets and the left side
+    // does not.
+    ++scratch_;
+    block_stamp_.resize(members_.size(), 0);
+    block_count_.resize(members_.size(), 0);
+    met.clear();
+    for (std::uint32_t a : rule.rhs) {
+      const std::uint32_t b = block_of(a);
+      if (b == kInX || b == kRest) continue;
+      if (block_stamp_[b] != scratch_) {
+        block_stamp_[b] = scratch_;
+        block_count_[b] = 0;
+        met.emplace_back(b, 0);
+      }
+      ++block_count_[b];
+    }
+    if (met.empty()) continue;
+    for (std::uint32_t a : rule.lhs) {
+      const std::uint32_t b = block_of(a);
+      if (b != kInX && b != kRest && block_stamp_[b] == scratch_)
+        block_count_[b] = 0;  // the left side meets it: not split
+    }
+    for (const auto& [b, unused] : met) {
+      (void)unused;
+      const std::uint32_t on_rhs = block_count_[b];
+      if (on_rhs == 0 || on_rhs == members_[b].size()) continue;
+      if (!budget.spend(members_[b].size())) return false;
+      attribute_indices inside, outside;
+      for (std::uint32_t a : members_[b])
+        (std::binary_search(rule.rhs.begin(), rule.rhs.end(), a) ? inside
+                                                                 : outside)
+            .push_back(a);
+      if (steps) {
+        attribute_indices before = members_[b];
+        std::sort(before.begin(), before.end());
+        steps->push_back(
+            {rule.by, rule.name, std::move(before), inside, outside});
+      }
+      const auto fresh = static_cast<std::uint32_t>(members_.size());
+      for (std::uint32_t a : inside) place(a, fresh);
+      members_[b] = std::move(outside);
+      members_.push_back(std::move(inside));
+      for (std::uint32_t a : members_[b]) enqueue_meeting(a);
+      for (std::uint32_t a : members_[fresh]) enqueue_meeting(a);
+      block_stamp_.resize(members_.size(), 0);
+      block_count_.resize(members_.size(), 0);
+    }
   }
-  return b;
+  return true;
 }
 
 }  // namespace pc::internal

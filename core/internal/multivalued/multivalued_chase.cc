@@ -30,12 +30,18 @@ class chase {
         budget_(budget),
         max_rows_(max_rows),
         kept_steps_(kept_steps),
+        cell_cap_(budget.left / 4),
         out_(out) {}
 
   // Adds r unless the tableau holds it; false when that passes a bound.
+  // The tableau's cells stay within a quarter of the budget's units (64
+  // MiB of symbols by default), whatever the rows' width.
   bool add(row r) {
     if (present_.count(r)) return true;
-    if (out_.rows.size() >= max_rows_ || !budget_.spend(names_ + 1))
+    const std::uint64_t cells =
+        static_cast<std::uint64_t>(out_.rows.size() + 1) * names_;
+    if (out_.rows.size() >= max_rows_ || cells > cell_cap_ ||
+        !budget_.spend(names_ + 1))
       return false;
     present_.insert(r);
     out_.rows.push_back(std::move(r));
@@ -135,6 +141,7 @@ class chase {
   work_budget& budget_;
   std::size_t max_rows_;
   std::size_t kept_steps_;
+  std::uint64_t cell_cap_;
   multivalued_join_evidence& out_;
   std::set<row> present_;
 };

@@ -19,8 +19,8 @@ namespace pc::internal {
 // column); two rows t1, t2 that agree on an X ->> Y of m give the row with
 // t1's symbols on X ∪ Y and t2's elsewhere. Stops at the first row that
 // holds the common symbol on every name of `goal`. Each row compared or
-// made spends `names` units; past the budget or `max_rows` rows the result
-// is not decided.
+// made spends `names` units; past the budget, `max_rows` rows or a
+// tableau of budget / 4 cells the result is not decided.
 multivalued_join_evidence chase_with_multivalued(
     std::size_t names, const std::vector<attribute_indices>& components,
     const attribute_indices& goal, const std::vector<indexed_dependency>& f,
