@@ -488,6 +488,84 @@ def discovery(args, work):
     return lines
 
 
+MULTIVALUED_SHAPES = [("chain", 2000), ("chain", 8000), ("lost_pairs", 2000),
+                      ("lost_pairs", 8000), ("random_wide", 2000),
+                      ("synthesis", 20000)]
+MULTIVALUED_GROWTH = [5000, 10000, 20000, 40000]
+
+
+def with_multivalued(path):
+    """The workload with a multivalued dependency first ->> second for
+    every tenth component line of two names or more."""
+    out = path[:-4] + "_mvd.txt"
+    if not os.path.exists(out):
+        with open(path) as f:
+            text = f.read()
+        components = text.split("\n\n", 1)[0].splitlines()
+        extra = ["%s->>%s" % tuple(line.split(",")[:2])
+                 for line in components[::10] if "," in line]
+        with open(out, "w") as f:
+            f.write(text.rstrip("\n") + "\n" + "\n".join(extra) + "\n")
+    return out
+
+
+def multivalued(args, tool, work):
+    """preservation_explain --mvd beside the check and the explainer on the
+    same inputs with a multivalued dependency for every tenth component, and
+    the dependency basis's growth: median seconds of three runs."""
+    print("== multivalued", flush=True)
+    explain = os.path.join(args.build, "preservation_explain")
+
+    def median(command):
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            subprocess.run(command, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            times.append(time.perf_counter() - start)
+        return statistics.median(times)
+
+    lines = ["", "## Multivalued dependencies beside the check", "",
+             "Each workload with `first->>second` added for every tenth "
+             "component: the check, the explainer's default report, and the "
+             "report with `--mvd` (the join under both kinds, each "
+             "component's 4NF); median seconds of three runs, and how many "
+             "components' 4NF were not decided within the budget.", "",
+             "| workload | check (s) | explain (s) | explain --mvd (s) | "
+             "--mvd / check | 4NF not decided |", "|---|---|---|---|---|---|"]
+    for shape, size in MULTIVALUED_SHAPES:
+        path = with_multivalued(workload(work, shape, size))
+        check_s = median([tool, path, os.path.join(work, "tool.out")])
+        explain_s = median([explain, path])
+        mvd_s = median([explain, "--mvd", path])
+        report = json.loads(subprocess.run(
+            [explain, "--json", "--mvd", "--only=components", path],
+            stdout=subprocess.PIPE).stdout)
+        undecided = sum(1 for c in report["components"]
+                        if c["normal_form"] not in ("4NF",)
+                        and c["multivalued_violation"] is None)
+        row = "| %s %d | %.3f | %.3f | %.3f | %.1f | %d of %d |" % (
+            shape, size, check_s, explain_s, mvd_s, mvd_s / check_s, undecided,
+            len(report["components"]))
+        print(row, flush=True)
+        lines.append(row)
+    lines += ["", "The dependency basis of the chain's first name (`--mvd "
+              "--only=multivalued --closure=A0`), which every link refines: "
+              "seconds and the growth per doubling.", "",
+              "| chain | seconds | growth |", "|---|---|---|"]
+    before = None
+    for size in MULTIVALUED_GROWTH:
+        path = with_multivalued(workload(work, "chain", size))
+        seconds = median([explain, "--mvd", "--only=multivalued",
+                          "--closure=A0", path])
+        row = "| %d | %.3f | %s |" % (
+            size, seconds, "-" if before is None else "%.2f" % (seconds / before))
+        before = seconds
+        print(row, flush=True)
+        lines.append(row)
+    return lines
+
+
 PROJECTION_SHAPES = ["project_chain", "project_dense", "project_small", "project_free"]
 PROJECTION_SIZES = [12, 16, 20]
 
@@ -720,6 +798,9 @@ def main():
     parser.add_argument("--only-discovery", action="store_true",
                         help="run only preservation_discover on generated and UCI "
                         "tables, and put its table into results.md")
+    parser.add_argument("--only-multivalued", action="store_true",
+                        help="run only preservation_explain --mvd beside the check, "
+                        "and put its table into results.md")
     parser.add_argument("--only-growth", action="store_true",
                         help="measure only the explainer's growth per doubling on "
                         "the adversarial shapes in instructions (valgrind), and put "
@@ -749,6 +830,9 @@ def main():
         return
     if args.only_discovery:
         replace_section(discovery(args, work))
+        return
+    if args.only_multivalued:
+        replace_section(multivalued(args, tool, work))
         return
     if args.only_toolbox:
         replace_section(toolbox(args, tool, work))

@@ -87,7 +87,8 @@ fourth_normal_form_evidence fourth_form(internal::basis_workspace& basis,
     attribute_indices x;
     for (std::size_t i = 0; i < schema.size(); ++i)
       if (s & (std::uint64_t{1} << i)) x.push_back(schema[i]);
-    if (!basis.refine(x, budget)) return internal::visited::stop;
+    if (!basis.refine_until_alone(x, schema, budget))
+      return internal::visited::stop;
     // The parts of schema \ x: a block's names, or a name x determines
     // (told apart from the blocks by the high bit).
     std::vector<std::uint64_t> parts;
@@ -156,10 +157,13 @@ multivalued_analysis::multivalued_analysis(
     for (const attribute_name& a : r) out.push_back(*index_of(a));
     return out;
   };
+  std::vector<bool> held(names.size(), false);
   for (std::size_t c : component_of) {
     s_->components.push_back(ids(d[c]));
-    s_->joined = joined(s_->joined, s_->components.back());
+    for (std::uint32_t a : s_->components.back()) held[a] = true;
   }
+  for (std::uint32_t a = 0; a < held.size(); ++a)
+    if (held[a]) s_->joined.push_back(a);
   for (const dependency& x : f) s_->f.push_back({ids(x.first), ids(x.second)});
   for (const dependency& x : m) s_->m.push_back({ids(x.first), ids(x.second)});
   s_->rules = internal::make_basis_rules(names.size(), s_->f, s_->m);
@@ -202,11 +206,11 @@ const std::vector<indexed_dependency>& multivalued_analysis::multivalued()
 }
 
 dependency_basis_evidence multivalued_analysis::basis(
-    const attribute_indices& x) {
+    const attribute_indices& x, std::size_t kept_steps) {
   dependency_basis_evidence out;
   out.of = x;
   internal::work_budget budget{s_->limits.multivalued_budget};
-  if (!s_->basis->refine(x, budget, &out.steps)) {
+  if (!s_->basis->refine(x, budget, &out.steps, kept_steps, &out.step_count)) {
     out.decided = false;
     out.steps.clear();
     return out;

@@ -112,7 +112,11 @@ class multivalued_analysis {
 
   // The dependency basis of x, with the refinements that made it.
   // REQUIRES: every element of x < attributes().size().
-  dependency_basis_evidence basis(const attribute_indices& x);
+  // A refinement of the rest lists it, which costs |U|: only the first
+  // kept_steps are kept, so that a report showing a few stays linear.
+  dependency_basis_evidence basis(
+      const attribute_indices& x,
+      std::size_t kept_steps = static_cast<std::size_t>(-1));
   // Whether F and M imply lhs ->> rhs, and lhs -> rhs; unset when the
   // basis was not decided.
   std::optional<bool> implies_multivalued(const attribute_indices& lhs,

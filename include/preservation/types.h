@@ -86,7 +86,10 @@ struct dependency_basis_evidence {
   bool decided = true;
   std::vector<attribute_indices> blocks;
   attribute_indices determined;
+  // The first refinements, as many as were asked for, and how many there
+  // were in all.
   std::vector<basis_step> steps;
+  std::size_t step_count = 0;
 };
 
 // One application of the chase with F and M.

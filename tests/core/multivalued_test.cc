@@ -108,7 +108,7 @@ struct built {
 // dependency, the relations that satisfy it, as a bit set of 2^16.
 class instances {
  public:
-  static constexpr std::size_t kNames = 4, kTuples = 16, kWords = 1024;
+  static constexpr std::size_t kTuples = 16, kWords = 1024;
   using models = std::array<std::uint64_t, kWords>;
 
   instances() {

@@ -1085,8 +1085,8 @@ void dependency_basis(const report_source& source, const set_writer& set,
              : set.dependency(f[step.by.index].lhs, f[step.by.index].rhs),
          set(step.inside), set(step.outside), set({step.name})}));
   }
-  if (shown < b->steps.size())
-    sink.step(more_steps(b->steps.size() - shown, steps_of::design));
+  if (shown < b->step_count)
+    sink.step(more_steps(b->step_count - shown, steps_of::design));
 }
 
 // The 4NF decomposition: its components, splits, losses and input file.

@@ -223,7 +223,7 @@ std::optional<dependency_basis_evidence> basis_of(const report_source& source,
     names.push_back(*at);
   }
   std::sort(names.begin(), names.end());
-  return source.multivalued->basis(names);
+  return source.multivalued->basis(names, source.limits.steps);
 }
 
 fourth_decomposition_evidence fourth_decomposition_of(

@@ -249,7 +249,8 @@ decomposition_evidence decomposition_entry_of(const report_source& source);
 
 // The multivalued part's entries (REQUIRES: source.multivalued): the join
 // under F and M; the c-th component's 4NF; the dependency basis of q's
-// names (unset when q names what U does not hold); the 4NF decomposition.
+// names with its first source.limits.steps refinements (unset when q names
+// what U does not hold); the 4NF decomposition.
 multivalued_join_evidence multivalued_join_of(const report_source& source);
 fourth_normal_form_evidence fourth_form_of(const report_source& source,
                                            std::size_t c);

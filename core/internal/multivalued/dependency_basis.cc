@@ -39,7 +39,8 @@ basis_workspace::basis_workspace(const basis_rules& r)
       block_(r.names, kRest),
       rule_stamp_(r.rules.size(), 0),
       queued_(r.rules.size(), 0),
-      count_(r.rules.size(), 0) {
+      count_(r.rules.size(), 0),
+      watched_(r.names, 0) {
   for (std::uint32_t i = 0; i < r.rules.size(); ++i) {
     if (r.rules[i].lhs.empty()) free_rules_.push_back(i);
     for (std::uint32_t a : r.rules[i].lhs) by_lhs_[a].push_back(i);
@@ -104,14 +105,63 @@ std::vector<attribute_indices> basis_workspace::blocks() const {
   return out;
 }
 
+bool basis_workspace::watched_alone() const {
+  for (std::uint32_t a : *watch_) {
+    const std::uint32_t b = block_of(a);
+    if (b == kInX) continue;
+    if ((b == kRest ? rest_size_ : members_[b].size()) > 1) return false;
+  }
+  return true;
+}
+
 bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
-                             std::vector<basis_step>* steps) {
+                             std::vector<basis_step>* steps,
+                             std::size_t kept_steps, std::size_t* step_count) {
   ++epoch_;
+  watch_ = nullptr;
   members_.assign(1, {});
   queue_.clear();
   rest_size_ = r_.names - x.size();
   if (!budget.spend(x.size() + free_rules_.size() + 1)) return false;
   for (std::uint32_t a : x) place(a, kInX);
+  return run(x, budget, steps, kept_steps, step_count);
+}
+
+bool basis_workspace::refine_until_alone(const attribute_indices& x,
+                                         const attribute_indices& watch,
+                                         work_budget& budget) {
+  ++epoch_;
+  watch_ = &watch;
+  members_.assign(1, {});
+  queue_.clear();
+  rest_size_ = r_.names - x.size();
+  if (!budget.spend(x.size() + watch.size() + free_rules_.size() + 1))
+    return false;
+  for (std::uint32_t a : x) place(a, kInX);
+  for (std::uint32_t a : watch) watched_[a] = epoch_;
+  return run(x, budget, nullptr, 0, nullptr);
+}
+
+bool basis_workspace::run(const attribute_indices& x, work_budget& budget,
+                          std::vector<basis_step>* steps,
+                          std::size_t kept_steps, std::size_t* step_count) {
+  // Whether this split is recorded; every one is counted.
+  const auto recorded = [&] {
+    if (step_count) ++*step_count;
+    return steps && steps->size() < kept_steps;
+  };
+  // Whether a split that moved these names (or left the rest of one)
+  // leaves every watched name alone.
+  const auto touches = [&](const attribute_indices& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::uint32_t a) { return watched_[a] == epoch_; });
+  };
+  const auto settled = [&](const attribute_indices& inside,
+                           const attribute_indices& outside) {
+    return watch_ && (touches(inside) || touches(outside) || rest_size_ == 1) &&
+           watched_alone();
+  };
+  if (watch_ && watched_alone()) return true;
   for (std::uint32_t rule : free_rules_) enqueue(rule);
   for (std::uint32_t a : x) leave_rest(a);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> met;  // block, count
@@ -126,7 +176,7 @@ bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
       for (std::uint32_t a : rule.rhs)
         if (block_of(a) == kRest) inside.push_back(a);
       if (!inside.empty() && inside.size() < rest_size_) {
-        if (steps) {
+        if (recorded()) {
           attribute_indices before = rest(), outside;
           std::set_difference(before.begin(), before.end(), inside.begin(),
                               inside.end(), std::back_inserter(outside));
@@ -142,6 +192,7 @@ bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
           leave_rest(a);
           enqueue_meeting(a);
         }
+        if (settled(inside, {})) return true;
       }
     }
     // The blocks split off that the right side meets and the left side
@@ -176,7 +227,7 @@ bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
         (std::binary_search(rule.rhs.begin(), rule.rhs.end(), a) ? inside
                                                                  : outside)
             .push_back(a);
-      if (steps) {
+      if (recorded()) {
         attribute_indices before = members_[b];
         std::sort(before.begin(), before.end());
         steps->push_back(
@@ -188,6 +239,7 @@ bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
       members_.push_back(std::move(inside));
       for (std::uint32_t a : members_[b]) enqueue_meeting(a);
       for (std::uint32_t a : members_[fresh]) enqueue_meeting(a);
+      if (settled(members_[fresh], members_[b])) return true;
       block_stamp_.resize(members_.size(), 0);
       block_count_.resize(members_.size(), 0);
     }

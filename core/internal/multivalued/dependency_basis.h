@@ -53,11 +53,19 @@ class basis_workspace {
   explicit basis_workspace(const basis_rules& r);
 
   // The basis of x; false (the blocks then unusable) when the budget ran
-  // out. Each rule looked at spends its size; with steps, each split is
-  // recorded (the rest's names listed, which costs |U| each).
+  // out. Each rule looked at spends its size; with steps, the first
+  // kept_steps splits are recorded (the rest's names listed, which costs
+  // |U| each) and all are counted in step_count.
   // REQUIRES: x ascending, every element < r.names.
   bool refine(const attribute_indices& x, work_budget& budget,
-              std::vector<basis_step>* steps = nullptr);
+              std::vector<basis_step>* steps = nullptr,
+              std::size_t kept_steps = 0, std::size_t* step_count = nullptr);
+  // The same, stopping early once every name of `watch` outside x is alone
+  // in its block: a block of one name is never split again, so their
+  // blocks and whether x determines them are then final (the other names'
+  // blocks are not).
+  bool refine_until_alone(const attribute_indices& x,
+                          const attribute_indices& watch, work_budget& budget);
 
   // After refine: the block of a (kInX for x's names, kRest for the rest),
   // and whether x -> a holds (a in x, or alone in its block and given by F).
@@ -77,6 +85,10 @@ class basis_workspace {
   void enqueue(std::uint32_t rule);
   std::uint32_t& count_of(std::uint32_t rule);
   attribute_indices rest() const;
+  bool watched_alone() const;
+  bool run(const attribute_indices& x, work_budget& budget,
+           std::vector<basis_step>* steps, std::size_t kept_steps,
+           std::size_t* step_count);
 
   const basis_rules& r_;
   std::vector<std::vector<std::uint32_t>> by_lhs_, by_rhs_;
@@ -92,6 +104,8 @@ class basis_workspace {
   std::vector<std::uint64_t> block_stamp_;  // scratch per block
   std::vector<std::uint32_t> block_count_;
   std::uint64_t scratch_ = 0;
+  const attribute_indices* watch_ = nullptr;
+  std::vector<std::uint64_t> watched_;  // per name: the epoch it is watched
 };
 
 }  // namespace pc::internal
