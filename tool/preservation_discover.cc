@@ -196,40 +196,46 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
   pc::discovery_limits limits;
   limits.max_lhs = o.max_lhs;
   limits.max_error = o.max_error;
-  // A line per level with --progress; on a terminal, one line that each
-  // level writes over (with blanks, which every console takes, where an
-  // escape sequence would show as text in some).
+  // A line per step of the search with --progress (a column's sets, or a
+  // level); on a terminal, one line that each step writes over (with
+  // blanks, which every console takes, where an escape sequence would show
+  // as text in some).
   const bool terminal = pc::stderr_is_terminal();
   std::size_t written = 0;  // the bytes of the line on the terminal
-  if (o.progress || terminal)
+  const auto progress = [&](const std::string& text) {
+    const std::string line = std::string(kProgram) + ": " + text;
+    if (!terminal) {
+      std::cerr << line << "\n" << std::flush;
+      return;
+    }
+    std::cerr << "\r" << line
+              << std::string(written > line.size() ? written - line.size() : 0,
+                             ' ')
+              << std::flush;
+    written = line.size();
+  };
+  if (o.progress || terminal) {
     limits.on_level = [&](std::size_t columns, std::size_t sets) {
-      const std::string line =
-          std::string(kProgram) + ": " +
-          pc::format_message(
-              pc::tr_n("left sides of %1$s column: %2$s sets to search",
-                       "left sides of %1$s columns: %2$s sets to search",
-                       columns),
-              {pc::count_text(columns), pc::count_text(sets)});
-      if (!terminal) {
-        std::cerr << line << "\n" << std::flush;
-        return;
-      }
-      std::cerr << "\r" << line
-                << std::string(
-                       written > line.size() ? written - line.size() : 0, ' ')
-                << std::flush;
-      written = line.size();
+      progress(pc::format_message(
+          pc::tr_n("left sides of %1$s column: %2$s sets to search",
+                   "left sides of %1$s columns: %2$s sets to search", columns),
+          {pc::count_text(columns), pc::count_text(sets)}));
     };
+    limits.on_column = [&](std::size_t column, std::size_t columns) {
+      progress(pc::format_message(
+          pc::tr("sets up to column %1$s of %2$s"),
+          {pc::count_text(column + 1), pc::count_text(columns)}));
+    };
+  }
   const pc::discovery found = pc::discover_dependencies(table, limits);
   if (terminal && written > 0)
     std::cerr << "\r" << std::string(written, ' ') << "\r" << std::flush;
   if (!found.complete)
     pc::print_error(
         kProgram,
-        pc::format_message(
-            pc::tr("note: the search stopped after left sides of %s "
-                   "columns, past its memory budget; --max-lhs bounds it"),
-            {pc::count_text(found.levels)}));
+        pc::tr("note: the search stopped past its memory budget: the "
+               "dependencies found hold and are minimal, but some may be "
+               "missing; --max-lhs bounds it"));
   if (o.json) {
     std::ostringstream out;
     // The keys follow from the exact dependencies, all of them.

@@ -116,7 +116,8 @@ $("form").addEventListener("submit", (event) => { event.preventDefault(); check(
 $("input").addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) check();
 });
-for (const id of ["proofs", "trace", "cover", "project", "synthesize", "decompose"])
+for (const id of ["proofs", "trace", "cover", "project", "synthesize", "decompose",
+                  "mvd", "decompose_fourth"])
   $(id).addEventListener("change", check);
 $("closure").addEventListener("change", check);
 for (const radio of document.querySelectorAll("input[name=mode]"))
@@ -140,7 +141,7 @@ function clearResult() {
   $("result").hidden = true;
   for (const id of ["lost", "proofs-list", "join", "components", "warnings",
                     "closures", "cover-part", "projections", "synthesis",
-                    "decomposition"])
+                    "decomposition", "multivalued"])
     $(id).replaceChildren();
 }
 
@@ -158,6 +159,8 @@ function start() {
                               cover: $("cover").checked,
                               project: $("project").checked,
                               decompose: $("decompose").checked,
+                              mvd: $("mvd").checked,
+                              decomposeFourth: $("decompose_fourth").checked,
                               trace: $("trace").checked,
                               synthesize: $("synthesize").checked,
                               closure: $("closure").value.trim() ? $("closure").value : "",
@@ -333,7 +336,8 @@ function warnings(part) {
 const places = { lost: "lost", proofs: "proofs-list", join: "join",
                  components: "components", warnings: "warnings",
                  closures: "closures", cover: "cover-part", synthesis: "synthesis",
-                 projections: "projections", decomposition: "decomposition" };
+                 projections: "projections", decomposition: "decomposition",
+                 multivalued: "multivalued" };
 // The parts that can show more, as the worker numbers them.
 const moreParts = { lost: 0, proofs: 1, components: 2 };
 // How many entries of each part are shown.
@@ -341,7 +345,8 @@ const shownEntries = { lost: 0, proofs: 0, components: 0 };
 // The class of each part's entries, for the style.
 const entryKinds = { lost: "lost", proofs: "kept", join: "join", components: "component",
                      closures: "design", cover: "design", synthesis: "design",
-                     projections: "component", decomposition: "design" };
+                     projections: "component", decomposition: "design",
+                     multivalued: "design" };
 
 // Lays out a part's entries, and its note on the rest with a button that
 // asks the worker for more.

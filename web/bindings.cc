@@ -17,6 +17,7 @@
 #include "page_texts.h"
 #include "preservation/design.h"
 #include "preservation/explanation.h"
+#include "preservation/multivalued.h"
 #include "tool/grade/grading.h"
 #include "tool/grade/report_grade.h"
 #include "tool/input/input_file.h"
@@ -37,6 +38,8 @@ struct last_run {
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
   pc::design_questions asked;
+  // With the multivalued dependencies read: both kinds, over the input.
+  std::unique_ptr<pc::multivalued_analysis> both;
   pc::language lang = pc::language::en;
 };
 
@@ -60,12 +63,15 @@ extern "C" {
 // synthesize is non-zero, and the closure of the list of closure_size
 // bytes at closure (read as a component line) when there are any; with
 // trace non-zero, each dependency shown gets the textbook test round by
-// round. Returns 0 preserving, 1 not preserving.
+// round; with mvd non-zero, "->>" lines are multivalued dependencies and
+// the report has their part, with decompose_fourth a 4NF decomposition.
+// Returns 0 preserving, 1 not preserving.
 EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
                                 int windows, int proofs, int lang, int cover,
                                 int project, int synthesize, int decompose,
                                 const std::uint8_t* closure,
-                                std::size_t closure_size, int trace) {
+                                std::size_t closure_size, int trace, int mvd,
+                                int decompose_fourth) {
   run.reset();  // the previous run's memory goes first
   pc::set_language(language_of(lang));
   const pc::text_mode mode =
@@ -73,7 +79,9 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   std::istringstream in(
       std::string(reinterpret_cast<const char*>(input), size));
   auto r = std::make_unique<last_run>();
-  r->input = pc::read_annotated_input(in, mode);
+  pc::reading how;
+  how.multivalued = mvd != 0 || decompose_fourth != 0;
+  r->input = pc::read_annotated_input(in, mode, how);
   r->with = proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
   r->lang = language_of(lang);
   // The explainer's verdict is is_dependency_preserving's, so the engine
@@ -90,7 +98,13 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   pc::write_verdict(out, pc::explainer(*r->why).preserving(), mode);
   output_file = out.str();
 
-  r->warnings = pc::find_warnings(r->input);
+  r->warnings = pc::find_warnings(r->input, how);
+  if (how.multivalued)
+    r->both = std::make_unique<pc::multivalued_analysis>(
+        r->input.model.components, r->input.component_of,
+        r->input.model.dependencies, r->input.multivalued, pc::tuning{},
+        r->why.get());
+  r->asked.decompose_fourth = decompose_fourth != 0;
   r->asked.cover = cover != 0;
   r->asked.synthesize = synthesize != 0;
   r->asked.project = project != 0;
@@ -102,7 +116,8 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
         std::string(reinterpret_cast<const char*>(closure), closure_size)));
   // The readable report: the page lays out at most what a person reads.
   report = pc::page_report({r->input, *r->why, r->warnings, r->with,
-                            pc::kReadableReport, std::nullopt, r->asked});
+                            pc::kReadableReport, std::nullopt, r->asked,
+                            r->both.get()});
   run = std::move(r);
   return pc::explainer(*run->why).preserving() ? 0 : 1;
 }
@@ -119,8 +134,9 @@ EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
                                    pc::report_part::components};
   if (part < 0 || part > 2) return 1;
   pc::set_language(run->lang);
-  report = pc::page_report(
-      {run->input, *run->why, run->warnings, run->with, limits, parts[part]});
+  report =
+      pc::page_report({run->input, *run->why, run->warnings, run->with, limits,
+                       parts[part], pc::design_questions{}, run->both.get()});
   return 0;
 }
 
@@ -135,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE int pc_formatted(int format) {
   pc::write_person_report(
       out, "input",
       {run->input, *run->why, run->warnings, run->with, pc::kReadableReport,
-       std::nullopt, run->asked},
+       std::nullopt, run->asked, run->both.get()},
       format == 1 ? pc::text_format::markdown : pc::text_format::latex);
   report = out.str();
   return 0;

@@ -35,6 +35,8 @@ std::string page_texts() {
       {"synthesize", tr("3NF synthesis")},
       {"project", tr("Projected dependencies")},
       {"decompose", tr("BCNF decomposition")},
+      {"mvd", tr("Read ->> as multivalued dependencies, with 4NF")},
+      {"decompose_fourth", tr("4NF decomposition")},
       {"closure", tr("Closure of")},
       {"load_input", tr("Check this design")},
       {"check", tr("Check")},

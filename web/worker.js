@@ -17,7 +17,7 @@ class PageError extends Error {
 onmessage = async (event) => {
   const { bytes, windows, proofs, language, more, first, texts, recheck,
           cover, project, synthesize, decompose, closure, format, grade,
-          trace } = event.data;
+          trace, mvd, decomposeFourth } = event.data;
   try {
     const m = await ready;
     if (grade !== undefined) {
@@ -65,7 +65,8 @@ onmessage = async (event) => {
     const started = performance.now();
     m._pc_run(at, bytes.length, windows ? 1 : 0, proofs ? 1 : 0, language,
               cover ? 1 : 0, project ? 1 : 0, synthesize ? 1 : 0,
-              decompose ? 1 : 0, listAt, list.length, trace ? 1 : 0);
+              decompose ? 1 : 0, listAt, list.length, trace ? 1 : 0,
+              mvd ? 1 : 0, decomposeFourth ? 1 : 0);
     const seconds = (performance.now() - started) / 1000;
     m._free(listAt);
     m._free(at);

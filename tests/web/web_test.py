@@ -299,6 +299,25 @@ class PageTest(unittest.TestCase):
             self.wait_checked()
         self.driver.execute_script("document.getElementById('closure').value = '';")
 
+    def test_multivalued_dependencies_and_4nf_on_request(self):
+        self.paste(read(os.path.join(EXAMPLES, "multivalued.txt")).decode())
+        self.assertIn("'->>' is the arrow of a multivalued dependency",
+                      self.find("warnings").text)
+        for id_ in ("mvd", "decompose_fourth"):
+            self.driver.execute_script("document.getElementById('status').textContent = '';")
+            self.find(id_).click()
+            self.wait_checked()
+        self.assertIn("Not in 4NF: {course} ->> {book} holds in it",
+                      self.find("components").text)
+        multivalued = self.find("multivalued").text
+        self.assertIn("line 3: {course} ->> {teacher}", multivalued)
+        self.assertIn("{book, teacher} -> {course} is lost", multivalued)
+        for id_ in ("mvd", "decompose_fourth"):
+            self.driver.execute_script("document.getElementById('status').textContent = '';")
+            self.find(id_).click()
+            self.wait_checked()
+        self.assertEqual(self.find("multivalued").text, "")
+
     def test_the_report_copies_as_the_explainers_markdown_and_latex(self):
         # The golden reports of the same input, which has no warnings (the
         # only place the file's name shows).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -98,6 +99,12 @@ std::size_t highest(column_set x) {
   return h;
 }
 
+std::size_t lowest(column_set x) {
+  std::size_t c = 0;
+  while (!(x & bit(c))) ++c;
+  return c;
+}
+
 std::size_t size_of(column_set x) {
   std::size_t n = 0;
   for (; x != 0; x &= x - 1) ++n;
@@ -111,6 +118,83 @@ struct node {
   partition p;
   column_set candidates = 0;
 };
+
+// The exact search, depth first: X's children are X with one column below
+// its lowest, so X's partition is its parent's split by that column, and
+// every subset of a set is visited before it (the columns are taken in
+// ascending order at every depth). So only the partitions of one path are
+// held, at most one per column, and of every set kept only C+(X) and its
+// partition's error: letter-recognition's 17 columns need megabytes where
+// a level of them held gigabytes. Returns false past the budget.
+bool depth_first(const csv_table& table, const discovery_limits& limits,
+                 discovery& out, refiner& refine) {
+  const std::size_t width = table.columns.size();
+  const std::size_t rows = table.rows();
+  const column_set all = width == 64 ? ~column_set{0} : bit(width) - 1;
+  struct kept {
+    column_set candidates = 0;
+    std::size_t error = 0;
+  };
+  std::unordered_map<column_set, kept> seen{
+      {0, {all, rows > 1 ? rows - 1 : 0}}};
+  std::size_t held = 0;  // the row ids of the partitions on the path
+  bool within = true;
+  // Tests X \ {A} -> A for the A that C+(X) allows; keeps X when C+(X) is
+  // not empty then; then visits its children.
+  std::function<void(column_set, const partition&)> visit =
+      [&](column_set x, const partition& p) {
+        column_set candidates = all;
+        for (column_set rest = x; rest != 0 && candidates != 0;
+             rest &= rest - 1) {
+          const auto at = seen.find(x & ~(rest & (~rest + 1)));
+          candidates &= at == seen.end() ? 0 : at->second.candidates;
+        }
+        const column_set tests = x & candidates;
+        for (std::size_t a = 0; a < width && candidates != 0; ++a) {
+          if (!(tests & bit(a))) continue;
+          const column_set lhs = x & ~bit(a);
+          if (seen.at(lhs).error != p.error()) continue;
+          out.dependencies.push_back({lhs, a, 0});
+          candidates &= ~bit(a);
+          candidates &= x;  // X's supersets' other right sides are not minimal
+        }
+        const std::size_t size = size_of(x);
+        out.levels = std::max(out.levels, size);
+        if (candidates == 0) return;
+        seen[x] = {candidates, p.error()};
+        // A kept set's entry takes about twelve row ids' room.
+        if (held + 12 * seen.size() > limits.max_partition_ids) {
+          within = false;
+          return;
+        }
+        if (limits.max_lhs != 0 && size > limits.max_lhs) return;
+        for (std::size_t b = 0; b < width && b < lowest(x) && within; ++b) {
+          const column_set child = x | bit(b);
+          // A subset that was not kept rules the child out before its
+          // partition is made.
+          bool every_subset = true;
+          for (column_set rest = child; rest != 0 && every_subset;
+               rest &= rest - 1)
+            every_subset = seen.count(child & ~(rest & (~rest + 1))) > 0;
+          if (!every_subset) continue;
+          const partition q =
+              refine.refine(p, table.value[b], table.text[b].size());
+          held += q.rows.size();
+          visit(child, q);
+          held -= q.rows.size();
+        }
+      };
+  for (std::size_t c = 0; c < width && within; ++c) {
+    if (limits.on_column) limits.on_column(c, width);
+    const partition p = column_partition(table.value[c]);
+    held += p.rows.size();
+    visit(bit(c), p);
+    held -= p.rows.size();
+  }
+  // The deepest left side searched.
+  out.levels = out.levels > 0 ? out.levels - 1 : 0;
+  return within;
+}
 
 }  // namespace
 
@@ -203,6 +287,8 @@ discovery discover_dependencies(const csv_table& table,
     out.complete = false;
     return sorted();
   };
+  if (!approximate)
+    return depth_first(table, limits, out, refine) ? sorted() : cut_short();
   for (std::size_t c = 0; c < width; ++c)
     if (!consider(bit(c), column_partition(table.value[c]))) return cut_short();
 

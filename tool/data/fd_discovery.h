@@ -1,6 +1,7 @@
 // The functional dependencies that hold in a table: every minimal
-// non-trivial X -> A, found level by level over the sets of columns with
-// stripped partitions (TANE). Never prints.
+// non-trivial X -> A, found over the sets of columns with stripped
+// partitions and TANE's pruning, depth first when exact, level by level
+// when approximate. Never prints.
 #ifndef PRESERVATION_TOOL_DATA_FD_DISCOVERY_H_
 #define PRESERVATION_TOOL_DATA_FD_DISCOVERY_H_
 
@@ -32,11 +33,17 @@ struct discovery_limits {
   // fraction of the rows (floor(max_error x rows) of them) makes it hold,
   // and no proper subset of X does as much. 0: exact.
   double max_error = 0;
-  // Stops the search (complete is then false) once the partitions it keeps
-  // hold more row ids than this.
+  // Stops the search (complete is then false) once what it keeps passes
+  // this many row ids' room (4 bytes each: 1 GiB by default): the exact
+  // search's path of partitions and its kept sets (about twelve each), the
+  // approximate search's level of partitions.
   std::size_t max_partition_ids = std::size_t{1} << 28;
-  // Called as each level of the search begins, with the number of columns
-  // of its left sides and of the sets it searches; may be empty.
+  // The exact search goes depth first, by the highest column of a set:
+  // called as it begins the sets whose highest column is `column`, of
+  // `columns`. The approximate search goes level by level: called as each
+  // level begins, with the number of columns of its left sides and of the
+  // sets it searches. Either may be empty.
+  std::function<void(std::size_t column, std::size_t columns)> on_column;
   std::function<void(std::size_t lhs_columns, std::size_t sets)> on_level;
 };
 
