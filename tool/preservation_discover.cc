@@ -11,6 +11,7 @@
 // (usage, a file that cannot be read or is not a table, a column name an
 // input file cannot hold, a failed write), with one line on stderr.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -221,10 +222,20 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
                    "left sides of %1$s columns: %2$s sets to search", columns),
           {pc::count_text(columns), pc::count_text(sets)}));
     };
+    // A bar of how much of the lattice of column sets lies before the
+    // column's sets (2^column of 2^columns), which the pruning only
+    // shortens.
     limits.on_column = [&](std::size_t column, std::size_t columns) {
-      progress(pc::format_message(
-          pc::tr("sets up to column %1$s of %2$s"),
-          {pc::count_text(column + 1), pc::count_text(columns)}));
+      constexpr int kWidth = 20;
+      const double done = std::ldexp(1.0, static_cast<int>(column)) /
+                          std::ldexp(1.0, static_cast<int>(columns));
+      const int filled = static_cast<int>(done * kWidth);
+      progress("[" + std::string(static_cast<std::size_t>(filled), '#') +
+               std::string(static_cast<std::size_t>(kWidth - filled), '.') +
+               "] " +
+               pc::format_message(
+                   pc::tr("sets up to column %1$s of %2$s"),
+                   {pc::count_text(column + 1), pc::count_text(columns)}));
     };
   }
   const pc::discovery found = pc::discover_dependencies(table, limits);

@@ -304,19 +304,26 @@ grade_writer::grade_writer(std::ostream& out, const std::string& exercise_file,
                      : person_sink(out_, exercise_file, o.person);
       const relation r = schema_of(exercise.model);
       const std::size_t f = exercise.model.dependencies.size();
-      sink_->summary(
-          true, "", "",
-          {format_message(
-               tr("Exercise %1$s: %2$s and %3$s."),
-               {utf8_text(exercise_file),
-                counted(tr_n("%s attribute", "%s attributes", r.size()),
-                        r.size()),
-                counted(tr_n("%s dependency", "%s dependencies", f), f)}),
-           format_message(tr("Criteria: %s."), {criteria_text(expected_)}),
-           how.forgiving
-               ? tr("The files are read as a person meant them, each change "
-                    "noted (--reading=exact reads their bytes as they are).")
-               : tr("The files are read byte for byte.")});
+      std::vector<std::string> sentences{format_message(
+          tr("Exercise %1$s: %2$s and %3$s."),
+          {utf8_text(exercise_file),
+           counted(tr_n("%s attribute", "%s attributes", r.size()), r.size()),
+           counted(tr_n("%s dependency", "%s dependencies", f), f)})};
+      if (how.multivalued) {
+        const std::size_t m = exercise.multivalued.size();
+        sentences.push_back(format_message(
+            tr_n("With --mvd: %s multivalued dependency read.",
+                 "With --mvd: %s multivalued dependencies read.", m),
+            {count_text(m)}));
+      }
+      sentences.push_back(
+          format_message(tr("Criteria: %s."), {criteria_text(expected_)}));
+      sentences.push_back(
+          how.forgiving
+              ? tr("The files are read as a person meant them, each change "
+                   "noted (--reading=exact reads their bytes as they are).")
+              : tr("The files are read byte for byte."));
+      sink_->summary(true, "", "", sentences);
       if (!exercise_warnings.empty())
         list_warnings(tr_n("The exercise's file has %s warning:",
                            "The exercise's file has %s warnings:",

@@ -762,7 +762,20 @@ void write_json_report(std::ostream& out, const std::string& file,
 
   w.raw("],\"input\":").string(utf8_text(file));
   w.raw(",\"join\":");
-  if (parts.has(report_part::join)) {
+  // With multivalued dependencies read, the join is judged under both
+  // kinds (multivalued.join), as the text report judges it: the chase of F
+  // alone would call lossy what they make lossless.
+  if (source.multivalued && !input.multivalued.empty()) {
+    const multivalued_join_evidence j = multivalued_join_of(source);
+    w.raw("null,\"language\":\"")
+        .raw(language_code(current_language()))
+        .raw("\",\"lossless\":")
+        .raw(!parts.has(report_part::join) || !j.decided ||
+                     input.component_count() == 0
+                 ? "null"
+             : j.lossless ? "true"
+                          : "false");
+  } else if (parts.has(report_part::join)) {
     const join_entry entry = join_entry_of(source);
     const join_evidence& join = entry.evidence;
     write_join(w, source, entry, detail);
