@@ -55,13 +55,13 @@ output_names names_for_output(const std::vector<std::string>& columns,
   return out;
 }
 
-std::optional<std::vector<column_set>> table_keys(const csv_table& table,
-                                                  const discovery& found,
-                                                  bool every_lhs) {
-  if (found.duplicate_rows) return std::vector<column_set>{};
-  const std::size_t width = table.columns.size();
-  if (!found.complete || !every_lhs || width > kMaxDecidedNames)
-    return std::nullopt;
+namespace {
+
+// The candidate keys of all the columns under the dependencies found, by
+// the core's key search; unset past its budget or kMaxDecidedNames columns.
+std::optional<std::vector<column_set>> keys_under(std::size_t width,
+                                                  const discovery& found) {
+  if (width > kMaxDecidedNames) return std::nullopt;
   // Names of their own, so that any header will do.
   std::vector<std::string> names;
   for (std::size_t c = 0; c < width; ++c)
@@ -87,6 +87,23 @@ std::optional<std::vector<column_set>> table_keys(const csv_table& table,
     }
     out.push_back(set);
   }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<column_set>> table_keys(const csv_table& table,
+                                                  const discovery& found,
+                                                  bool every_lhs) {
+  if (found.duplicate_rows) return std::vector<column_set>{};
+  const std::size_t width = table.columns.size();
+  if (!found.complete || !every_lhs) return std::nullopt;
+  // The exact search finds them on the rows; else the dependencies give
+  // them.
+  std::optional<std::vector<column_set>> keys =
+      found.keys ? found.keys : keys_under(width, found);
+  if (!keys) return std::nullopt;
+  std::vector<column_set>& out = *keys;
   // Smallest first, then by their columns in the table's order.
   auto columns = [&](column_set set) {
     std::vector<std::size_t> list;

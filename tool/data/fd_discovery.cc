@@ -139,6 +139,9 @@ bool depth_first(const csv_table& table, const discovery_limits& limits,
       {0, {all, rows > 1 ? rows - 1 : 0}}};
   std::size_t held = 0;  // the row ids of the partitions on the path
   bool within = true;
+  // With at most one row, the empty set is the key.
+  std::vector<column_set> keys;
+  if (rows <= 1) keys.push_back(0);
   // Tests X \ {A} -> A for the A that C+(X) allows; keeps X when C+(X) is
   // not empty then; then visits its children.
   std::function<void(column_set, const partition&)> visit =
@@ -148,6 +151,15 @@ bool depth_first(const csv_table& table, const discovery_limits& limits,
              rest &= rest - 1) {
           const auto at = seen.find(x & ~(rest & (~rest + 1)));
           candidates &= at == seen.end() ? 0 : at->second.candidates;
+        }
+        // No two rows agree on X, and on each subset some do: a key.
+        if (p.error() == 0) {
+          bool minimal = true;
+          for (column_set rest = x; rest != 0 && minimal; rest &= rest - 1) {
+            const auto at = seen.find(x & ~(rest & (~rest + 1)));
+            minimal = at != seen.end() && at->second.error != 0;
+          }
+          if (minimal) keys.push_back(x);
         }
         const column_set tests = x & candidates;
         for (std::size_t a = 0; a < width && candidates != 0; ++a) {
@@ -193,6 +205,7 @@ bool depth_first(const csv_table& table, const discovery_limits& limits,
   }
   // The deepest left side searched.
   out.levels = out.levels > 0 ? out.levels - 1 : 0;
+  if (within && limits.max_lhs == 0) out.keys = std::move(keys);
   return within;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "tool/data/csv_table.h"
@@ -61,6 +62,10 @@ struct discovery {
   bool duplicate_rows = false;
   // The deepest level searched: left sides of up to this many columns.
   std::size_t levels = 0;
+  // The exact search, complete and without max_lhs: the minimal sets of
+  // columns on which no two rows agree (a set is one when its partition
+  // has no class), in the order found; unset otherwise.
+  std::optional<std::vector<column_set>> keys;
 };
 
 // REQUIRES: table has at most 64 columns.
