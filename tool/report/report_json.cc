@@ -532,13 +532,17 @@ void write_lists(json_writer& w, const std::vector<attribute_indices>& all) {
   w.raw("]");
 }
 
-void write_decomposition(json_writer& w, const report_source& source,
-                         json_detail detail) {
-  if (!source.asked.decompose) {
-    w.raw("null");
-    return;
-  }
-  const decomposition_evidence e = decomposition_entry_of(source);
+// A split's right side: one name (BCNF) or a set (4NF).
+void write_side(json_writer& w, std::uint32_t name) { w.number(name); }
+void write_side(json_writer& w, const attribute_indices& names) {
+  w.numbers(names);
+}
+
+// A design by splits, BCNF's or 4NF's, without its closing brace: its
+// components, the dependencies it loses, its splits (null with --brief) and
+// the schemas left undecided.
+template <typename Design>
+void write_design(json_writer& w, const Design& e, json_detail detail) {
   w.raw("{\"components\":");
   write_lists(w, e.components);
   w.raw(",\"lost\":").numbers(e.lost);
@@ -548,10 +552,11 @@ void write_decomposition(json_writer& w, const report_source& source,
   } else {
     w.raw("[");
     for (std::size_t k = 0; k < e.splits.size(); ++k) {
-      const bcnf_split& split = e.splits[k];
+      const auto& split = e.splits[k];
       w.raw(k > 0 ? ",{\"first\":" : "{\"first\":").numbers(split.first);
       w.raw(",\"lhs\":").numbers(split.lhs);
-      w.raw(",\"rhs\":").number(split.rhs);
+      w.raw(",\"rhs\":");
+      write_side(w, split.rhs);
       w.raw(",\"schema\":").numbers(split.schema);
       w.raw(",\"second\":").numbers(split.second).raw("}");
     }
@@ -559,6 +564,15 @@ void write_decomposition(json_writer& w, const report_source& source,
   }
   w.raw(",\"undecided\":");
   write_lists(w, e.undecided);
+}
+
+void write_decomposition(json_writer& w, const report_source& source,
+                         json_detail detail) {
+  if (!source.asked.decompose) {
+    w.raw("null");
+    return;
+  }
+  write_design(w, decomposition_entry_of(source), detail);
   w.raw("}");
 }
 
@@ -569,26 +583,7 @@ void write_fourth_decomposition(json_writer& w, const report_source& source,
     return;
   }
   const fourth_decomposition_evidence e = fourth_decomposition_of(source);
-  w.raw("{\"components\":");
-  write_lists(w, e.components);
-  w.raw(",\"lost\":").numbers(e.lost);
-  w.raw(",\"splits\":");
-  if (detail != json_detail::full) {
-    w.raw("null");
-  } else {
-    w.raw("[");
-    for (std::size_t k = 0; k < e.splits.size(); ++k) {
-      const fourth_split& split = e.splits[k];
-      w.raw(k > 0 ? ",{\"first\":" : "{\"first\":").numbers(split.first);
-      w.raw(",\"lhs\":").numbers(split.lhs);
-      w.raw(",\"rhs\":").numbers(split.rhs);
-      w.raw(",\"schema\":").numbers(split.schema);
-      w.raw(",\"second\":").numbers(split.second).raw("}");
-    }
-    w.raw("]");
-  }
-  w.raw(",\"undecided\":");
-  write_lists(w, e.undecided);
+  write_design(w, e, detail);
   w.raw(",\"unheld\":").numbers(e.unheld);
   w.raw("}");
 }
