@@ -13,6 +13,7 @@
 #include "preservation/multivalued.h"
 #include "preservation/toolbox.h"
 #include "tests/support/text.h"
+#include "tool/report/report_formats.h"
 #include "tool/text/utf8_text.h"
 
 namespace pc {
@@ -196,6 +197,49 @@ TEST(JsonReport, GivesTheMultivaluedPartWithMvd) {
   EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const auto& w) {
     return w.line == 6 && w.kind == warning_kind::unknown_name;
   }));
+}
+
+// Any bytes read with --mvd, exactly or forgivingly, give valid JSON whose
+// multivalued part names only its own attributes, and a text report, with
+// a basis and a 4NF decomposition asked for.
+TEST(JsonReport, WithMvdIsValidForAnyBytes) {
+  std::mt19937 rng(44);
+  static constexpr char kBytes[] = "AB,,->>>  \n\n\n\r\t\xc3\xbc;{}";
+  for (int i = 0; i < 1500; ++i) {
+    std::string bytes;
+    const int size = std::uniform_int_distribution<int>(0, 60)(rng);
+    for (int k = 0; k < size; ++k)
+      bytes += kBytes[std::uniform_int_distribution<std::size_t>(
+          0, sizeof kBytes - 2)(rng)];
+    reading how;
+    how.multivalued = true;
+    how.forgiving = i % 2 == 1;
+    std::istringstream in(bytes);
+    const annotated_input input = read_annotated_input(in, kPosix, how);
+    analysis why(input.model.components, input.component_of,
+                 input.model.dependencies);
+    multivalued_analysis both(input.model.components, input.component_of,
+                              input.model.dependencies, input.multivalued,
+                              tuning{}, &why);
+    const std::vector<input_warning> warnings = find_warnings(input, how);
+    design_questions asked;
+    asked.decompose_fourth = true;
+    asked.closures.push_back(ask_closure(why, "A"));
+    const report_source source{
+        input,           why,          warnings, proofs::included,
+        kReadableReport, std::nullopt, asked,    &both};
+    std::ostringstream out, text;
+    write_json_report(out, "in.txt", source);
+    json r;
+    ASSERT_NO_THROW(r = json::parse(out.str())) << testing::escaped(bytes);
+    const std::size_t names = r["multivalued"]["attributes"].size();
+    for (const json& d : r["multivalued"]["dependencies"])
+      for (const json& id : d["lhs"]) ASSERT_LT(id.get<std::size_t>(), names);
+    for (const json& c : r["decomposition_4nf"]["components"])
+      for (const json& id : c) ASSERT_LT(id.get<std::size_t>(), names);
+    write_person_report(text, "in.txt", source, text_format::text);
+    ASSERT_FALSE(text.str().empty());
+  }
 }
 
 }  // namespace
