@@ -527,26 +527,29 @@ def multivalued(args, tool, work):
 
     lines = ["", "## Multivalued dependencies beside the check", "",
              "Each workload with `first->>second` added for every tenth "
-             "component: the check, the explainer's default report, and the "
+             "component: the check, the explainer's default report, the "
              "report with `--mvd` (the join under both kinds, each "
-             "component's 4NF); median seconds of three runs, and how many "
-             "components' 4NF were not decided within the budget.", "",
+             "component's 4NF), bounded as the default report is, and with "
+             "`--all`, unbounded; median seconds of three runs, and how many "
+             "components' 4NF the unbounded report left undecided.", "",
              "| workload | check (s) | explain (s) | explain --mvd (s) | "
-             "--mvd / check | 4NF not decided |", "|---|---|---|---|---|---|"]
+             "--mvd / check | --mvd --all (s) | 4NF not decided with --all |",
+             "|---|---|---|---|---|---|---|"]
     for shape, size in MULTIVALUED_SHAPES:
         path = with_multivalued(workload(work, shape, size))
         check_s = median([tool, path, os.path.join(work, "tool.out")])
         explain_s = median([explain, path])
         mvd_s = median([explain, "--mvd", path])
+        all_s = median([explain, "--mvd", "--all", path])
         report = json.loads(subprocess.run(
             [explain, "--json", "--mvd", "--only=components", path],
             stdout=subprocess.PIPE).stdout)
         undecided = sum(1 for c in report["components"]
                         if c["normal_form"] not in ("4NF",)
                         and c["multivalued_violation"] is None)
-        row = "| %s %d | %.3f | %.3f | %.3f | %.1f | %d of %d |" % (
-            shape, size, check_s, explain_s, mvd_s, mvd_s / check_s, undecided,
-            len(report["components"]))
+        row = "| %s %d | %.3f | %.3f | %.3f | %.1f | %.3f | %d of %d |" % (
+            shape, size, check_s, explain_s, mvd_s, mvd_s / check_s, all_s,
+            undecided, len(report["components"]))
         print(row, flush=True)
         lines.append(row)
     lines += ["", "The dependency basis of the chain's first name (`--mvd "

@@ -46,6 +46,19 @@ struct multivalued_state {
   // The components' share of multivalued_budget, by weight as the design
   // check shares its own.
   std::uint64_t total_weight = 0;
+  // `whole`, or, in a bounded analysis (tuning::decide_per_check) over
+  // F's given one, its deciding's bound on the check's work when less: so
+  // that a report keeps the check's pace.
+  std::uint64_t within_bound(std::uint64_t whole) const {
+    if (limits.decide_per_check == 0 || !given) return whole;
+    const long double bound =
+        static_cast<long double>(limits.decide_floor) +
+        static_cast<long double>(limits.decide_per_check) *
+            static_cast<long double>(given->work().check);
+    return bound < static_cast<long double>(whole)
+               ? static_cast<std::uint64_t>(bound)
+               : whole;
+  }
 };
 
 }  // namespace internal
@@ -263,7 +276,7 @@ multivalued_join_evidence multivalued_analysis::join() {
     s_->join = std::move(out);
     return *s_->join;
   }
-  internal::work_budget budget{s_->limits.multivalued_budget};
+  internal::work_budget budget{s_->within_bound(s_->limits.multivalued_budget)};
   s_->join = internal::chase_with_multivalued(
       s_->names.size(), s_->components, s_->joined, s_->f, s_->m, budget,
       s_->limits.multivalued_rows, s_->limits.multivalued_steps);
@@ -294,9 +307,12 @@ fourth_normal_form_evidence multivalued_analysis::fourth_normal_form(
   // Within its share of design_budget by weight, as the design check
   // shares it (at most multivalued_budget, at least component_floor), so
   // that many components cost at most about the whole, and a small one is
-  // decided whatever the others cost.
+  // decided whatever the others cost. A bounded analysis
+  // (tuning::decide_per_check) shares no more than its deciding's bound
+  // on the check's work, so that the report keeps the check's pace.
+  const std::uint64_t whole = s_->within_bound(s_->limits.design_budget);
   const long double share =
-      static_cast<long double>(s_->limits.design_budget) *
+      static_cast<long double>(whole) *
       static_cast<long double>(s_->limits.component_weight(schema.size())) /
       static_cast<long double>(std::max<std::uint64_t>(s_->total_weight, 1));
   internal::work_budget budget{std::max<std::uint64_t>(

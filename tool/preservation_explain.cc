@@ -280,8 +280,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   std::optional<pc::multivalued_analysis> both;
   if (o.how.multivalued)
     both.emplace(input.model.components, input.component_of,
-                 input.model.dependencies, input.multivalued, pc::tuning{},
-                 &why);
+                 input.model.dependencies, input.multivalued,
+                 bounded ? pc::bounded_deciding() : pc::tuning{}, &why);
   const pc::report_source source{input,
                                  why,
                                  warnings,

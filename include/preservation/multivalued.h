@@ -123,9 +123,14 @@ class multivalued_analysis {
                                           const attribute_indices& rhs);
   std::optional<bool> implies_functional(const attribute_indices& lhs,
                                          const attribute_indices& rhs);
-  // The join of the components under F and M.
+  // The join of the components under F and M, within
+  // tuning::multivalued_budget, or, bounded as fourth_normal_form says,
+  // within the deciding's bound when less.
   multivalued_join_evidence join();
-  // The fourth normal form of the c-th component.
+  // The fourth normal form of the c-th component, within its share of
+  // tuning::design_budget by weight, or, with limits.decide_per_check set
+  // and functional_only given, of decide_floor + decide_per_check x the
+  // check's work on it (analysis::work), whichever is less.
   // REQUIRES: c < component_count().
   fourth_normal_form_evidence fourth_normal_form(std::size_t c);
   // The same of any set of names.

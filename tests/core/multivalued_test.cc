@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/generators.h"
@@ -86,6 +88,7 @@ struct built {
   dependency_set f;
   std::vector<dependency> m;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> f_masks;
+  std::unique_ptr<analysis> functional;  // F's own, which a bound reads
   std::unique_ptr<multivalued_analysis> a;
   built(const schema& s, const tuning& t) {
     for (std::uint32_t c : s.components) {
@@ -100,7 +103,9 @@ struct built {
       f_masks.emplace_back(l, r);
     }
     for (const auto& [x, y] : s.m) m.push_back({names_of(x), names_of(y)});
-    a = std::make_unique<multivalued_analysis>(d, component_of, f, m, t);
+    functional = std::make_unique<analysis>(d, component_of, f, t);
+    a = std::make_unique<multivalued_analysis>(d, component_of, f, m, t,
+                                               functional.get());
   }
 };
 
@@ -273,7 +278,14 @@ TEST(Multivalued, ImplicationAgreesWithEveryInstanceOfFourNames) {
 }
 
 TEST(Multivalued, JoinFormsAndDecompositionAgreeWithThePlainChase) {
-  for (const auto& [label, t] : both_tunings()) {
+  // The tiny caps, and a bounded analysis whose deciding's bound on the
+  // check's work leaves the chase and the 4NF searches a few units.
+  std::vector<std::pair<std::string, tuning>> tunings = both_tunings();
+  tuning bounded;
+  bounded.decide_per_check = 1;
+  bounded.decide_floor = 0;
+  tunings.emplace_back("bounded", bounded);
+  for (const auto& [label, t] : tunings) {
     std::mt19937 rng(4);
     int undecided = 0;
     for (int round = 0; round < 400; ++round) {
@@ -362,8 +374,8 @@ TEST(Multivalued, JoinFormsAndDecompositionAgreeWithThePlainChase) {
                               }))
           << label << " round " << round;
     }
-    if (label == "tiny caps") {
-      EXPECT_GT(undecided, 0);
+    if (label != "default tuning") {
+      EXPECT_GT(undecided, 0) << label;
     }
   }
 }
