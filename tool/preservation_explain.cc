@@ -251,6 +251,12 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   pc::analysis why(input.model.components, input.component_of,
                    input.model.dependencies,
                    bounded ? pc::bounded_deciding() : pc::tuning{});
+  // With --mvd, the functional and multivalued dependencies together.
+  std::optional<pc::multivalued_analysis> both;
+  if (o.how.multivalued)
+    both.emplace(input.model.components, input.component_of,
+                 input.model.dependencies, input.multivalued,
+                 bounded ? pc::bounded_deciding() : pc::tuning{}, &why);
   pc::design_questions asked;
   asked.cover = asked_part(o.cover, pc::report_part::cover);
   asked.synthesize = asked_part(o.synthesize, pc::report_part::synthesis);
@@ -264,7 +270,16 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
                                      ? o.closures
                                      : std::vector<std::string>{}) {
     pc::closure_question q = pc::ask_closure(why, list);
-    if (!q.names) {
+    // With --mvd, a name that only multivalued dependencies hold has a
+    // dependency basis, if no closure under F.
+    const auto in_both = [&] {
+      const pc::relation names = pc::parse_names(q.list);
+      return both && std::all_of(names.begin(), names.end(),
+                                 [&](const pc::attribute_name& name) {
+                                   return both->index_of(name).has_value();
+                                 });
+    };
+    if (!q.names && !in_both()) {
       pc::print_error(kProgram,
                       pc::format_message(
                           pc::tr("--closure=%1$s: %2$s is in no component "
@@ -276,12 +291,6 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   }
   const std::vector<pc::input_warning> warnings =
       pc::find_warnings(input, o.how);
-  // With --mvd, the functional and multivalued dependencies together.
-  std::optional<pc::multivalued_analysis> both;
-  if (o.how.multivalued)
-    both.emplace(input.model.components, input.component_of,
-                 input.model.dependencies, input.multivalued,
-                 bounded ? pc::bounded_deciding() : pc::tuning{}, &why);
   const pc::report_source source{input,
                                  why,
                                  warnings,

@@ -708,7 +708,11 @@ void report_closures(const report_source& source, report_sink& sink) {
                  format_message(tr("The closure of %s"), {name_text(q.list)}),
                  entry_state::fails);
       sink.paragraph(format_message(
-          tr("Not computed: %s is in no component and no dependency."),
+          source.multivalued
+              ? tr("Not computed: %s is in no component and no functional "
+                   "dependency; its dependency basis is under the "
+                   "multivalued dependencies below.")
+              : tr("Not computed: %s is in no component and no dependency."),
           {name_text(q.unknown)}));
       continue;
     }
