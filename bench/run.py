@@ -446,9 +446,13 @@ def discovery(args, work):
     lines = ["", "## Dependencies from data", "",
              "`preservation_discover --json` beside reading the same table alone "
              "(`bench/csv_floor`): median seconds of three runs, their ratio, and "
-             "the discovery's peak memory.", "",
+             "the discovery's peak memory; and beside the naive search "
+             "(`bench/naive_discovery`: every set of columns counted, one run, "
+             "on tables of at most 12 columns and 100,000 rows), which finds the "
+             "same number of dependencies.", "",
              "| table | rows | columns | read (s) | discover (s) | ratio | peak MiB "
-             "| dependencies |", "|---|---|---|---|---|---|---|---|"]
+             "| dependencies | naive (s) | naive / discover |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     tables = []
     for rows, columns in DISCOVERY_TABLES:
         path = os.path.join(work, "discovery_%d_%d.csv" % (rows, columns))
@@ -480,9 +484,19 @@ def discovery(args, work):
         _, rss, _ = run_measured([discover, "--json", path])
         report = json.loads(subprocess.run([discover, "--json", path],
                                            stdout=subprocess.PIPE, check=True).stdout)
-        row = "| %s | %d | %d | %.3f | %.3f | %.1f | %.0f | %d |" % (
+        naive = "| - | - |"
+        if columns <= 12 and rows <= 100000:
+            start = time.perf_counter()
+            count = int(subprocess.run([os.path.join(args.build, "bench", "naive_discovery"),
+                                        path], stdout=subprocess.PIPE,
+                                       check=True).stdout)
+            naive_s = time.perf_counter() - start
+            if count != report["counts"]["dependencies"]:
+                raise SystemExit("%s: the naive search finds %d dependencies" % (path, count))
+            naive = "| %.3f | %.0f |" % (naive_s, naive_s / discover_s)
+        row = "| %s | %d | %d | %.3f | %.3f | %.1f | %.0f | %d %s" % (
             name, rows, columns, read_s, discover_s, discover_s / read_s, rss / 1024,
-            report["counts"]["dependencies"])
+            report["counts"]["dependencies"], naive)
         print(row, flush=True)
         lines.append(row)
     return lines

@@ -43,8 +43,8 @@ struct multivalued_state {
   // reports and the grader ask them more than once.
   std::vector<std::optional<fourth_normal_form_evidence>> fourth;
   std::optional<multivalued_join_evidence> join;
-  // The components' share of multivalued_budget, by weight as the design
-  // check shares its own.
+  // The sum of the components' weights, by which they share design_budget
+  // as the design check shares it.
   std::uint64_t total_weight = 0;
   // `whole`, or, in a bounded analysis (tuning::decide_per_check) over
   // F's given one, its deciding's bound on the check's work when less: so

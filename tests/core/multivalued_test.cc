@@ -288,7 +288,7 @@ TEST(Multivalued, JoinFormsAndDecompositionAgreeWithThePlainChase) {
   for (const auto& [label, t] : tunings) {
     std::mt19937 rng(4);
     int undecided = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1000; ++round) {
       const schema s = random_schema(rng, 3 + round % 4);
       built b(s, t);
       const std::uint32_t all = (1u << s.names) - 1;

@@ -46,38 +46,47 @@ partition column_partition(const std::vector<std::uint32_t>& values) {
 }
 
 // A partition refined by one more column: each class split by the
-// column's value ids, with scratch (a group per value) that stays empty
-// between calls. A value past the column's interned ones (an empty field
-// that agrees with no other) is a class of its own and goes.
+// column's value ids, by counting (two passes over the class, a count and
+// a place per value, in scratch that stays zero between calls), classes in
+// the order of their first rows. A value past the column's interned ones
+// (an empty field that agrees with no other) is a class of its own and goes.
 class refiner {
  public:
   partition refine(const partition& p, const std::vector<std::uint32_t>& value,
                    std::size_t distinct) {
-    if (groups_.size() < distinct) groups_.resize(distinct);
+    if (count_.size() < distinct) {
+      count_.resize(distinct, 0);
+      place_.resize(distinct, 0);
+    }
     partition out;
+    out.rows.resize(p.rows.size());
+    std::uint32_t size = 0;
     for (std::size_t k = 0; k < p.classes(); ++k) {
       touched_.clear();
       for (std::uint32_t i = p.starts[k]; i < p.starts[k + 1]; ++i) {
         const std::uint32_t v = value[p.rows[i]];
         if (v >= distinct) continue;
-        if (groups_[v].empty()) touched_.push_back(v);
-        groups_[v].push_back(p.rows[i]);
+        if (count_[v]++ == 0) touched_.push_back(v);
       }
-      for (std::uint32_t v : touched_) {
-        if (groups_[v].size() > 1) {
-          out.rows.insert(out.rows.end(), groups_[v].begin(), groups_[v].end());
-          out.close_class();
+      // Each value of more than one row gets its class's room.
+      for (std::uint32_t v : touched_)
+        if (count_[v] > 1) {
+          place_[v] = size;
+          size += count_[v];
+          out.starts.push_back(size);
         }
-        groups_[v].clear();
+      for (std::uint32_t i = p.starts[k]; i < p.starts[k + 1]; ++i) {
+        const std::uint32_t v = value[p.rows[i]];
+        if (v < distinct && count_[v] > 1) out.rows[place_[v]++] = p.rows[i];
       }
+      for (std::uint32_t v : touched_) count_[v] = 0;
     }
-    out.rows.shrink_to_fit();
-    out.starts.shrink_to_fit();
+    out.rows.resize(size);
     return out;
   }
 
  private:
-  std::vector<std::vector<std::uint32_t>> groups_;
+  std::vector<std::uint32_t> count_, place_;
   std::vector<std::uint32_t> touched_;
 };
 
