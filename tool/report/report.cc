@@ -569,6 +569,30 @@ void key_search_steps(const report_source& source, const key_search_evidence& k,
 
 // Component c's entry: its keys and normal form, with the dependency that
 // keeps it from a higher one.
+// A basis's refinements, the first limits.steps of them.
+void basis_steps(const report_source& source, const set_writer& set,
+                 const dependency_basis_evidence& b, report_sink& sink) {
+  const std::vector<indexed_dependency>& f = source.multivalued->functional();
+  const std::vector<indexed_dependency>& m = source.multivalued->multivalued();
+  const std::size_t shown = std::min(b.steps.size(), source.limits.steps);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const basis_step& step = b.steps[k];
+    sink.step(format_message(
+        step.by.multivalued
+            ? tr("%1$s holds no attribute of the left side of %2$s and meets "
+                 "its right side: it splits into %3$s and %4$s")
+            : tr("%1$s holds no attribute of the left side of %2$s, which "
+                 "gives %5$s: it splits into %3$s and %4$s"),
+        {set(step.block),
+         step.by.multivalued
+             ? set.multivalued(m[step.by.index].lhs, m[step.by.index].rhs)
+             : set.dependency(f[step.by.index].lhs, f[step.by.index].rhs),
+         set(step.inside), set(step.outside), set({step.name})}));
+  }
+  if (shown < b.step_count)
+    sink.step(more_steps(b.step_count - shown, steps_of::design));
+}
+
 // With the multivalued dependencies read: whether the c-th component is in
 // 4NF, with a violation.
 void fourth_form_paragraph(const report_source& source, std::size_t c,
@@ -594,6 +618,17 @@ void fourth_form_paragraph(const report_source& source, std::size_t c,
         tr("Not in 4NF: %1$s ->> %2$s holds in it and is not trivial, and "
            "%1$s is not a superkey of it."),
         {set(f.lhs), set(f.rhs)}));
+  // With the trace, why it holds: the violation's left side's basis, step
+  // by step.
+  if (f.decided && !f.fourth && source.asked.trace) {
+    const dependency_basis_evidence b = basis_of(source, f.lhs);
+    if (!b.decided) return;
+    sink.paragraph(format_message(
+        tr("The dependency basis of %1$s, of which %2$s is a union of blocks "
+           "within the component, step by step:"),
+        {set(f.lhs), set(f.rhs)}));
+    basis_steps(source, set, b, sink);
+  }
 }
 
 void component_body(const report_source& source, std::size_t c,
@@ -1072,25 +1107,7 @@ void dependency_basis(const report_source& source, const set_writer& set,
                    "attributes outside %2$s are a union of blocks; %2$s "
                    "determines %3$s."),
                 {blocks, set(b->of), set(b->determined)}));
-  const std::vector<indexed_dependency>& f = source.multivalued->functional();
-  const std::vector<indexed_dependency>& m = source.multivalued->multivalued();
-  const std::size_t shown = std::min(b->steps.size(), source.limits.steps);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const basis_step& step = b->steps[k];
-    sink.step(format_message(
-        step.by.multivalued
-            ? tr("%1$s holds no attribute of the left side of %2$s and meets "
-                 "its right side: it splits into %3$s and %4$s")
-            : tr("%1$s holds no attribute of the left side of %2$s, which "
-                 "gives %5$s: it splits into %3$s and %4$s"),
-        {set(step.block),
-         step.by.multivalued
-             ? set.multivalued(m[step.by.index].lhs, m[step.by.index].rhs)
-             : set.dependency(f[step.by.index].lhs, f[step.by.index].rhs),
-         set(step.inside), set(step.outside), set({step.name})}));
-  }
-  if (shown < b->step_count)
-    sink.step(more_steps(b->step_count - shown, steps_of::design));
+  basis_steps(source, set, *b, sink);
 }
 
 // The 4NF decomposition: its components, splits, losses and input file.

@@ -226,6 +226,11 @@ std::optional<dependency_basis_evidence> basis_of(const report_source& source,
   return source.multivalued->basis(names, source.limits.steps);
 }
 
+dependency_basis_evidence basis_of(const report_source& source,
+                                   const attribute_indices& x) {
+  return source.multivalued->basis(x, source.limits.steps);
+}
+
 fourth_decomposition_evidence fourth_decomposition_of(
     const report_source& source) {
   return source.multivalued->decompose();

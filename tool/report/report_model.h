@@ -256,6 +256,8 @@ fourth_normal_form_evidence fourth_form_of(const report_source& source,
                                            std::size_t c);
 std::optional<dependency_basis_evidence> basis_of(const report_source& source,
                                                   const closure_question& q);
+dependency_basis_evidence basis_of(const report_source& source,
+                                   const attribute_indices& x);
 fourth_decomposition_evidence fourth_decomposition_of(
     const report_source& source);
 
