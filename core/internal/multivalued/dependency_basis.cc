@@ -114,32 +114,34 @@ bool basis_workspace::watched_alone() const {
   return true;
 }
 
-bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
-                             std::vector<basis_step>* steps,
-                             std::size_t kept_steps, std::size_t* step_count) {
+bool basis_workspace::start(const attribute_indices& x,
+                            const attribute_indices* watch,
+                            work_budget& budget) {
   ++epoch_;
-  watch_ = nullptr;
+  watch_ = watch;
   members_.assign(1, {});
   queue_.clear();
   rest_size_ = r_.names - x.size();
-  if (!budget.spend(x.size() + free_rules_.size() + 1)) return false;
+  if (!budget.spend(x.size() + (watch ? watch->size() : 0) +
+                    free_rules_.size() + 1))
+    return false;
   for (std::uint32_t a : x) place(a, kInX);
-  return run(x, budget, steps, kept_steps, step_count);
+  if (watch)
+    for (std::uint32_t a : *watch) watched_[a] = epoch_;
+  return true;
+}
+
+bool basis_workspace::refine(const attribute_indices& x, work_budget& budget,
+                             std::vector<basis_step>* steps,
+                             std::size_t kept_steps, std::size_t* step_count) {
+  return start(x, nullptr, budget) &&
+         run(x, budget, steps, kept_steps, step_count);
 }
 
 bool basis_workspace::refine_until_alone(const attribute_indices& x,
                                          const attribute_indices& watch,
                                          work_budget& budget) {
-  ++epoch_;
-  watch_ = &watch;
-  members_.assign(1, {});
-  queue_.clear();
-  rest_size_ = r_.names - x.size();
-  if (!budget.spend(x.size() + watch.size() + free_rules_.size() + 1))
-    return false;
-  for (std::uint32_t a : x) place(a, kInX);
-  for (std::uint32_t a : watch) watched_[a] = epoch_;
-  return run(x, budget, nullptr, 0, nullptr);
+  return start(x, &watch, budget) && run(x, budget, nullptr, 0, nullptr);
 }
 
 bool basis_workspace::run(const attribute_indices& x, work_budget& budget,

@@ -86,6 +86,9 @@ class basis_workspace {
   std::uint32_t& count_of(std::uint32_t rule);
   attribute_indices rest() const;
   bool watched_alone() const;
+  // A new epoch: x in place, the rest the other names, the names watched.
+  bool start(const attribute_indices& x, const attribute_indices* watch,
+             work_budget& budget);
   bool run(const attribute_indices& x, work_budget& budget,
            std::vector<basis_step>* steps, std::size_t kept_steps,
            std::size_t* step_count);
