@@ -116,7 +116,8 @@ struct multivalued_join_evidence {
   bool decided = true;
   bool lossless = false;
   std::size_t complete_row = 0;  // when lossless
-  // The final tableau (when decided), a row per line and a symbol per name
+  // The final tableau (when decided and the chase with M ran: not when F's
+  // own chase answered, M being empty), a row per line and a symbol per name
   // of U: kCommonSymbol, or the index of the first row whose own symbol on
   // that name it is. Rows past the components' are those the chase added.
   std::vector<std::vector<std::uint32_t>> rows;

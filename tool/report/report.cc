@@ -1177,7 +1177,18 @@ void report_multivalued(const report_source& source, report_sink& sink) {
                 multivalued_text(input.multivalued[k], source.limits.names)));
   if (shown < input.multivalued.size())
     sink.step(more_steps(input.multivalued.size() - shown, steps_of::design));
-  if (input.component_count() > 0) multivalued_join(source, set, sink);
+  if (input.multivalued.empty()) {
+    // The chase then adds no row: the join is the one under F, above.
+    if (input.component_count() > 0) {
+      sink.entry(0, tr("The join under both kinds of dependency"),
+                 entry_state::holds);
+      sink.paragraph(
+          tr("With no multivalued dependency the chase adds no row: the "
+             "join is the one under the functional dependencies, above."));
+    }
+  } else if (input.component_count() > 0) {
+    multivalued_join(source, set, sink);
+  }
   for (const closure_question& q : source.asked.closures)
     dependency_basis(source, set, q, sink);
   if (source.asked.decompose_fourth) fourth_decomposition(source, set, sink);

@@ -666,7 +666,7 @@ void write_multivalued(json_writer& w, const report_source& source,
     // The final tableau when lossy: a symbol per attribute, null for a,
     // else the row whose own symbol it is.
     w.raw(",\"tableau\":");
-    if (!j.decided || j.lossless || !evidence) {
+    if (!j.decided || j.lossless || !evidence || j.rows.empty()) {
       w.raw("null");
     } else {
       w.raw("[");
