@@ -424,6 +424,21 @@ DISCOVERY_TABLES = [(10000, 10), (100000, 10), (1000000, 10), (10000, 20),
                     (10000, 30)]
 
 
+def median_seconds(command, ignore_status=False):
+    """The median wall time of three runs of command, its output dropped;
+    a failing run stops the benchmark unless its status says something
+    else (the explainer's 1: not preserving)."""
+    times = []
+    for _ in range(3):
+        start = time.perf_counter()
+        result = subprocess.run(command, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        if result.returncode != 0 and not (ignore_status and result.returncode == 1):
+            raise SystemExit("%s: status %d" % (" ".join(command), result.returncode))
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
 def discovery_table(path, rows, columns, seed=1):
     rng = random.Random(seed)
     with open(path, "w") as f:
@@ -472,15 +487,8 @@ def discovery(args, work):
             width = len(f.readline().split(","))
         tables.append((name, path, count, width))
     for name, path, rows, columns in tables:
-        def median(command):
-            times = []
-            for _ in range(3):
-                start = time.perf_counter()
-                subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-                times.append(time.perf_counter() - start)
-            return statistics.median(times)
-        read_s = median([floor, path])
-        discover_s = median([discover, "--json", path])
+        read_s = median_seconds([floor, path])
+        discover_s = median_seconds([discover, "--json", path])
         _, rss, _ = run_measured([discover, "--json", path])
         report = json.loads(subprocess.run([discover, "--json", path],
                                            stdout=subprocess.PIPE, check=True).stdout)
@@ -530,15 +538,6 @@ def multivalued(args, tool, work):
     print("== multivalued", flush=True)
     explain = os.path.join(args.build, "preservation_explain")
 
-    def median(command):
-        times = []
-        for _ in range(3):
-            start = time.perf_counter()
-            subprocess.run(command, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            times.append(time.perf_counter() - start)
-        return statistics.median(times)
-
     lines = ["", "## Multivalued dependencies beside the check", "",
              "Each workload with `first->>second` added for every tenth "
              "component: the check, the explainer's default report, the "
@@ -551,10 +550,11 @@ def multivalued(args, tool, work):
              "|---|---|---|---|---|---|---|"]
     for shape, size in MULTIVALUED_SHAPES:
         path = with_multivalued(workload(work, shape, size))
-        check_s = median([tool, path, os.path.join(work, "tool.out")])
-        explain_s = median([explain, path])
-        mvd_s = median([explain, "--mvd", path])
-        all_s = median([explain, "--mvd", "--all", path])
+        check_s = median_seconds([tool, path, os.path.join(work, "tool.out")])
+        explain_s = median_seconds([explain, path], ignore_status=True)
+        mvd_s = median_seconds([explain, "--mvd", path], ignore_status=True)
+        all_s = median_seconds([explain, "--mvd", "--all", path],
+                               ignore_status=True)
         report = json.loads(subprocess.run(
             [explain, "--json", "--mvd", "--only=components", path],
             stdout=subprocess.PIPE).stdout)
@@ -573,8 +573,8 @@ def multivalued(args, tool, work):
     before = None
     for size in MULTIVALUED_GROWTH:
         path = with_multivalued(workload(work, "chain", size))
-        seconds = median([explain, "--mvd", "--only=multivalued",
-                          "--closure=A0", path])
+        seconds = median_seconds([explain, "--mvd", "--only=multivalued",
+                                  "--closure=A0", path], ignore_status=True)
         row = "| %d | %.3f | %s |" % (
             size, seconds, "-" if before is None else "%.2f" % (seconds / before))
         before = seconds
