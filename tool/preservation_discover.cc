@@ -118,7 +118,7 @@ struct options {
   bool json = false;
   bool rename = false;
   std::size_t max_lhs = 0;
-  double max_error = 0;
+  pc::row_fraction max_error;
   bool progress = false;
   std::vector<fs::path> inputs;
 };
@@ -155,6 +155,16 @@ std::string csv_error_text(const pc::csv_error& e, const std::string& file) {
                             {file});
 }
 
+// A dropped byte-order mark is said on stderr, as the input files' readers
+// note it, since the first column's name would otherwise start with it.
+void note_byte_order_mark(const pc::csv_table& table, const std::string& file) {
+  if (table.byte_order_mark_dropped)
+    pc::print_error(kProgram,
+                    pc::format_message(pc::tr("'%s': the UTF-8 byte-order "
+                                              "mark at its start dropped"),
+                                       {file}));
+}
+
 int discover(std::istream& in, bool from_stdin, const fs::path& shown,
              const options& o) {
   const std::string name = pc::display(shown);
@@ -170,6 +180,7 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
     return kExitTrouble;
   }
   const pc::csv_table& table = *read.table;
+  note_byte_order_mark(table, name);
   if (table.columns.size() > 64) {
     pc::print_error(
         kProgram,
@@ -252,7 +263,7 @@ int discover(std::istream& in, bool from_stdin, const fs::path& shown,
     // The keys follow from the exact dependencies, all of them.
     pc::write_discovery_json(
         out, name, table, found, names,
-        pc::table_keys(table, found, o.max_lhs == 0 && o.max_error == 0));
+        pc::table_keys(table, found, o.max_lhs == 0 && o.max_error.zero()));
     return pc::print_output(kProgram, out.str()) ? kExitSuccess : kExitTrouble;
   }
   for (std::size_t c : names.renamed)
@@ -290,6 +301,8 @@ std::optional<pc::csv_table> read_table(const fs::path& path,
   }
   if (!read.table)
     pc::print_error(kProgram, csv_error_text(read.error, pc::display(path)));
+  else
+    note_byte_order_mark(*read.table, pc::display(path));
   return std::move(read.table);
 }
 
@@ -376,15 +389,13 @@ int run(const std::vector<fs::path>& args) {
       o.csv.delimiter = value[0];
     } else if (text.rfind("--error=", 0) == 0) {
       const std::string value = text.substr(8);
-      char* end = nullptr;
-      const double e = value.empty() ? -1 : std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || !(e >= 0) ||
-          !(e < 1))
+      const std::optional<pc::row_fraction> e = pc::parse_row_fraction(value);
+      if (!e)
         return usage_error(pc::format_message(
             pc::tr("--error takes a fraction of the rows, at least 0 and "
                    "below 1: not '%s'"),
             {value}));
-      o.max_error = e;
+      o.max_error = *e;
     } else if (text.rfind("--max-lhs=", 0) == 0) {
       const std::string value = text.substr(10);
       std::size_t k = 0;

@@ -65,6 +65,15 @@ TEST(Csv, ReadsQuotedFieldsLineEndsAndNames) {
        {"a", "b"},
        {{0xFFFFFFFFu, 0}, {0xFFFFFFFEu, 0}},
        {2, 3}},
+      // Empty lines are skipped in a table of one column too; a quoted
+      // empty field is a value.
+      {"A\n1\n\n2\n\n", {}, {"A"}, {{0}, {1}}, {2, 4}},
+      {"\r\nA\r\n\"\"\r\n1\r\n", {}, {"A"}, {{0}, {1}}, {3, 4}},
+      // A UTF-8 byte-order mark is dropped, before a quoted header too.
+      {"\xEF\xBB\xBF\"A\",b\n1,2\n", {}, {"A", "b"}, {{0, 0}}, {2}},
+      {"\xEF\xBB\xBF" "A\n1\n", {}, {"A"}, {{0}}, {2}},
+      // Bytes that only begin like one are data.
+      {"\xEF\xBB" "A\n1\n", {}, {"\xEF\xBB" "A"}, {{0}}, {2}},
   };
   for (const test_case& c : cases) {
     const csv_result got = read(c.bytes, c.options);
@@ -72,6 +81,9 @@ TEST(Csv, ReadsQuotedFieldsLineEndsAndNames) {
     EXPECT_EQ(got.table->columns, c.columns) << c.bytes;
     EXPECT_EQ(rows_of(*got.table), c.rows) << c.bytes;
     EXPECT_EQ(got.table->line_of_row, c.lines) << c.bytes;
+    EXPECT_EQ(got.table->byte_order_mark_dropped,
+              std::string(c.bytes).rfind("\xEF\xBB\xBF", 0) == 0)
+        << c.bytes;
   }
 }
 
@@ -94,6 +106,13 @@ TEST(Csv, NamesTheLineAndTheReasonOfWhatIsNoTable) {
     ASSERT_FALSE(got.table.has_value()) << c.bytes;
     EXPECT_EQ(got.error.what, c.what) << c.bytes;
     EXPECT_EQ(got.error.line, c.line) << c.bytes;
+  }
+  // A file of line ends names no column, with or without a header.
+  csv_options no_header;
+  no_header.header = false;
+  for (const char* bytes : {"\n", "\r\n\n", "\xEF\xBB\xBF\n"}) {
+    EXPECT_EQ(read(bytes).error.what, kind::no_columns) << bytes;
+    EXPECT_FALSE(read(bytes, no_header).table.has_value()) << bytes;
   }
   EXPECT_EQ(read("a,b\n1\n").error.fields, 1u);
   EXPECT_EQ(read("a,b\n1\n").error.expected, 2u);
@@ -214,6 +233,40 @@ TEST(Discovery, FindsExactlyTheMinimalDependenciesAndTheKeys) {
   EXPECT_GT(with_keys, 200u);
 }
 
+// --error counts rows in integers: floor(E x rows) exactly, for every E
+// the user can write, where binary floating point is a row short.
+TEST(Discovery, TheErrorsRowsAreCountedExactly) {
+  for (std::size_t k = 1; k < 100; ++k) {
+    const std::string text = "0." + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    const std::optional<row_fraction> e = parse_row_fraction(text);
+    ASSERT_TRUE(e) << text;
+    for (std::size_t rows = 1; rows <= 2000; ++rows)
+      ASSERT_EQ(e->of(rows), k * rows / 100) << text << " of " << rows;
+  }
+  struct test_case {
+    const char* text;
+    std::optional<std::string> digits;  // unset: refused
+  };
+  const test_case cases[] = {
+      {"0", ""},          {"0.0", ""},        {".5", "5"},
+      {"0.290", "29"},    {"29e-2", "29"},    {"2.9E-1", "29"},
+      {"0.05e1", "5"},    {"1e-3", "001"},    {"000.25", "25"},
+      {"1", std::nullopt}, {"1.5", std::nullopt}, {"", std::nullopt},
+      {".", std::nullopt}, {"-0.1", std::nullopt}, {"0.1.2", std::nullopt},
+      {"0.1e", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+      {"0x0.8", std::nullopt}, {"0.5 ", std::nullopt}, {"5e-1x", std::nullopt},
+  };
+  for (const test_case& c : cases) {
+    const std::optional<row_fraction> e = parse_row_fraction(c.text);
+    EXPECT_EQ(e.has_value(), c.digits.has_value()) << c.text;
+    if (e && c.digits) {
+      EXPECT_EQ(e->digits, *c.digits) << c.text;
+    }
+  }
+  EXPECT_EQ(parse_row_fraction("0.29")->of(100), 29u);
+  EXPECT_EQ(parse_row_fraction("0.3333")->of(3), 0u);
+}
+
 TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
   std::mt19937 rng(48);
   std::size_t approximate = 0;
@@ -222,9 +275,11 @@ TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
     const csv_result read_back = read(bytes);
     const csv_table& t = *read_back.table;
     discovery_limits limits;
-    limits.max_error = std::uniform_real_distribution<double>(0.01, 0.3)(rng);
-    const auto allowed = static_cast<std::size_t>(
-        limits.max_error * static_cast<long double>(t.rows()));
+    // 0.01 to 0.30, in hundredths.
+    const std::size_t hundredths = 1 + rng() % 30;
+    limits.max_error = *parse_row_fraction("0." + std::string(hundredths < 10 ? "0" : "") +
+                                          std::to_string(hundredths));
+    const std::size_t allowed = hundredths * t.rows() / 100;
     const discovery found = discover_dependencies(t, limits);
     // The naive search: every X for every A by size, within the error.
     std::set<std::tuple<column_set, std::size_t, std::size_t>> expected, got;
@@ -238,7 +293,8 @@ TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
       got.insert({d.lhs, d.rhs, d.removed});
       approximate += d.removed > 0;
     }
-    ASSERT_EQ(got, expected) << "error " << limits.max_error << "\n" << bytes;
+    ASSERT_EQ(got, expected) << "error 0." << limits.max_error.digits << "\n"
+                             << bytes;
   }
   EXPECT_GT(approximate, 500u);
 }
@@ -411,8 +467,71 @@ TEST(DataCheck, ADependencyThatFailsNamesTwoRowsAndANameOutsideIsFound) {
     got.emplace_back(x.holds, x.holds ? 0 : t.table->line_of_row[x.second]);
   EXPECT_EQ(got, (std::vector<std::pair<bool, std::size_t>>{
                      {false, 4}, {true, 0}, {false, 3}}));
+  // a -> b,c: lines 2 and 4 differ on both; c -> a: lines 2 and 3 on a.
+  EXPECT_EQ(checked.dependencies[0].differ, (relation{"b", "c"}));
+  EXPECT_EQ(checked.dependencies[2].differ, (relation{"a"}));
   EXPECT_EQ(name_outside(*t.table, {{"a", "e"}}, f), "e");
   EXPECT_EQ(name_outside(*t.table, {{"a"}}, f), std::nullopt);
+}
+
+// The two rows named differ exactly on the right side's names said, and
+// the rows that break a dependency are the fewest whose removal makes it
+// hold, against a naive search over every subset of the rows.
+TEST(DataCheck, NamesTheColumnsThatDifferAndCountsTheRowsThatBreakIt) {
+  std::mt19937 rng(51);
+  const char* const names[] = {"a", "b", "c", "d"};
+  std::size_t failing = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::size_t rows = 1 + rng() % 9;
+    std::string bytes = "a,b,c,d\n";
+    for (std::size_t r = 0; r < rows; ++r)
+      for (int c = 0; c < 4; ++c)
+        bytes += std::to_string(rng() % 2) + (c == 3 ? "\n" : ",");
+    const csv_result t = read(bytes);
+    relation lhs;
+    relation rhs;
+    for (const char* name : names) {
+      const unsigned side = rng() % 3;
+      if (side == 0) lhs.insert(name);
+      if (side == 1) rhs.insert(name);
+    }
+    if (rhs.empty()) rhs.insert("d");
+    const dependency_set f = {{lhs, rhs}};
+    const data_check checked = check_on_data(*t.table, {{"a"}}, f);
+    const dependency_on_data& on = checked.dependencies[0];
+    const auto column = [](const attribute_name& name) {
+      return static_cast<std::size_t>(name[0] - 'a');
+    };
+    const auto agree = [&](std::size_t p, std::size_t q, const relation& on_names) {
+      return std::all_of(on_names.begin(), on_names.end(), [&](const auto& n) {
+        return t.table->value[column(n)][p] == t.table->value[column(n)][q];
+      });
+    };
+    // The fewest rows to remove: the most rows a subset in which it holds
+    // keeps.
+    std::size_t kept_most = 0;
+    for (std::uint32_t subset = 0; subset < (1u << rows); ++subset) {
+      bool holds = true;
+      for (std::size_t p = 0; p < rows; ++p)
+        for (std::size_t q = p + 1; q < rows; ++q)
+          if ((subset >> p & 1) && (subset >> q & 1) && agree(p, q, lhs) &&
+              !agree(p, q, rhs))
+            holds = false;
+      if (holds)
+        kept_most = std::max<std::size_t>(kept_most, static_cast<std::size_t>(
+                                                         __builtin_popcount(subset)));
+    }
+    EXPECT_EQ(on.violating_rows, rows - kept_most) << bytes;
+    EXPECT_EQ(on.holds, kept_most == rows) << bytes;
+    if (on.holds) continue;
+    ++failing;
+    EXPECT_TRUE(agree(on.first, on.second, lhs)) << bytes;
+    for (const attribute_name& name : rhs)
+      EXPECT_EQ(on.differ.count(name) == 1,
+                !agree(on.first, on.second, relation{name}))
+          << bytes;
+  }
+  EXPECT_GT(failing, 50u);
 }
 
 }  // namespace

@@ -8,20 +8,68 @@ namespace {
 // Reads records one at a time, counting lines.
 class record_reader {
  public:
+  // Drops a UTF-8 byte-order mark at the start (what a spreadsheet's "CSV
+  // UTF-8" writes): byte_order_mark() then says so.
   record_reader(std::istream& in, char delimiter)
-      : in_(in), delimiter_(delimiter) {}
+      : in_(in), delimiter_(delimiter) {
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    while (pending_.size() < 3 &&
+           in_.peek() == static_cast<unsigned char>(kMark[pending_.size()]))
+      pending_ += static_cast<char>(in_.get());
+    byte_order_mark_ = pending_.size() == 3;
+    if (byte_order_mark_) pending_.clear();
+  }
 
-  // Reads the next record into fields; returns false at the end of the
-  // file (no record), or on an error, which error() then holds.
+  // Reads the next record into fields, skipping empty lines (a line end
+  // with nothing before it; a quoted empty field is a record); returns
+  // false at the end of the file (no record), or on an error, which
+  // error() then holds.
   bool next(std::vector<std::string>& fields) {
-    fields.clear();
-    if (in_.peek() == std::char_traits<char>::eof()) return false;
+    for (;;) {
+      fields.clear();
+      if (peek() == std::char_traits<char>::eof()) return false;
+      if (peek() == '\n') {
+        get();
+        ++line_;
+        continue;
+      }
+      if (peek() == '\r') {
+        get();
+        if (peek() == '\n') {
+          get();
+          ++line_;
+          continue;
+        }
+        // A lone carriage return is a byte of the first field.
+        return read_record(fields, "\r");
+      }
+      return read_record(fields, "");
+    }
+  }
+  std::size_t start_line() const { return start_line_; }
+  const std::optional<csv_error>& error() const { return error_; }
+  bool byte_order_mark() const { return byte_order_mark_; }
+
+ private:
+  // The bytes held back while looking for the byte-order mark come first.
+  int peek() {
+    return pending_.empty() ? in_.peek()
+                            : static_cast<unsigned char>(pending_.front());
+  }
+  int get() {
+    if (pending_.empty()) return in_.get();
+    const auto c = static_cast<unsigned char>(pending_.front());
+    pending_.erase(0, 1);
+    return c;
+  }
+
+  // One record, whose first bytes, already read, are `field`.
+  bool read_record(std::vector<std::string>& fields, std::string field) {
     start_line_ = line_;
-    std::string field;
     bool quoted = false;      // inside quotes
     bool was_quoted = false;  // this field began with a quote
     for (;;) {
-      const int c = in_.get();
+      const int c = get();
       if (c == std::char_traits<char>::eof()) {
         if (quoted) {
           error_ = {csv_error::kind::unterminated, field_line_, 0, 0};
@@ -33,8 +81,8 @@ class record_reader {
       const char ch = static_cast<char>(c);
       if (quoted) {
         if (ch == '"') {
-          if (in_.peek() == '"') {
-            in_.get();
+          if (peek() == '"') {
+            get();
             field += '"';
           } else {
             quoted = false;
@@ -51,8 +99,8 @@ class record_reader {
         was_quoted = false;
         continue;
       }
-      if (ch == '\n' || (ch == '\r' && in_.peek() == '\n')) {
-        if (ch == '\r') in_.get();
+      if (ch == '\n' || (ch == '\r' && peek() == '\n')) {
+        if (ch == '\r') get();
         ++line_;
         fields.push_back(std::move(field));
         return true;
@@ -73,12 +121,10 @@ class record_reader {
       field += ch;
     }
   }
-  std::size_t start_line() const { return start_line_; }
-  const std::optional<csv_error>& error() const { return error_; }
-
- private:
   std::istream& in_;
   char delimiter_;
+  std::string pending_;
+  bool byte_order_mark_ = false;
   std::size_t line_ = 1;
   std::size_t start_line_ = 1;
   std::size_t field_line_ = 1;
@@ -136,9 +182,8 @@ csv_result read_csv(std::istream& in, const csv_options& options) {
       table.columns.push_back(spreadsheet_column(c));
     add_row(fields, reader.start_line());
   }
+  table.byte_order_mark_dropped = reader.byte_order_mark();
   while (reader.next(fields)) {
-    // An empty line is one empty field: skipped, as a blank line.
-    if (fields.size() == 1 && fields[0].empty() && width != 1) continue;
     if (fields.size() != width) {
       out.error = {csv_error::kind::ragged, reader.start_line(), fields.size(),
                    width};

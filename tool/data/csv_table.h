@@ -36,6 +36,8 @@ struct csv_table {
   // The bytes of each column's values, by id; an empty field that agrees
   // with no other (csv_options::null_unequal) has an id past them.
   std::vector<std::vector<std::string>> text;
+  // Whether the file began with a UTF-8 byte-order mark, which was dropped.
+  bool byte_order_mark_dropped = false;
   std::size_t rows() const { return line_of_row.size(); }
   // The bytes of column c's value id.
   const std::string& text_of(std::size_t c, std::uint32_t id) const;
@@ -60,8 +62,10 @@ struct csv_result {
   csv_error error;  // when there is no table
 };
 
-// Reads in to its end. A last record without a line break counts; an
-// empty last line does not.
+// Reads in to its end. A last record without a line break counts; empty
+// lines (nothing before the line end, not even a quoted empty field) are
+// skipped wherever they stand, and a UTF-8 byte-order mark at the start is
+// dropped.
 csv_result read_csv(std::istream& in, const csv_options& options = {});
 
 // The spreadsheet name of column c: A, ..., Z, AA, ...

@@ -64,14 +64,42 @@ data_check check_on_data(const csv_table& table, const decomposition& d,
   for (const dependency& x : f) {
     const std::vector<std::size_t> lhs = columns_of(x.first, column);
     const std::vector<std::size_t> rhs = columns_of(x.second, column);
-    std::map<tuple, std::size_t> first_of;
+    // Per group of rows that agree on X: its first row, and how many of its
+    // rows hold each value on Y.
+    struct group {
+      std::size_t first_row = 0;
+      std::map<tuple, std::size_t> count_of;
+    };
+    std::map<tuple, group> groups;
     dependency_on_data result;
-    for (std::size_t r = 0; r < table.rows() && result.holds; ++r) {
-      const auto [at, added] = first_of.emplace(project(table, r, lhs), r);
-      if (!added && project(table, at->second, rhs) != project(table, r, rhs))
-        result = {false, at->second, r};
+    for (std::size_t r = 0; r < table.rows(); ++r) {
+      const auto [at, added] = groups.try_emplace(project(table, r, lhs));
+      group& g = at->second;
+      if (added) g.first_row = r;
+      tuple y = project(table, r, rhs);
+      if (result.holds && !added && y != project(table, g.first_row, rhs)) {
+        result.holds = false;
+        result.first = g.first_row;
+        result.second = r;
+        // rhs lists the columns of x.second's names in the set's order.
+        auto name = x.second.begin();
+        for (std::size_t k = 0; k < rhs.size(); ++k, ++name)
+          if (table.value[rhs[k]][g.first_row] != table.value[rhs[k]][r])
+            result.differ.insert(*name);
+      }
+      ++g.count_of[std::move(y)];
     }
-    out.dependencies.push_back(result);
+    if (!result.holds)
+      for (const auto& [key, g] : groups) {
+        std::size_t rows = 0;
+        std::size_t most = 0;
+        for (const auto& [value, count] : g.count_of) {
+          rows += count;
+          most = std::max(most, count);
+        }
+        result.violating_rows += rows - most;
+      }
+    out.dependencies.push_back(std::move(result));
   }
 
   // The names of the components, and the rows on them.

@@ -18,10 +18,16 @@ namespace pc {
 // One dependency X->Y against the rows.
 struct dependency_on_data {
   bool holds = true;
-  // When it does not: two rows (indices into the table) that agree on X
-  // and differ on a name of Y.
+  // When it does not: the first two rows (indices into the table) that
+  // agree on X and differ on a name of Y, and the names of Y on which
+  // exactly those two differ.
   std::size_t first = 0;
   std::size_t second = 0;
+  relation differ;
+  // The fewest rows whose removal makes it hold, as --error counts: in each
+  // group of rows that agree on X, all but those of its most common value
+  // on Y. 0 when it holds; 1 tells one dirty row from a wrong dependency.
+  std::size_t violating_rows = 0;
 };
 
 // The join of the components' projections of the rows, against the rows'

@@ -230,11 +230,17 @@ void write_data_check(std::ostream& out, const std::string& design_file,
     } else {
       out << "  "
           << format_message(
-                 tr("%1$s: fails: the rows on lines %2$s and %3$s agree on "
-                    "%4$s and differ on %5$s"),
+                 tr_n("%1$s: fails: the rows on lines %2$s and %3$s agree on "
+                      "%4$s and differ on %5$s; removing %6$s row would make "
+                      "it hold",
+                      "%1$s: fails: the rows on lines %2$s and %3$s agree on "
+                      "%4$s and differ on %5$s; removing %6$s rows would make "
+                      "it hold",
+                      on.violating_rows),
                  {heading, count_text(table.line_of_row[on.first]),
                   count_text(table.line_of_row[on.second]),
-                  relation_text(x.first), relation_text(x.second)})
+                  relation_text(x.first), relation_text(on.differ),
+                  count_text(on.violating_rows)})
           << "\n";
     }
   }
@@ -271,7 +277,7 @@ void write_data_check_json(std::ostream& out, const std::string& design_file,
   using nlohmann::json;
   (void)f;
   json report;
-  report["schema_version"] = kDiscoverySchemaVersion;
+  report["schema_version"] = kDataCheckSchemaVersion;
   report["input"] = utf8_text(design_file);
   report["data"] = utf8_text(data_file);
   report["rows"] = table.rows();
@@ -282,6 +288,14 @@ void write_data_check_json(std::ostream& out, const std::string& design_file,
     entry["rows"] = on.holds ? json(nullptr)
                              : json::array({table.line_of_row[on.first],
                                             table.line_of_row[on.second]});
+    json differ = nullptr;
+    if (!on.holds) {
+      differ = json::array();
+      for (const attribute_name& name : on.differ)
+        differ.push_back(utf8_text(name));
+    }
+    entry["differ"] = differ;
+    entry["violating_rows"] = on.violating_rows;
     dependencies.push_back(entry);
   }
   report["dependencies"] = dependencies;

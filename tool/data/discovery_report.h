@@ -68,7 +68,8 @@ void write_discovery_json(std::ostream& out, const std::string& file,
 
 // A design checked against the table (--check), for a person: each
 // dependency in the order of its line, holding or failing with the lines
-// of two rows that break it, then the join on these rows; in the run's
+// of two rows that break it, the names they differ on and how many rows
+// break it, then the join on these rows; in the run's
 // language. line_of[i] is the 1-based line of f's i-th dependency.
 void write_data_check(std::ostream& out, const std::string& design_file,
                       const std::string& data_file, const csv_table& table,
@@ -76,9 +77,12 @@ void write_data_check(std::ostream& out, const std::string& design_file,
                       const std::vector<std::size_t>& line_of,
                       const data_check& checked);
 // The same as JSON: "schema_version", "input", "data", "rows",
-// "dependencies" in the order of their lines (each "line", "holds" and,
-// when it fails, "rows": the two rows' lines in the data file, the header
-// being line 1), and "join" ("decided", "lossless", "added", "example").
+// "dependencies" in the order of their lines (each "line", "holds",
+// "violating_rows" and, when it fails, "rows": the two rows' lines in the
+// data file, the header being line 1, and "differ": the right side's names
+// on which those two differ), and "join" ("decided", "lossless", "added",
+// "example"). docs/data_check.schema.json is its schema.
+constexpr unsigned kDataCheckSchemaVersion = 2;
 void write_data_check_json(std::ostream& out, const std::string& design_file,
                            const std::string& data_file, const csv_table& table,
                            const dependency_set& f,

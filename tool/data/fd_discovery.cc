@@ -220,6 +220,60 @@ bool depth_first(const csv_table& table, const discovery_limits& limits,
 
 }  // namespace
 
+std::size_t row_fraction::of(std::size_t rows) const {
+  // floor(0.d1 d2 ... dk x rows) from the last digit up: s_k = dk x rows,
+  // s_i = di x rows + floor(s_(i+1) / 10), and the answer is floor(s_1 /
+  // 10). Each s_i is below 10 x rows, so nothing overflows.
+  std::size_t carry = 0;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
+    carry = static_cast<std::size_t>(*digit - '0') * rows + carry / 10;
+  return carry / 10;
+}
+
+std::optional<row_fraction> parse_row_fraction(std::string_view text) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string all;               // the mantissa's digits, point left out
+  std::ptrdiff_t point = -1;     // digits before the point
+  std::size_t at = 0;
+  for (; at < text.size() && (is_digit(text[at]) || text[at] == '.'); ++at) {
+    if (text[at] != '.') {
+      all += text[at];
+    } else if (point >= 0) {
+      return std::nullopt;
+    } else {
+      point = static_cast<std::ptrdiff_t>(all.size());
+    }
+  }
+  if (all.empty()) return std::nullopt;
+  if (point < 0) point = static_cast<std::ptrdiff_t>(all.size());
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    const std::size_t first = at;
+    std::ptrdiff_t exponent = 0;
+    for (; at < text.size() && is_digit(text[at]) && at - first < 4; ++at)
+      exponent = exponent * 10 + (text[at] - '0');
+    if (at == first) return std::nullopt;
+    point += negative ? -exponent : exponent;
+  }
+  if (at != text.size()) return std::nullopt;
+  // Digits at or past the point, with zeros before them when the point
+  // lies before the first digit; every digit before it must be 0.
+  const auto size = static_cast<std::ptrdiff_t>(all.size());
+  for (std::ptrdiff_t k = 0; k < std::min(point, size); ++k)
+    if (all[static_cast<std::size_t>(k)] != '0') return std::nullopt;
+  row_fraction out;
+  if (point < size)
+    out.digits = std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                 -point, 0)),
+                             '0') +
+                 all.substr(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                     point, 0)));
+  while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
+  return out;
+}
+
 discovery discover_dependencies(const csv_table& table,
                                 const discovery_limits& limits) {
   const std::size_t width = table.columns.size();
@@ -244,9 +298,8 @@ discovery discover_dependencies(const csv_table& table,
   std::map<column_set, std::size_t> previous_error{{0, empty_error}};
   // With approximate dependencies, the previous level's partitions too:
   // the rows to remove are counted in the groups of the left side.
-  const bool approximate = limits.max_error > 0;
-  const auto allowed = static_cast<std::size_t>(limits.max_error *
-                                                static_cast<long double>(rows));
+  const bool approximate = !limits.max_error.zero();
+  const std::size_t allowed = limits.max_error.of(rows);
   const partition everything = all_rows(rows);
   std::map<column_set, const partition*> previous_partition{{0, &everything}};
   std::unordered_map<std::uint32_t, std::uint32_t> counts;  // scratch

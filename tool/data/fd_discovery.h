@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/data/csv_table.h"
@@ -27,13 +29,27 @@ struct found_dependency {
   std::size_t removed = 0;
 };
 
+// A fraction of the rows, below 1, as the user wrote it in decimal:
+// 0.digits. of(rows) is floor(fraction x rows) counted exactly, in
+// integers, so that --error=0.29 on 100 rows allows 29 rows, which binary
+// floating point makes 28.
+struct row_fraction {
+  std::string digits;  // after the point, no trailing zeros
+  bool zero() const { return digits.empty(); }
+  std::size_t of(std::size_t rows) const;
+};
+// Reads a decimal fraction at least 0 and below 1: digits with at most one
+// point and an optional exponent (`0.29`, `.5`, `29e-2`); unset for
+// anything else.
+std::optional<row_fraction> parse_row_fraction(std::string_view text);
+
 struct discovery_limits {
   // Left sides of at most this many columns; 0: any.
   std::size_t max_lhs = 0;
   // Approximate dependencies: X -> A is found when removing at most this
-  // fraction of the rows (floor(max_error x rows) of them) makes it hold,
-  // and no proper subset of X does as much. 0: exact.
-  double max_error = 0;
+  // fraction of the rows (max_error.of(rows) of them) makes it hold, and
+  // no proper subset of X does as much. Zero: exact.
+  row_fraction max_error;
   // Stops the search (complete is then false) once what it keeps passes
   // this many row ids' room (4 bytes each: 1 GiB by default): the exact
   // search's path of partitions and its kept sets (about twelve each), the
