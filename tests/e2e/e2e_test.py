@@ -689,7 +689,7 @@ class DiscoverTest(ToolTestCase):
         run = self.discover("--check", "--json", "design.txt", "courses.csv")
         self.assertEqual(run.status, 1, run.stderr)
         checked = json.loads(run.stdout)
-        self.assertEqual(checked["dependencies"], [{"holds": False, "line": 5, "rows": [2, 5]}])
+        self.assertEqual(checked["dependencies"], [{"holds": False, "line": 5, "rows": [2, 5], "differ": ["room"], "violating_rows": 1}])
         self.assertFalse(checked["join"]["lossless"])
         self.assertGreater(checked["join"]["added"], 0)
 

@@ -199,6 +199,10 @@ bool changes_judging(warning_kind kind) {
   }
 }
 
+bool is_cover_criterion(criterion c) {
+  return c == criterion::cover || c == criterion::minimal_cover;
+}
+
 std::string_view criterion_name(criterion c) {
   switch (c) {
     case criterion::names:
@@ -309,9 +313,10 @@ const std::vector<std::size_t>& graded_answer::below(criterion form) const {
 }
 
 bool graded_answer::passes(criterion c) const {
-  // An answer of no components meets nothing, however vacuously true a
-  // criterion would be of it.
-  if (no_components()) return false;
+  // An answer of no components meets no criterion about components,
+  // however vacuously true it would be of it; its dependencies are judged
+  // as a cover all the same.
+  if (no_components() && !is_cover_criterion(c)) return false;
   switch (c) {
     case criterion::names:
       return missing_.empty() && extra_.empty();

@@ -50,6 +50,10 @@ constexpr criterion kAllCriteria[] = {
     criterion::fourth, criterion::bcnf,     criterion::third,
     criterion::second, criterion::cover,    criterion::minimal_cover};
 
+// Whether c is judged on the answer's dependencies (cover, minimal-cover)
+// rather than on its components.
+bool is_cover_criterion(criterion c);
+
 // "names", "lossless", "preserving", "4nf", "bcnf", "3nf", "2nf", "cover",
 // "minimal-cover": the names of --expect, the JSON and the CSV.
 std::string_view criterion_name(criterion c);
@@ -104,10 +108,11 @@ class graded_answer {
 
   const std::vector<criterion>& expected() const { return expected_; }
   // Whether every expected criterion holds, and whether c does. Nothing
-  // passes vacuously: an answer with no components meets no criterion,
-  // and `lossless` fails when a name of R is in no component (the join
-  // cannot give R back); the forms are judged on the components there are.
-  // REQUIRES for passes: c is expected.
+  // passes vacuously: an answer with no components meets no criterion
+  // about components (its dependencies are still judged as a cover), and
+  // `lossless` fails when a name of R is in no component (the join cannot give
+  // R back); the forms are judged on the components there are. REQUIRES for
+  // passes: c is expected.
   bool pass() const;
   bool passes(criterion c) const;
 

@@ -193,6 +193,15 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
+// What an answer of no components is told: it meets no criterion, or,
+// when a cover is asked for, none about components.
+std::string no_components_text(const std::vector<criterion>& expected) {
+  return std::any_of(expected.begin(), expected.end(), is_cover_criterion)
+             ? tr("The answer has no components, so it meets no criterion "
+                  "about components; its dependencies are judged as a cover.")
+             : tr("The answer has no components, so it meets no criterion.");
+}
+
 // One line for each criterion the answer fails, short enough for a
 // spreadsheet's cell: the same words as the report's entries.
 std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
@@ -201,14 +210,12 @@ std::vector<std::string> feedback_lines(const std::vector<criterion>& expected,
   auto line = [&](criterion c, const std::string& text) {
     out.push_back(format_message(tr("%1$s: %2$s"), {criterion_label(c), text}));
   };
-  if (answer.no_components()) {
-    out.push_back(
-        tr("The answer has no components, so it meets no criterion."));
-    return out;
-  }
+  if (answer.no_components()) out.push_back(no_components_text(expected));
   analysis& why = answer.judge();
   for (criterion c : expected) {
     if (answer.passes(c)) continue;
+    // The line above stands for every criterion about components.
+    if (answer.no_components() && !is_cover_criterion(c)) continue;
     switch (c) {
       case criterion::names: {
         std::string text;
@@ -409,12 +416,15 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
     case grade_format::gradescope: {
       const std::vector<std::string> failed = feedback_lines(expected_, answer);
       json tests = json::array();
-      std::size_t next = 0;  // the failed ones' lines, in order
+      // The failed ones' lines, in order, after the line that stands for
+      // every criterion about components when there are none.
+      std::size_t next = answer.no_components() ? 1 : 0;
       for (std::size_t k = 0; k < expected_.size(); ++k) {
-        const bool holds = verdicts[k] && !answer.no_components();
+        const bool holds = verdicts[k];
         std::string output = tr("Holds.");
         if (!holds)
-          output = answer.no_components() ? failed.front()
+          output = answer.no_components() && !is_cover_criterion(expected_[k])
+                       ? failed.front()
                    : next < failed.size() ? failed[next++]
                                           : std::string();
         tests.push_back({{"name", criterion_label(expected_[k])},
@@ -514,18 +524,12 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
     if (answer.passes(c)) holding.push_back(c);
   if (!holding.empty())
     sink.paragraph(format_message(tr("Holds: %s."), {criteria_text(holding)}));
-  if (answer.no_components()) {
-    sink.paragraph(
-        tr("The answer has no components, so it meets no criterion."));
-    for (criterion c : expected_)
-      sink.entry(0, format_message(tr("%s: fails"), {criterion_label(c)}),
-                 entry_state::fails);
-    return;
-  }
+  if (answer.no_components()) sink.paragraph(no_components_text(expected_));
   for (criterion c : expected_) {
     if (answer.passes(c)) continue;
     sink.entry(0, format_message(tr("%s: fails"), {criterion_label(c)}),
                entry_state::fails);
+    if (answer.no_components() && !is_cover_criterion(c)) continue;
     if (c == criterion::lossless && !answer.missing().empty()) {
       sink.paragraph(format_message(
           tr("The join cannot give all the exercise's attributes back: no "
@@ -562,7 +566,9 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
         sink.paragraph(text);
     }
   }
-  // The explainer's own entries for what failed.
+  // The explainer's own entries for what failed; of no components, there
+  // are none.
+  if (answer.no_components()) return;
   judged_source judged(answer);
   for (criterion c : expected_) {
     if (answer.passes(c) ||

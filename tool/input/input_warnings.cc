@@ -364,6 +364,15 @@ std::vector<input_warning> find_warnings(const annotated_input& input,
     }
     if (l.role == line_role::dependency) {
       check_dependency_line(l, *dependencies[l.item], line, held, out);
+      // A dependency listed twice counts once; the later line says so.
+      if (input.dependency_lines[l.item] != i)
+        out.push_back(
+            {line, warning_kind::repeated_dependency,
+             format_message(
+                 tr("the dependency %1$s is the same as the one on "
+                    "line %2$s, so it counts once"),
+                 {dependency_text(*dependencies[l.item], kReadableNames),
+                  std::to_string(input.dependency_lines[l.item] + 1)})});
       if (is_multivalued_line(l.parsed()))
         out.push_back(
             {line, warning_kind::multivalued_arrow,
@@ -426,6 +435,8 @@ std::string_view warning_name(warning_kind kind) {
       return "forgiving_reading";
     case warning_kind::multivalued_arrow:
       return "multivalued_arrow";
+    case warning_kind::repeated_dependency:
+      return "repeated_dependency";
   }
   return "unknown";
 }

@@ -33,6 +33,8 @@ enum class warning_kind {
   // A dependency line whose arrow is "->>", read without --mvd as a right
   // side beginning with '>'.
   multivalued_arrow,
+  // A dependency line that gives a dependency an earlier line gave.
+  repeated_dependency,
 };
 
 struct input_warning {
