@@ -263,23 +263,26 @@ std::optional<bool> multivalued_analysis::implies_functional(
 
 multivalued_join_evidence multivalued_analysis::join() {
   if (s_->join) return *s_->join;
-  // A join lossless under F alone is so under F and M too, and with M
-  // empty the chase adds no row: F's own chase, which the core does
-  // sparsely, answers both.
+  // With M empty the chase adds no row: F's own chase, which the core
+  // does sparsely, answers.
   const join_evidence j =
       design_check(s_->functional_analysis()).join(proofs::omitted);
-  if ((j.decided && j.lossless) || s_->m.empty()) {
-    multivalued_join_evidence out;
-    out.decided = j.decided;
-    out.lossless = j.lossless;
-    out.complete_row = j.complete_row;
-    s_->join = std::move(out);
+  multivalued_join_evidence by_f;
+  by_f.decided = j.decided;
+  by_f.lossless = j.lossless;
+  by_f.complete_row = j.complete_row;
+  if (s_->m.empty()) {
+    s_->join = std::move(by_f);
     return *s_->join;
   }
   internal::work_budget budget{s_->within_bound(s_->limits.multivalued_budget)};
   s_->join = internal::chase_with_multivalued(
       s_->names.size(), s_->components, s_->joined, s_->f, s_->m, budget,
       s_->limits.multivalued_rows, s_->limits.multivalued_steps);
+  // A join lossless under F alone is so under F and M too: F's chase
+  // decides it when the dense chase, which shows the steps, runs out of
+  // room first.
+  if (!s_->join->decided && j.decided && j.lossless) s_->join = std::move(by_f);
   return *s_->join;
 }
 

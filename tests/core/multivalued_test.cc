@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -420,6 +421,55 @@ TEST(Multivalued, DecompositionNamesTheFunctionalDependencyItLoses) {
   const dependency_set g{{{"C"}, {"B"}}};
   multivalued_analysis b(d, {0}, g, m);
   EXPECT_EQ(b.implies_functional({0}, {1}), true);
+}
+
+// The tool's own 4NF design is lossless, and its join is decided so with
+// the default bounds: K ->> Ai for six names splits K, A1..A6 into {Ai, K},
+// whose chase finds a complete row long before a pass over every pair of
+// rows would pass the row cap.
+TEST(Multivalued, TheJoinOfItsOwnFourthNormalFormDesignIsDecidedLossless) {
+  relation all{"K"};
+  std::vector<dependency> m;
+  for (int i = 1; i <= 6; ++i) {
+    const std::string a = "A" + std::to_string(i);
+    all.insert(a);
+    m.push_back({{"K"}, {a}});
+  }
+  const decomposition whole{all};
+  const dependency_set none;
+  multivalued_analysis a(whole, {0}, none, m);
+  const fourth_decomposition_evidence split = a.decompose();
+  ASSERT_EQ(split.components.size(), 6u);
+  decomposition design;
+  for (const attribute_indices& c : split.components) {
+    relation names;
+    for (std::uint32_t i : c) names.insert(std::string(a.attributes()[i]));
+    design.push_back(names);
+  }
+  std::vector<std::size_t> each(design.size());
+  std::iota(each.begin(), each.end(), std::size_t{0});
+  multivalued_analysis judged(design, each, none, m);
+  const multivalued_join_evidence j = judged.join();
+  EXPECT_TRUE(j.decided);
+  EXPECT_TRUE(j.lossless);
+  EXPECT_LT(j.rows.size(), 1000u);
+}
+
+// Rows the functional dependencies make equal are merged, so that the row
+// cap counts distinct rows. A -> B,C,D,E makes rows 1 and 2 one; D ->> E
+// adds two rows, which A -> ... then makes equal to rows 3 and 4: three
+// distinct rows in the end, six made, and a cap of five decides.
+TEST(Multivalued, RowsMadeEqualCountOnceTowardTheRowCap) {
+  const decomposition d{{"A", "B"}, {"A", "C"}, {"D", "E"}, {"B", "D"}};
+  const dependency_set f{{{"A"}, {"B", "C", "D", "E"}}};
+  const std::vector<dependency> m{{{"D"}, {"E"}}};
+  const std::vector<std::size_t> each{0, 1, 2, 3};
+  tuning tight;
+  tight.multivalued_rows = 5;
+  multivalued_analysis a(d, each, f, m, tight);
+  const multivalued_join_evidence j = a.join();
+  EXPECT_TRUE(j.decided);
+  EXPECT_FALSE(j.lossless);
 }
 
 }  // namespace

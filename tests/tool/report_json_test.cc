@@ -172,12 +172,20 @@ TEST(JsonReport, GivesTheMultivaluedPartWithMvd) {
   const std::vector<input_warning> warnings = find_warnings(input, how);
   design_questions asked;
   asked.decompose_fourth = true;
+  // "room" only a multivalued dependency holds: F gives it no closure, but
+  // its entry stands where it was asked, beside its basis.
+  asked.closures = {ask_closure(why, "room"), ask_closure(why, "course")};
   std::ostringstream out;
   write_json_report(out, "in.txt",
                     {input, why, warnings, proofs::omitted, kReadableReport,
                      std::nullopt, asked, &both});
   const json r = json::parse(out.str());
-  EXPECT_EQ(r["schema_version"], 5);
+  EXPECT_EQ(r["schema_version"], 6);
+  ASSERT_EQ(r["closures"].size(), 2u);
+  EXPECT_TRUE(r["closures"][0]["closure"].is_null());
+  EXPECT_EQ(r["closures"][1]["of"], json::parse("[1]"));
+  ASSERT_EQ(r["multivalued"]["bases"].size(), 2u);
+  EXPECT_EQ(r["multivalued"]["bases"][0]["of"], json::parse("[2]"));
   EXPECT_EQ(r["dependencies"][0]["kind"], "fd");
   EXPECT_EQ(r["multivalued"]["attributes"],
             json({"book", "course", "room", "teacher"}));

@@ -380,7 +380,15 @@ void write_closures(json_writer& w, const report_source& source,
   w.raw("[");
   bool first = true;
   for (const closure_question& q : source.asked.closures) {
-    if (!q.names) continue;  // the tool refuses such a list
+    // Entry k answers the k-th list. A list with a name F does not know
+    // (one only multivalued dependencies hold, with --mvd) has no closure
+    // under F; its basis is the multivalued part's.
+    if (!q.names) {
+      w.raw(first ? "{" : ",{")
+          .raw("\"closure\":null,\"of\":null,\"steps\":null}");
+      first = false;
+      continue;
+    }
     const closure_evidence e = *closure_entry_of(source, q).evidence;
     w.raw(first ? "{\"closure\":" : ",{\"closure\":").numbers(e.closure);
     first = false;

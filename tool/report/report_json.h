@@ -21,7 +21,7 @@ enum class json_detail {
 // The report's "schema_version": raised whenever a key is added, removed
 // or changes its meaning, so that a program can tell which report it
 // reads. docs/report.schema.json is the schema of this version.
-constexpr unsigned kJsonSchemaVersion = 5;
+constexpr unsigned kJsonSchemaVersion = 6;
 
 // Writes the report as JSON, one dependency at a time: the verdict, the
 // attributes (names in ascending byte order, as UTF-8 by utf8_text), the
