@@ -91,7 +91,7 @@ def indices_in_range(report):
     names_ok("join repair", join["repair"])
     names_ok("underivable", join["underivable"])
     for closure in report["closures"]:
-        names_ok("closure", closure["of"] + closure["closure"])
+        names_ok("closure", (closure["of"] or []) + (closure["closure"] or []))
         for step in closure["steps"] or []:
             names_ok("closure step", step["adds"])
             if step["dependency"] >= dependencies:
