@@ -90,8 +90,10 @@ fourth_normal_form_evidence fourth_form(internal::basis_workspace& basis,
                                         const attribute_indices& schema,
                                         internal::work_budget& budget) {
   fourth_normal_form_evidence out;
+  out.budget = budget.left;
   if (schema.size() > kMaxDecidedNames) {
     out.decided = false;
+    out.too_large = true;
     return out;
   }
   const std::uint64_t all = (std::uint64_t{1} << schema.size()) - 1;
@@ -298,6 +300,8 @@ fourth_normal_form_evidence multivalued_analysis::fourth_normal_form(
         design_check(s_->functional_analysis()).component(c);
     fourth_normal_form_evidence out;
     out.decided = found.form.has_value();
+    out.too_large = found.too_large;
+    out.budget = found.budget;
     out.fourth = found.form == normal_form::bcnf;
     if (out.decided && !out.fourth) {
       out.lhs = found.violation_lhs;
@@ -340,16 +344,27 @@ fourth_decomposition_evidence multivalued_analysis::decompose() {
   for (std::uint32_t a = 0; a < all.size(); ++a) all[a] = a;
   // Depth first, the first part before the second.
   std::vector<attribute_indices> todo{all};
+  // A schema that is one of the components is judged as its own test
+  // judged it, so that the report says one thing of it.
+  const auto component_form = [&](const attribute_indices& schema)
+      -> std::optional<fourth_normal_form_evidence> {
+    for (std::size_t c = 0; c < s_->components.size(); ++c)
+      if (s_->components[c] == schema) return fourth_normal_form(c);
+    return std::nullopt;
+  };
   while (!todo.empty()) {
     attribute_indices schema = std::move(todo.back());
     todo.pop_back();
-    if (schema.size() > s_->limits.split_names) {
+    std::optional<fourth_normal_form_evidence> decided_form =
+        component_form(schema);
+    if (decided_form && !decided_form->decided) decided_form.reset();
+    if (!decided_form && schema.size() > s_->limits.split_names) {
       out.undecided.push_back(schema);
       out.components.push_back(std::move(schema));
       continue;
     }
     const fourth_normal_form_evidence form =
-        fourth_form(*s_->basis, schema, budget);
+        decided_form ? *decided_form : fourth_form(*s_->basis, schema, budget);
     if (!form.decided || form.fourth) {
       if (!form.decided) out.undecided.push_back(schema);
       out.components.push_back(std::move(schema));

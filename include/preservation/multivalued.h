@@ -41,8 +41,11 @@ namespace pc {
 // part of S \ X holding its first name: a block's names in S, or one name X
 // determines.
 struct fourth_normal_form_evidence {
-  // False past kMaxDecidedNames names or when the budget ran out.
+  // False past kMaxDecidedNames names (too_large) or when the search ran
+  // past its budget of `budget` units.
   bool decided = true;
+  bool too_large = false;
+  std::uint64_t budget = 0;
   bool fourth = false;
   attribute_indices lhs;  // the violation, when not fourth
   attribute_indices rhs;
@@ -64,10 +67,12 @@ struct fourth_split {
 // A 4NF decomposition of U: starting from U, each schema is split on its
 // first violation (as fourth_normal_form_evidence finds it), the first part
 // before the second, until none is left. Each split is lossless, since the
-// MVD it splits on holds. `undecided` are the schemas left of more than
-// tuning::split_names names or reached once the budget ran out, not claimed
-// to be in 4NF. `lost` are the dependencies of F (indices) the components
-// do not preserve; `unheld` those of M whose names no one component holds.
+// MVD it splits on holds. A schema that is one of the components is
+// judged as fourth_normal_form judged that component, whatever its size.
+// `undecided` are the schemas left of more than tuning::split_names names
+// or reached once the budget ran out, not claimed to be in 4NF. `lost` are the
+// dependencies of F (indices) the components do not preserve; `unheld` those of
+// M whose names no one component holds.
 struct fourth_decomposition_evidence {
   std::vector<attribute_indices> components;
   std::vector<fourth_split> splits;

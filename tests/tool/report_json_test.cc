@@ -63,7 +63,8 @@ TEST(JsonReport, DescribesTheWorkedExample) {
   EXPECT_EQ(
       r["components"][1],
       json::parse(
-          R"({"keys":[[0]],"line":2,"multivalued_violation":null,)"
+          R"({"fourth_normal_form":null,"keys":[[0]],"line":2,)"
+          R"("multivalued_violation":null,)"
           R"("names":[0,2],"normal_form":"BCNF","partial_key":null,"projected":null,)"
           R"("violation":null})"));
   // Rows 1 and 2 agree on A, so on B by A->B and then on C by B->C: the

@@ -599,10 +599,14 @@ void fourth_form_paragraph(const report_source& source, std::size_t c,
                            report_sink& sink) {
   const set_writer set(source.multivalued->attributes(), source.limits);
   const fourth_normal_form_evidence f = fourth_form_of(source, c);
-  if (!f.decided)
-    sink.paragraph(
-        tr("4NF: not decided: the component has more than 63 attributes, or "
-           "the search ran past its budget."));
+  if (!f.decided && f.too_large)
+    sink.paragraph(format_message(
+        tr("4NF: not decided: the component has more than %s attributes."),
+        {count_text(kMaxDecidedNames)}));
+  else if (!f.decided)
+    sink.paragraph(format_message(
+        tr("4NF: not decided: the search ran past its budget of %s steps."),
+        {count_text(f.budget)}));
   else if (f.fourth)
     sink.paragraph(
         tr("In 4NF: every multivalued dependency that holds in it and is not "

@@ -171,10 +171,19 @@ void write_component(json_writer& w, const component_entry& e,
                      json_detail detail) {
   const component_design& found = e.design;
   const bool evidence = detail == json_detail::full;
+  // With --mvd, whether the component is in 4NF, told from "not decided"
+  // in the briefest report too; null without.
+  w.raw("{\"fourth_normal_form\":");
+  if (!fourth)
+    w.raw("null");
+  else
+    w.string(!fourth->decided ? "not decided"
+             : fourth->fourth ? "4NF"
+                              : "not 4NF");
   if (e.key_search) {
     // With --trace: the textbook search for the keys.
     const key_search_evidence& k = *e.key_search;
-    w.raw("{\"key_search\":");
+    w.raw(",\"key_search\":");
     if (!k.decided || !evidence) {
       w.raw("null");
     } else {
@@ -190,7 +199,7 @@ void write_component(json_writer& w, const component_entry& e,
       w.raw("]}");
     }
   }
-  w.raw(e.key_search ? ",\"keys\":" : "{\"keys\":");
+  w.raw(",\"keys\":");
   if (found.keys && evidence) {
     w.raw("[");
     for (std::size_t k = 0; k < found.keys->size(); ++k)
