@@ -32,9 +32,12 @@ interned_model with_components(
 
 analysis::analysis(const decomposition& d,
                    const std::vector<std::size_t>* component_of,
-                   const dependency_set& f, const tuning& limits_in)
+                   const dependency_set& f, const tuning& limits_in,
+                   const std::vector<dependency>* implied)
     : limits(limits_in), f(m) {
   add_dependencies(f, ids, m);
+  given = m.dependency_count();
+  if (implied != nullptr) add_dependencies(*implied, ids, m);
   add_components(d, component_of, ids, m);
   attributes.resize(ids.names().size());
   index_of.resize(attributes.size());
@@ -59,6 +62,7 @@ analysis::analysis(const analysis& of,
       m(with_components(of.m, components)),
       limits(of.limits),
       f(m, of.f),
+      given(of.given),
       attributes(of.attributes),
       index_of(of.index_of),
       id_of(of.id_of) {
@@ -78,13 +82,17 @@ void analysis::decide() {
   input_work = m.pool.size() + m.components.items.size() + m.dependency_count();
   if (m.dependency_count() == 0) return;
   engine.emplace(f, limits);
-  preserving = engine->decide_all([&](dependency_id id, settlement settled) {
+  engine->decide_all([&](dependency_id id, settlement settled) {
     how[id] = settled;
+    // What the implied dependencies settle counts for nothing: only F is
+    // to be preserved.
+    if (id >= given) return true;
     if (settled == settlement::lost && lost++ == 0)
       work_at_first_lost = engine->work();
     if (settled == settlement::undecided) ++undecided;
     return true;
   });
+  preserving = lost == 0;
 }
 
 }  // namespace internal
@@ -98,6 +106,13 @@ analysis::analysis(const decomposition& d,
                    const dependency_set& f, const tuning& limits)
     : state_(
           std::make_unique<internal::analysis>(d, &component_of, f, limits)) {}
+
+analysis::analysis(const decomposition& d,
+                   const std::vector<std::size_t>& component_of,
+                   const dependency_set& f,
+                   const std::vector<dependency>& implied, const tuning& limits)
+    : state_(std::make_unique<internal::analysis>(d, &component_of, f, limits,
+                                                  &implied)) {}
 
 analysis::analysis(std::unique_ptr<internal::analysis> state)
     : state_(std::move(state)) {}
@@ -141,6 +156,10 @@ const attribute_indices& analysis::joined_names() const {
 
 std::size_t analysis::dependency_count() const {
   return state_->m.dependency_count();
+}
+
+std::size_t analysis::implied_count() const {
+  return state_->m.dependency_count() - state_->given;
 }
 
 attribute_indices analysis::lhs(std::size_t i) const {

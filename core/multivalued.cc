@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "core/internal/ids/subsets.h"
 #include "core/internal/ids/work_budget.h"
@@ -400,6 +401,136 @@ fourth_decomposition_evidence multivalued_analysis::decompose() {
             [&](const attribute_indices& c) { return inside(names, c); }))
       out.unheld.push_back(i);
   }
+  return out;
+}
+
+implied_functional_evidence multivalued_analysis::implied_functional(
+    const std::vector<attribute_indices>& schemas,
+    const std::vector<attribute_indices>& sets) {
+  implied_functional_evidence out;
+  internal::work_budget budget{s_->limits.multivalued_budget};
+  internal::basis_workspace& basis = *s_->basis;
+  const std::size_t u = s_->names.size();
+  // F's closure of x, by the textbook's passes: only the dependencies kept
+  // are closed so, which are few.
+  std::vector<bool> in_closure(u, false);
+  const auto f_closure = [&](const attribute_indices& x) {
+    std::fill(in_closure.begin(), in_closure.end(), false);
+    for (std::uint32_t a : x) in_closure[a] = true;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const indexed_dependency& d : s_->f) {
+        budget.spend(d.lhs.size() + d.rhs.size() + 1);
+        if (!std::all_of(d.lhs.begin(), d.lhs.end(),
+                         [&](std::uint32_t a) { return in_closure[a]; }))
+          continue;
+        for (std::uint32_t a : d.rhs)
+          if (!in_closure[a]) in_closure[a] = grew = true;
+      }
+    }
+  };
+  // Keeps x -> (names less what F gives x), when any is left.
+  const auto keep = [&](const attribute_indices& x,
+                        const attribute_indices& names) {
+    f_closure(x);
+    attribute_indices rhs;
+    for (std::uint32_t a : names)
+      if (!in_closure[a]) rhs.push_back(a);
+    if (!rhs.empty()) out.dependencies.push_back({x, std::move(rhs)});
+  };
+  std::set<attribute_indices> seen;
+  for (const attribute_indices& schema : schemas) {
+    if (!seen.insert(schema).second) continue;
+    if (schema.size() > kMaxDecidedNames) {
+      out.complete = false;
+      continue;
+    }
+    const std::size_t n = schema.size();
+    const std::uint64_t all = (std::uint64_t{1} << n) - 1;
+    // What is found inside the schema, over its positions: each X and its
+    // closure within the schema.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+    const auto closure_of_found = [&](std::uint64_t x) {
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [lhs, closed] : found)
+          if ((lhs & ~x) == 0 && (closed & ~x) != 0) {
+            x |= closed;
+            grew = true;
+          }
+      }
+      return x;
+    };
+    const bool ended = internal::for_each_subset(all, [&](std::uint64_t set) {
+      const std::uint64_t have = closure_of_found(set);
+      if (have == all) return internal::visited::superkey;
+      if (!budget.spend(found.size() + n + 1)) return internal::visited::stop;
+      attribute_indices x;
+      for (std::size_t i = 0; i < n; ++i)
+        if (set & (std::uint64_t{1} << i)) x.push_back(schema[i]);
+      if (!basis.refine_until_alone(x, schema, budget))
+        return internal::visited::stop;
+      std::uint64_t closed = set;
+      for (std::size_t i = 0; i < n; ++i)
+        if (basis.determined(schema[i])) closed |= std::uint64_t{1} << i;
+      if (closed != have) {
+        found.emplace_back(set, closed);
+        attribute_indices names;
+        for (std::size_t i = 0; i < n; ++i)
+          if ((closed & ~set) & (std::uint64_t{1} << i))
+            names.push_back(schema[i]);
+        keep(x, names);
+      }
+      return closed == all ? internal::visited::superkey
+                           : internal::visited::other;
+    });
+    if (!ended) out.complete = false;
+  }
+  for (const attribute_indices& x : sets) {
+    if (!basis.refine(x, budget)) {
+      out.complete = false;
+      continue;
+    }
+    attribute_indices names;
+    for (std::uint32_t a = 0; a < u; ++a)
+      if (basis.determined(a) && !std::binary_search(x.begin(), x.end(), a))
+        names.push_back(a);
+    keep(x, names);
+  }
+  return out;
+}
+
+implied_dependencies implied_by_both(
+    const decomposition& d, const std::vector<std::size_t>& component_of,
+    const dependency_set& f, const std::vector<dependency>& m,
+    const std::vector<relation>& sets, const tuning& limits) {
+  implied_dependencies out;
+  if (m.empty()) return out;  // F alone implies what F and M do
+  multivalued_analysis both(d, component_of, f, m, limits);
+  const auto indices = [&](const relation& r) {
+    attribute_indices ids;
+    for (const attribute_name& name : r) {
+      const std::optional<std::uint32_t> at = both.index_of(name);
+      if (at) ids.push_back(*at);
+    }
+    return ids;
+  };
+  std::vector<attribute_indices> schemas;
+  for (std::size_t c = 0; c < both.component_count(); ++c)
+    schemas.push_back(both.component_names(c));
+  std::vector<attribute_indices> asked;
+  for (const relation& r : sets) asked.push_back(indices(r));
+  const implied_functional_evidence found =
+      both.implied_functional(schemas, asked);
+  out.complete = found.complete;
+  const std::vector<std::string_view>& names = both.attributes();
+  const auto named = [&](const attribute_indices& ids) {
+    relation r;
+    for (std::uint32_t a : ids) r.emplace(names[a]);
+    return r;
+  };
+  for (const indexed_dependency& x : found.dependencies)
+    out.dependencies.push_back({named(x.lhs), named(x.rhs)});
   return out;
 }
 

@@ -57,7 +57,8 @@ judged_design judge(const internal::analysis& s,
   judged_design out;
   out.join = design_check(judged).join(proofs::omitted);
   const explainer preservation(judged);
-  for (std::size_t i = 0; i < s.m.dependency_count(); ++i)
+  // Only F is to be preserved; the implied dependencies follow it.
+  for (std::size_t i = 0; i < s.given; ++i)
     if (preservation.how(i) == settlement::lost) out.lost.push_back(i);
   return out;
 }

@@ -248,9 +248,11 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
   // The default text report and --json --brief are bounded: the whole
   // report and the full JSON write every verdict.
   const bool bounded = !o.all && (!o.json || o.brief);
-  pc::analysis why(input.model.components, input.component_of,
-                   input.model.dependencies,
-                   bounded ? pc::bounded_deciding() : pc::tuning{});
+  // With --mvd, every question about functional dependencies is answered
+  // under what the functional and multivalued ones imply together.
+  pc::run_analysis run = pc::analyse(
+      input, o.closures, bounded ? pc::bounded_deciding() : pc::tuning{});
+  pc::analysis& why = *run.why;
   // With --mvd, the functional and multivalued dependencies together.
   std::optional<pc::multivalued_analysis> both;
   if (o.how.multivalued)
@@ -298,7 +300,8 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
                                  o.all ? pc::kWholeReport : pc::kReadableReport,
                                  std::nullopt,
                                  asked,
-                                 both ? &*both : nullptr};
+                                 both ? &*both : nullptr,
+                                 run.implied.complete};
   // The join, the keys and each entry's evidence are made as the report is
   // written. A report cut short ends without its closing brace, so a JSON
   // reader rejects it, and the status says trouble.

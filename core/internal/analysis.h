@@ -31,8 +31,12 @@ struct analysis {
   // and f, and decides every dependency. Throws input_too_large past
   // kMaxItems.
   // REQUIRES: d and f outlive the analysis and do not change.
+  // With implied set, its dependencies follow F's (see pc::analysis): they
+  // take part in every closure and are decided, but are not counted in
+  // preserving, lost and undecided.
   analysis(const decomposition& d, const std::vector<std::size_t>* component_of,
-           const dependency_set& f, const tuning& limits);
+           const dependency_set& f, const tuning& limits,
+           const std::vector<dependency>* implied = nullptr);
   // The input of `of` with the components `components` (ids of of's names,
   // each ascending) instead of its own: the same names, ids and F, whose
   // index is shared with `of`, not built again; every dependency decided
@@ -67,6 +71,8 @@ struct analysis {
   // R, the names of the components, ascending by id and as indices.
   std::vector<attribute_id> r;
   attribute_indices r_indices;
+  // F's dependencies, the first `given` of m; the implied ones follow.
+  std::size_t given = 0;
   bool preserving = true;
   std::size_t lost = 0;
   std::size_t undecided = 0;  // see tuning::decide_per_check

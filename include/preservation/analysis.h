@@ -43,6 +43,17 @@ class analysis {
   // analysis and do not change.
   analysis(const decomposition& d, const std::vector<std::size_t>& component_of,
            const dependency_set& f, const tuning& limits = {});
+  // The same with `implied`: functional dependencies that hold wherever F
+  // and the rest of what is known hold (what F and multivalued dependencies
+  // imply: multivalued.h), numbered after F's. They take part in every
+  // closure, key, normal form, projection, cover and chase, and are decided
+  // as F's are, but only F is to be preserved: preserving() and the counts
+  // of lost dependencies are F's.
+  // REQUIRES: d, component_of, f and implied outlive the analysis and do
+  // not change.
+  analysis(const decomposition& d, const std::vector<std::size_t>& component_of,
+           const dependency_set& f, const std::vector<dependency>& implied,
+           const tuning& limits = {});
   // An analysis of state the core made itself (the design tools judge
   // their designs so); internal::analysis is the core's own.
   explicit analysis(std::unique_ptr<internal::analysis> state);
@@ -62,10 +73,11 @@ class analysis {
   std::size_t component_count() const;
   attribute_indices component_names(std::size_t c) const;
   const attribute_indices& joined_names() const;
-  // The number of dependencies, and the i-th one's sides as indices (in
-  // f's order).
+  // The number of dependencies, and the i-th one's sides as indices: F's
+  // in f's order, then the implied ones, the last implied_count().
   // REQUIRES: i < dependency_count().
   std::size_t dependency_count() const;
+  std::size_t implied_count() const;
   attribute_indices lhs(std::size_t i) const;
   attribute_indices rhs(std::size_t i) const;
 

@@ -81,6 +81,36 @@ struct fourth_decomposition_evidence {
   std::vector<std::size_t> unheld;
 };
 
+// The functional dependencies that F and M imply and F alone does not,
+// as many as the questions asked need (coalescence: from X ->> Y and
+// W -> Z with Z ⊆ Y and W ∩ Y = ∅ follows X -> Z, so F ∪ M can imply
+// more X -> A than F). For each schema S: X -> Y for the X ⊆ S, smallest
+// first, whose closure under F and M within S holds more than the ones
+// found before give, Y being that closure less what F alone gives X; for
+// each set X asked: X -> its closure under F and M, less what F gives.
+// With F they give each X inside a schema its closure under F and M within
+// the schema, and each set asked its whole closure, so that an analysis of
+// F with them (analysis.h) answers every question about functional
+// dependencies inside the schemas under F and M. `complete` is false when
+// a schema had more than kMaxDecidedNames names or the budget ran out:
+// what is listed then holds, but may not be all.
+struct implied_functional_evidence {
+  std::vector<indexed_dependency> dependencies;
+  bool complete = true;
+};
+
+// The same by names, for an input as the front ends read it: the schemas
+// are the components d[component_of[c]], and the dependencies are named as
+// the input names them (d, f, m and sets may be gone once it is made).
+struct implied_dependencies {
+  std::vector<dependency> dependencies;
+  bool complete = true;
+};
+implied_dependencies implied_by_both(
+    const decomposition& d, const std::vector<std::size_t>& component_of,
+    const dependency_set& f, const std::vector<dependency>& m,
+    const std::vector<relation>& sets = {}, const tuning& limits = {});
+
 namespace internal {
 struct multivalued_state;
 }  // namespace internal
@@ -143,6 +173,13 @@ class multivalued_analysis {
       const attribute_indices& schema);
   // A 4NF decomposition of U.
   fourth_decomposition_evidence decompose();
+  // What F and M imply for the questions asked of these schemas and sets
+  // (see implied_functional_evidence), within tuning::multivalued_budget.
+  // REQUIRES: every element of schemas and sets < attributes().size(),
+  // each ascending.
+  implied_functional_evidence implied_functional(
+      const std::vector<attribute_indices>& schemas,
+      const std::vector<attribute_indices>& sets = {});
 
  private:
   std::unique_ptr<internal::multivalued_state> s_;

@@ -60,7 +60,10 @@ def indices_in_range(report):
     """The indices of a report that point outside their lists."""
     names = len(report["attributes"])
     components = len(report["components"])
-    dependencies = len(report["dependencies"])
+    # Steps may apply the dependencies that the functional and multivalued
+    # ones imply, numbered after the dependencies.
+    dependencies = len(report["dependencies"]) + len(
+        (report["multivalued"] or {}).get("implied", []))
     bad = []
 
     def names_ok(where, items):

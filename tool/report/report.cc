@@ -99,6 +99,15 @@ void for_each_dependency(const report_source& source, bool lost,
       });
 }
 
+// Where the i-th dependency of the analysis comes from, for a step that
+// applies it: its line, or, past F's, what implies it.
+std::string dependency_source_text(const report_source& source, std::size_t i) {
+  if (i < source.input.dependency_lines.size())
+    return format_message(tr("line %s"),
+                          {count_text(source.input.dependency_lines[i] + 1)});
+  return tr("implied by the functional and multivalued dependencies");
+}
+
 std::string heading(std::size_t line, const std::string& dependency) {
   return format_message(tr("line %1$s: %2$s"), {count_text(line), dependency});
 }
@@ -421,12 +430,12 @@ void join_body(const report_source& source, const join_entry& entry,
       for (std::size_t k = 0; k < shown; ++k) {
         const chase_step& step = join.steps[k];
         sink.step(format_message(
-            tr("rows %1$s and %2$s agree on %3$s, so by %4$s (line %5$s) they "
+            tr("rows %1$s and %2$s agree on %3$s, so by %4$s (%5$s) they "
                "agree on %6$s"),
             {count_text(step.first + 1), count_text(step.second + 1),
              set(why.lhs(step.dependency)),
              set.dependency(why.lhs(step.dependency), why.rhs(step.dependency)),
-             count_text(source.input.dependency_lines[step.dependency] + 1),
+             dependency_source_text(source, step.dependency),
              set(step.follows)}));
       }
       if (shown < join.steps.size())
@@ -506,12 +515,11 @@ void chase_steps(const report_source& source, const join_entry& entry,
               (symbol == kCommonSymbol ? std::string("a")
                                        : "b" + count_text(symbol + 1));
     sink.step(format_message(
-        tr("rows %1$s and %2$s agree on %3$s, so by %4$s (line %5$s): %6$s"),
+        tr("rows %1$s and %2$s agree on %3$s, so by %4$s (%5$s): %6$s"),
         {count_text(step.first + 1), count_text(step.second + 1),
          set(why.lhs(step.dependency)),
          set.dependency(why.lhs(step.dependency), why.rhs(step.dependency)),
-         count_text(source.input.dependency_lines[step.dependency] + 1),
-         made}));
+         dependency_source_text(source, step.dependency), made}));
   }
   if (chase.steps.size() < chase.step_count)
     sink.step(
@@ -729,12 +737,16 @@ void report_components(const report_source& source, report_sink& sink) {
                      [&](std::size_t c) { component_body(source, c, sink); });
 }
 
-// "line 4: {A} -> {B}" for dependency i of F, at its first line.
+// "line 4: {A} -> {B}" for dependency i of F, at its first line; for one
+// that F and M imply, past F's, what implies it.
 std::string dependency_at(const report_source& source, const set_writer& set,
                           std::size_t i) {
   analysis& why = source.analysed;
-  return heading(source.input.dependency_lines[i] + 1,
-                 set.dependency(why.lhs(i), why.rhs(i)));
+  const std::string text = set.dependency(why.lhs(i), why.rhs(i));
+  if (i >= source.input.dependency_lines.size())
+    return format_message(tr("%1$s (%2$s)"),
+                          {text, dependency_source_text(source, i)});
+  return heading(source.input.dependency_lines[i] + 1, text);
 }
 
 void report_closures(const report_source& source, report_sink& sink) {
@@ -1165,6 +1177,41 @@ void fourth_decomposition(const report_source& source, const set_writer& set,
                      sink);
 }
 
+// The functional dependencies that the functional and multivalued ones
+// imply and F alone does not, which every question about functional
+// dependencies in the report is answered under.
+void implied_dependencies_entry(const report_source& source,
+                                report_sink& sink) {
+  analysis& why = source.analysed;
+  const set_writer set(why, source.limits);
+  sink.entry(0, tr("The functional dependencies they imply"),
+             entry_state::holds);
+  const std::size_t implied = why.implied_count();
+  const std::size_t first = why.dependency_count() - implied;
+  sink.paragraph(
+      implied == 0
+          ? tr("Every question about functional dependencies here (closures, "
+               "keys, normal forms, preservation, covers, projections) is "
+               "answered under the functional dependencies that the "
+               "functional and multivalued dependencies imply; within the "
+               "components, they imply none that the functional ones do not.")
+          : tr("Every question about functional dependencies here (closures, "
+               "keys, normal forms, preservation, covers, projections) is "
+               "answered under the functional dependencies that the "
+               "functional and multivalued dependencies imply; within the "
+               "components and the lists asked, they imply these, which the "
+               "functional ones do not:"));
+  const std::size_t shown = std::min(implied, source.limits.entries);
+  for (std::size_t k = 0; k < shown; ++k)
+    sink.step(set.dependency(why.lhs(first + k), why.rhs(first + k)));
+  if (shown < implied) sink.step(more_steps(implied - shown, steps_of::design));
+  if (!source.implied_complete)
+    sink.paragraph(
+        tr("Not all of them were found: a component has more than 63 "
+           "attributes, or the search ran past its budget. What follows from "
+           "them holds, but more may."));
+}
+
 void report_multivalued(const report_source& source, report_sink& sink) {
   const set_writer set(source.multivalued->attributes(), source.limits);
   sink.section(report_part::multivalued,
@@ -1181,6 +1228,7 @@ void report_multivalued(const report_source& source, report_sink& sink) {
                 multivalued_text(input.multivalued[k], source.limits.names)));
   if (shown < input.multivalued.size())
     sink.step(more_steps(input.multivalued.size() - shown, steps_of::design));
+  if (!input.multivalued.empty()) implied_dependencies_entry(source, sink);
   if (input.multivalued.empty()) {
     // The chase then adds no row: the join is the one under F, above.
     if (input.component_count() > 0) {

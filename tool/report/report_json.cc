@@ -666,7 +666,22 @@ void write_multivalued(json_writer& w, const report_source& source,
         .raw(",\"rhs\":")
         .numbers(m[k].rhs)
         .raw("}");
-  w.raw("],\"join\":");
+  // What F and M imply that F does not, numbered after F's dependencies:
+  // a step's dependency past those is the one here at its index less
+  // theirs. Its names are the report's attributes.
+  w.raw("],\"implied\":[");
+  analysis& why = source.analysed;
+  const std::size_t implied = why.implied_count();
+  const std::size_t given = why.dependency_count() - implied;
+  for (std::size_t k = 0; k < implied; ++k)
+    w.raw(k > 0 ? ",{\"lhs\":" : "{\"lhs\":")
+        .numbers(why.lhs(given + k))
+        .raw(",\"rhs\":")
+        .numbers(why.rhs(given + k))
+        .raw("}");
+  w.raw("],\"implied_complete\":")
+      .raw(source.implied_complete ? "true" : "false");
+  w.raw(",\"join\":");
   if (input.component_count() == 0) {
     w.raw("null");
   } else {

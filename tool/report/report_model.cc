@@ -114,6 +114,27 @@ component_entry component_entry_of(const report_source& source, std::size_t c) {
   return e;
 }
 
+run_analysis analyse(const annotated_input& input,
+                     const std::vector<std::string>& closures,
+                     const tuning& limits) {
+  run_analysis out;
+  const input_model& model = input.model;
+  if (input.multivalued.empty()) {
+    out.why = std::make_unique<analysis>(model.components, input.component_of,
+                                         model.dependencies, limits);
+    return out;
+  }
+  std::vector<relation> sets;
+  for (const std::string& list : closures) sets.push_back(parse_names(list));
+  out.implied =
+      implied_by_both(model.components, input.component_of, model.dependencies,
+                      input.multivalued, sets, limits);
+  out.why = std::make_unique<analysis>(model.components, input.component_of,
+                                       model.dependencies,
+                                       out.implied.dependencies, limits);
+  return out;
+}
+
 closure_question ask_closure(analysis& why, std::string list) {
   closure_question q;
   q.list = list;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -125,6 +126,21 @@ struct closure_question {
 // attributes.
 closure_question ask_closure(analysis& why, std::string list);
 
+// What a run asks its questions of: F's analysis of the input or, with
+// multivalued dependencies read, the analysis of F with the functional
+// dependencies that F and M imply for its components and for the lists of
+// `closures` (implied_by_both), so that every question about functional
+// dependencies (closures, keys, normal forms, preservation, covers,
+// projections, chases) is answered under both kinds. `implied` holds what
+// `why` points into.
+struct run_analysis {
+  implied_dependencies implied;
+  std::unique_ptr<analysis> why;
+};
+run_analysis analyse(const annotated_input& input,
+                     const std::vector<std::string>& closures,
+                     const tuning& limits);
+
 // The designer's questions a report answers beside its judgement.
 struct design_questions {
   // The sets whose closures under F are asked for, in the order asked.
@@ -161,6 +177,9 @@ struct report_source {
   // With --mvd: the functional and multivalued dependencies of the input,
   // for the multivalued part and the components' 4NF.
   multivalued_analysis* multivalued = nullptr;
+  // Whether `analysed` holds every dependency F and M imply that its
+  // questions need (implied_dependencies::complete).
+  bool implied_complete = true;
 };
 
 // Whether an entry carries the evidence that can make a report quadratic

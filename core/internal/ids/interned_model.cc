@@ -7,8 +7,11 @@
 
 namespace pc::internal {
 
-void add_dependencies(const dependency_set& f, interner& names,
-                      interned_model& m) {
+namespace {
+
+template <typename Dependencies>
+void append_dependencies(const Dependencies& f, interner& names,
+                         interned_model& m) {
   m.bounds.reserve(m.bounds.size() + 2 * f.size());
   for (const dependency& dep : f) {
     names.append(dep.first, m.pool);
@@ -17,6 +20,18 @@ void add_dependencies(const dependency_set& f, interner& names,
     m.bounds.push_back(m.pool.size());
   }
   m.attribute_count = names.size();
+}
+
+}  // namespace
+
+void add_dependencies(const dependency_set& f, interner& names,
+                      interned_model& m) {
+  append_dependencies(f, names, m);
+}
+
+void add_dependencies(const std::vector<dependency>& f, interner& names,
+                      interned_model& m) {
+  append_dependencies(f, names, m);
 }
 
 void add_components(const decomposition& d, interner& names,

@@ -42,6 +42,9 @@ struct interned_model {
 // REQUIRES: f outlives names (the interner keeps views of its names).
 void add_dependencies(const dependency_set& f, interner& names,
                       interned_model& m);
+// The same for dependencies in a list's order.
+void add_dependencies(const std::vector<dependency>& f, interner& names,
+                      interned_model& m);
 // Appends d's components, in d's order, to m; sets m.attribute_count.
 // REQUIRES: d outlives names.
 void add_components(const decomposition& d, interner& names, interned_model& m);
