@@ -33,12 +33,16 @@ interned_model with_components(
 analysis::analysis(const decomposition& d,
                    const std::vector<std::size_t>* component_of,
                    const dependency_set& f, const tuning& limits_in,
-                   const std::vector<dependency>* implied)
+                   const implied_dependencies* implied)
     : limits(limits_in), f(m) {
   add_dependencies(f, ids, m);
   given = m.dependency_count();
-  if (implied != nullptr) add_dependencies(*implied, ids, m);
+  if (implied != nullptr) add_dependencies(implied->dependencies, ids, m);
   add_components(d, component_of, ids, m);
+  if (implied != nullptr && !implied->open_components.empty()) {
+    open_component.assign(m.components.size(), false);
+    for (std::size_t c : implied->open_components) open_component[c] = true;
+  }
   attributes.resize(ids.names().size());
   index_of.resize(attributes.size());
   id_of.resize(attributes.size());
@@ -87,12 +91,15 @@ void analysis::decide() {
     // What the implied dependencies settle counts for nothing: only F is
     // to be preserved.
     if (id >= given) return true;
+    // More implied dependencies may preserve it: not decided.
+    if (settled == settlement::lost && !open_component.empty())
+      how[id] = settled = settlement::undecided;
     if (settled == settlement::lost && lost++ == 0)
       work_at_first_lost = engine->work();
     if (settled == settlement::undecided) ++undecided;
     return true;
   });
-  preserving = lost == 0;
+  preserving = lost == 0 && (open_component.empty() || undecided == 0);
 }
 
 }  // namespace internal
@@ -109,8 +116,8 @@ analysis::analysis(const decomposition& d,
 
 analysis::analysis(const decomposition& d,
                    const std::vector<std::size_t>& component_of,
-                   const dependency_set& f,
-                   const std::vector<dependency>& implied, const tuning& limits)
+                   const dependency_set& f, const implied_dependencies& implied,
+                   const tuning& limits)
     : state_(std::make_unique<internal::analysis>(d, &component_of, f, limits,
                                                   &implied)) {}
 

@@ -431,6 +431,15 @@ component_design design_check::component(std::size_t c) {
   }
   const std::uint64_t share = s.limits.component_budget(
       weight(s.m.components[c]), *s.component_weights);
+  if (!s.open_component.empty() && s.open_component[c]) {
+    // More implied dependencies may hold inside it than the analysis has:
+    // neither its keys nor its form are claimed.
+    component_design open;
+    open.too_large = s.m.components[c].size() > kMaxDecidedNames;
+    open.budget = s.limits.multivalued_budget;
+    open.spent = open.budget;
+    return open;
+  }
   internal::work_budget budget{share};
   if (!s.finder) s.finder.emplace(s.f, s.limits);
   const internal::component_forms found =

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
+#include <map>
 
 #include "core/internal/ids/subsets.h"
 #include "core/internal/ids/work_budget.h"
@@ -390,10 +390,24 @@ fourth_decomposition_evidence multivalued_analysis::decompose() {
   }
   tuning whole = s_->limits;
   whole.decide_per_check = 0;  // every dependency decided, none left open
-  analysis judged(parts, *s_->functional_input, whole);
+  // Under what F and M imply on the components: an FD that no component
+  // holds may still be enforced by one that coalescence gives inside one.
+  const implied_functional_evidence found = implied_functional(out.components);
+  implied_dependencies implied;
+  implied.open_components = found.open_schemas;
+  for (const indexed_dependency& x : found.dependencies) {
+    relation lhs, rhs;
+    for (std::uint32_t a : x.lhs) lhs.emplace(s_->names[a]);
+    for (std::uint32_t a : x.rhs) rhs.emplace(s_->names[a]);
+    implied.dependencies.push_back({std::move(lhs), std::move(rhs)});
+  }
+  std::vector<std::size_t> each(parts.size());
+  for (std::size_t c = 0; c < each.size(); ++c) each[c] = c;
+  analysis judged(parts, each, *s_->functional_input, implied, whole);
   const explainer why(judged);
   for (std::size_t i = 0; i < s_->f.size(); ++i)
-    if (!is_preserved(why.how(i))) out.lost.push_back(i);
+    if (why.how(i) == settlement::lost) out.lost.push_back(i);
+  out.lost_decided = found.open_schemas.empty();
   for (std::size_t i = 0; i < s_->m.size(); ++i) {
     const attribute_indices names = joined(s_->m[i].lhs, s_->m[i].rhs);
     if (std::none_of(
@@ -438,11 +452,20 @@ implied_functional_evidence multivalued_analysis::implied_functional(
       if (!in_closure[a]) rhs.push_back(a);
     if (!rhs.empty()) out.dependencies.push_back({x, std::move(rhs)});
   };
-  std::set<attribute_indices> seen;
-  for (const attribute_indices& schema : schemas) {
-    if (!seen.insert(schema).second) continue;
+  // A schema named again is searched once, and shares its first one's
+  // openness.
+  std::map<attribute_indices, std::size_t> first_of;
+  for (std::size_t k = 0; k < schemas.size(); ++k) {
+    const attribute_indices& schema = schemas[k];
+    const auto [at, fresh] = first_of.emplace(schema, k);
+    if (!fresh) {
+      if (std::binary_search(out.open_schemas.begin(), out.open_schemas.end(),
+                             at->second))
+        out.open_schemas.push_back(k);
+      continue;
+    }
     if (schema.size() > kMaxDecidedNames) {
-      out.complete = false;
+      out.open_schemas.push_back(k);
       continue;
     }
     const std::size_t n = schema.size();
@@ -484,11 +507,12 @@ implied_functional_evidence multivalued_analysis::implied_functional(
       return closed == all ? internal::visited::superkey
                            : internal::visited::other;
     });
-    if (!ended) out.complete = false;
+    if (!ended) out.open_schemas.push_back(k);
   }
-  for (const attribute_indices& x : sets) {
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const attribute_indices& x = sets[k];
     if (!basis.refine(x, budget)) {
-      out.complete = false;
+      out.open_sets.push_back(k);
       continue;
     }
     attribute_indices names;
@@ -522,7 +546,8 @@ implied_dependencies implied_by_both(
   for (const relation& r : sets) asked.push_back(indices(r));
   const implied_functional_evidence found =
       both.implied_functional(schemas, asked);
-  out.complete = found.complete;
+  out.open_components = found.open_schemas;  // schema c is component c
+  out.open_sets = found.open_sets;
   const std::vector<std::string_view>& names = both.attributes();
   const auto named = [&](const attribute_indices& ids) {
     relation r;

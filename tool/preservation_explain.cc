@@ -301,7 +301,7 @@ int explain(std::istream& in, bool from_stdin, const fs::path& shown,
                                  std::nullopt,
                                  asked,
                                  both ? &*both : nullptr,
-                                 run.implied.complete};
+                                 &run.implied};
   // The join, the keys and each entry's evidence are made as the report is
   // written. A report cut short ends without its closing brace, so a JSON
   // reader rejects it, and the status says trouble.

@@ -18,6 +18,7 @@
 #include "preservation/design.h"
 #include "preservation/explanation.h"
 #include "preservation/multivalued.h"
+#include "preservation/preservation.h"
 #include "tool/grade/grading.h"
 #include "tool/grade/report_grade.h"
 #include "tool/input/input_file.h"
@@ -34,6 +35,8 @@ namespace {
 // report, and its results, read by the worker before the next call.
 struct last_run {
   pc::annotated_input input;
+  // What F and M imply, which why points into, and the report's analysis.
+  pc::implied_dependencies implied;
   std::unique_ptr<pc::analysis> why;
   std::vector<pc::input_warning> warnings;
   pc::proofs with = pc::proofs::omitted;
@@ -85,17 +88,28 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   r->with = proofs != 0 ? pc::proofs::included : pc::proofs::omitted;
   r->lang = language_of(lang);
   // The explainer's verdict is is_dependency_preserving's, so the engine
-  // decides once.
-  r->why = std::make_unique<pc::analysis>(r->input.model.components,
-                                          r->input.component_of,
-                                          r->input.model.dependencies);
+  // decides once; with multivalued dependencies the report's questions are
+  // asked under F and M, and the output file, the checker's, is F's alone.
+  const std::vector<std::string> lists =
+      closure_size > 0
+          ? std::vector<std::string>{std::string(
+                reinterpret_cast<const char*>(closure), closure_size)}
+          : std::vector<std::string>{};
+  pc::run_analysis analysed = pc::analyse(r->input, lists, pc::tuning{});
+  r->implied = std::move(analysed.implied);
+  r->why = std::move(analysed.why);
+  const bool checker_preserving =
+      r->input.multivalued.empty()
+          ? pc::explainer(*r->why).preserving()
+          : pc::is_dependency_preserving(r->input.model.components,
+                                         r->input.model.dependencies);
 
   // The output file: the echo of the lines read, as the tool's read loop
   // writes it, and the verdict line.
   std::ostringstream out;
   for (const pc::source_line& line : r->input.lines)
     pc::write_echo_line(out, line.text, mode);
-  pc::write_verdict(out, pc::explainer(*r->why).preserving(), mode);
+  pc::write_verdict(out, checker_preserving, mode);
   output_file = out.str();
 
   r->warnings = pc::find_warnings(r->input, how);
@@ -117,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE int pc_run(const std::uint8_t* input, std::size_t size,
   // The readable report: the page lays out at most what a person reads.
   report = pc::page_report({r->input, *r->why, r->warnings, r->with,
                             pc::kReadableReport, std::nullopt, r->asked,
-                            r->both.get()});
+                            r->both.get(), &r->implied});
   run = std::move(r);
   return pc::explainer(*run->why).preserving() ? 0 : 1;
 }
@@ -134,9 +148,9 @@ EMSCRIPTEN_KEEPALIVE int pc_more(int part, std::size_t first) {
                                    pc::report_part::components};
   if (part < 0 || part > 2) return 1;
   pc::set_language(run->lang);
-  report =
-      pc::page_report({run->input, *run->why, run->warnings, run->with, limits,
-                       parts[part], pc::design_questions{}, run->both.get()});
+  report = pc::page_report({run->input, *run->why, run->warnings, run->with,
+                            limits, parts[part], pc::design_questions{},
+                            run->both.get(), &run->implied});
   return 0;
 }
 
@@ -151,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int pc_formatted(int format) {
   pc::write_person_report(
       out, "input",
       {run->input, *run->why, run->warnings, run->with, pc::kReadableReport,
-       std::nullopt, run->asked, run->both.get()},
+       std::nullopt, run->asked, run->both.get(), &run->implied},
       format == 1 ? pc::text_format::markdown : pc::text_format::latex);
   report = out.str();
   return 0;

@@ -20,6 +20,7 @@
 #include "core/internal/ids/interned_model.h"
 #include "core/internal/ids/interner.h"
 #include "core/internal/preservation/engine.h"
+#include "preservation/analysis.h"
 #include "preservation/relation.h"
 #include "preservation/tuning.h"
 #include "preservation/types.h"
@@ -36,7 +37,7 @@ struct analysis {
   // preserving, lost and undecided.
   analysis(const decomposition& d, const std::vector<std::size_t>* component_of,
            const dependency_set& f, const tuning& limits,
-           const std::vector<dependency>* implied = nullptr);
+           const implied_dependencies* implied = nullptr);
   // The input of `of` with the components `components` (ids of of's names,
   // each ascending) instead of its own: the same names, ids and F, whose
   // index is shared with `of`, not built again; every dependency decided
@@ -73,6 +74,9 @@ struct analysis {
   attribute_indices r_indices;
   // F's dependencies, the first `given` of m; the implied ones follow.
   std::size_t given = 0;
+  // The components inside which more implied dependencies may hold, by
+  // component; empty when none is open.
+  std::vector<bool> open_component;
   bool preserving = true;
   std::size_t lost = 0;
   std::size_t undecided = 0;  // see tuning::decide_per_check

@@ -25,6 +25,19 @@ namespace internal {
 struct analysis;
 }  // namespace internal
 
+// Functional dependencies known to hold beside F: those that F and the
+// multivalued dependencies imply (multivalued.h makes them), and where the
+// search for them was left open, past its limits.
+struct implied_dependencies {
+  std::vector<dependency> dependencies;
+  // The components (indices into the analysis's components) inside which
+  // more may hold than is listed, and the sets asked (by index) whose
+  // closures may hold more.
+  std::vector<std::size_t> open_components;
+  std::vector<std::size_t> open_sets;
+  bool complete() const { return open_components.empty() && open_sets.empty(); }
+};
+
 class analysis {
  public:
   // Interns d and f and decides every dependency of f against d. Throws
@@ -48,11 +61,14 @@ class analysis {
   // imply: multivalued.h), numbered after F's. They take part in every
   // closure, key, normal form, projection, cover and chase, and are decided
   // as F's are, but only F is to be preserved: preserving() and the counts
-  // of lost dependencies are F's.
+  // of lost dependencies are F's. Where the search for them was left open,
+  // nothing is claimed that more of them could undo: an open component's
+  // keys and normal form are not decided, and with any component open a
+  // dependency of F that they do not preserve is undecided, not lost.
   // REQUIRES: d, component_of, f and implied outlive the analysis and do
   // not change.
   analysis(const decomposition& d, const std::vector<std::size_t>& component_of,
-           const dependency_set& f, const std::vector<dependency>& implied,
+           const dependency_set& f, const implied_dependencies& implied,
            const tuning& limits = {});
   // An analysis of state the core made itself (the design tools judge
   // their designs so); internal::analysis is the core's own.

@@ -71,13 +71,17 @@ struct fourth_split {
 // judged as fourth_normal_form judged that component, whatever its size.
 // `undecided` are the schemas left of more than tuning::split_names names
 // or reached once the budget ran out, not claimed to be in 4NF. `lost` are the
-// dependencies of F (indices) the components do not preserve; `unheld` those of
-// M whose names no one component holds.
+// dependencies of F (indices) the components do not preserve under what F
+// and M imply; `unheld` those of M whose names no one component holds.
 struct fourth_decomposition_evidence {
   std::vector<attribute_indices> components;
   std::vector<fourth_split> splits;
   std::vector<attribute_indices> undecided;
   std::vector<std::size_t> lost;
+  // False when a component was too large, or the budget too small, to find
+  // every functional dependency F and M imply inside it: lost then lists
+  // only those shown lost, and others may be.
+  bool lost_decided = true;
   std::vector<std::size_t> unheld;
 };
 
@@ -91,21 +95,21 @@ struct fourth_decomposition_evidence {
 // With F they give each X inside a schema its closure under F and M within
 // the schema, and each set asked its whole closure, so that an analysis of
 // F with them (analysis.h) answers every question about functional
-// dependencies inside the schemas under F and M. `complete` is false when
-// a schema had more than kMaxDecidedNames names or the budget ran out:
-// what is listed then holds, but may not be all.
+// dependencies inside the schemas under F and M. A schema of more than
+// kMaxDecidedNames names, or one or a set reached once the budget ran out,
+// is open: what is listed then holds, but may not be all.
 struct implied_functional_evidence {
   std::vector<indexed_dependency> dependencies;
-  bool complete = true;
+  // The schemas and sets (indices into those asked) of which more may hold
+  // than is listed.
+  std::vector<std::size_t> open_schemas;
+  std::vector<std::size_t> open_sets;
 };
 
-// The same by names, for an input as the front ends read it: the schemas
+// The same by names, for an input as the front ends read it
+// (implied_dependencies is in analysis.h, which takes them): the schemas
 // are the components d[component_of[c]], and the dependencies are named as
 // the input names them (d, f, m and sets may be gone once it is made).
-struct implied_dependencies {
-  std::vector<dependency> dependencies;
-  bool complete = true;
-};
 implied_dependencies implied_by_both(
     const decomposition& d, const std::vector<std::size_t>& component_of,
     const dependency_set& f, const std::vector<dependency>& m,

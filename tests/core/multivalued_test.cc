@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "preservation/design.h"
+#include "preservation/explanation.h"
+#include "preservation/toolbox.h"
 #include "tests/support/generators.h"
+#include "tests/support/reference.h"
 
 namespace pc {
 namespace {
@@ -470,6 +474,121 @@ TEST(Multivalued, RowsMadeEqualCountOnceTowardTheRowCap) {
   const multivalued_join_evidence j = a.join();
   EXPECT_TRUE(j.decided);
   EXPECT_FALSE(j.lossless);
+}
+
+// Every question about functional dependencies is answered under what F
+// and M imply together, against a reference that knows nothing of the
+// basis: X -> A holds exactly when the plain chase of two rows agreeing on
+// X makes them agree on A. The FDs each component then holds are the
+// reference's projection, under which the textbook keys, normal forms and
+// preservation are computed. Under both tunings: where the tiny caps leave
+// the search open, nothing is claimed.
+TEST(Multivalued, FunctionalQuestionsAreAnsweredUnderWhatBothKindsImply) {
+  for (const auto& [tuning_name, t] : testing::both_tunings()) {
+    SCOPED_TRACE(tuning_name);
+    std::mt19937 rng(51);
+    std::size_t coalesced = 0, open = 0;
+    for (int round = 0; round < 400; ++round) {
+      const schema s = random_schema(rng, 3 + round % 4);
+      built b(s, t);
+      const std::uint32_t all = (1u << s.names) - 1;
+      // The reference closure under F and M, of every set.
+      std::vector<std::uint32_t> closure(all + 1);
+      for (std::uint32_t x = 0; x <= all; ++x) {
+        const two_rows chased(s, b.f_masks, x);
+        closure[x] = x;
+        for (std::size_t a = 0; a < s.names; ++a)
+          if (chased.determines(1u << a)) closure[x] |= 1u << a;
+      }
+      const auto projection = [&](std::uint32_t on) {
+        dependency_set g;
+        for (std::uint32_t x = 0; x <= on; ++x)
+          if ((x & on) == x && (closure[x] & on & ~x) != 0)
+            g.insert({names_of(x), names_of(closure[x] & on)});
+        return g;
+      };
+      dependency_set enforced;
+      for (std::uint32_t c : s.components) {
+        const dependency_set g = projection(c);
+        enforced.insert(g.begin(), g.end());
+      }
+      // A closure list too: the sides of the first dependency of M.
+      const std::uint32_t asked = s.m.empty() ? 1u : s.m.front().first | 1u;
+      const implied_dependencies implied =
+          implied_by_both(b.d, b.component_of, b.f, b.m, {names_of(asked)}, t);
+      coalesced += !implied.dependencies.empty();
+      open += !implied.complete();
+      analysis a(b.d, b.component_of, b.f, implied, t);
+      const std::string trace = "round " + std::to_string(round);
+      for (std::size_t c = 0; c < s.components.size(); ++c) {
+        const relation r = names_of(s.components[c]);
+        const component_design found = design_check(a).component(c);
+        if (found.keys) {
+          std::vector<relation> keys;
+          for (const attribute_indices& key : *found.keys) {
+            relation k;
+            for (std::uint32_t i : key)
+              k.insert(std::string(a.attributes()[i]));
+            keys.push_back(k);
+          }
+          std::vector<relation> expected =
+              reference::candidate_keys(r, projection(s.components[c]));
+          std::sort(keys.begin(), keys.end());
+          std::sort(expected.begin(), expected.end());
+          EXPECT_EQ(keys, expected) << trace << " component " << c;
+        }
+        if (found.form)
+          EXPECT_EQ(
+              static_cast<int>(*found.form),
+              reference::highest_normal_form(r, projection(s.components[c])))
+              << trace << " component " << c;
+      }
+      const explainer why(a);
+      std::size_t i = 0;
+      for (const dependency& d : b.f) {
+        const relation reached = reference::closure(d.first, enforced);
+        const bool preserved = std::includes(reached.begin(), reached.end(),
+                                             d.second.begin(), d.second.end());
+        const settlement how = why.how(i++);
+        if (how != settlement::undecided)
+          EXPECT_EQ(is_preserved(how), preserved) << trace;
+      }
+      // The closure asked, when its search was not left open.
+      if (implied.open_sets.empty()) {
+        attribute_indices x;
+        for (const attribute_name& n : names_of(asked))
+          x.push_back(*a.index_of(n));
+        std::sort(x.begin(), x.end());
+        relation got;
+        for (std::uint32_t k : toolbox(a).closure(x).closure)
+          got.insert(std::string(a.attributes()[k]));
+        EXPECT_EQ(got, names_of(closure[asked] | asked)) << trace;
+      }
+      // The 4NF design's lost dependencies, under what F and M imply on
+      // its components.
+      const fourth_decomposition_evidence split = b.a->decompose();
+      if (split.undecided.empty() && split.lost_decided) {
+        dependency_set on_design;
+        for (const attribute_indices& part : split.components) {
+          const dependency_set g = projection(mask_of(part));
+          on_design.insert(g.begin(), g.end());
+        }
+        std::vector<std::size_t> lost;
+        std::size_t k = 0;
+        for (const dependency& d : b.f) {
+          const relation reached = reference::closure(d.first, on_design);
+          if (!std::includes(reached.begin(), reached.end(), d.second.begin(),
+                             d.second.end()))
+            lost.push_back(k);
+          ++k;
+        }
+        EXPECT_EQ(split.lost, lost) << trace;
+      }
+    }
+    // The inputs exercise coalescence, and the tiny caps leave some open.
+    EXPECT_GT(coalesced, 15u);
+    if (tuning_name == "tiny caps") EXPECT_GT(open, 0u);
+  }
 }
 
 }  // namespace

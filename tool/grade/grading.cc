@@ -5,6 +5,8 @@
 #include <numeric>
 #include <utility>
 
+#include "tool/report/report_model.h"
+
 namespace pc {
 namespace {
 
@@ -260,9 +262,11 @@ graded_answer::graded_answer(const annotated_input& exercise,
                              const std::vector<criterion>& expected,
                              const tuning& limits)
     : expected_(expected), judged_(judged_input(exercise, answer)) {
-  judge_ = std::make_unique<analysis>(judged_->model.components,
-                                      judged_->component_of,
-                                      judged_->model.dependencies, limits);
+  // With multivalued dependencies, the answer's components are judged
+  // under what F and M imply together, as the explainer judges them.
+  run_analysis run = analyse(*judged_, {}, limits);
+  implied_ = std::move(run.implied);
+  judge_ = std::move(run.why);
   const relation r = schema_of(exercise.model);
   const relation theirs = names_of(answer.model.components);
   missing_ = difference(r, theirs);

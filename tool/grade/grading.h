@@ -146,6 +146,8 @@ class graded_answer {
  private:
   std::vector<criterion> expected_;
   std::unique_ptr<annotated_input> judged_;
+  // What F and M imply for the answer's components; judge_ points into it.
+  implied_dependencies implied_;
   std::unique_ptr<analysis> judge_;
   relation missing_, extra_;
   join_evidence join_;

@@ -768,6 +768,18 @@ void report_closures(const report_source& source, report_sink& sink) {
       continue;
     }
     const closure_evidence e = *closure_entry_of(source, q).evidence;
+    const std::size_t asked =
+        static_cast<std::size_t>(&q - source.asked.closures.data());
+    if (source.implied != nullptr &&
+        std::count(source.implied->open_sets.begin(),
+                   source.implied->open_sets.end(), asked) > 0) {
+      sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
+                 entry_state::fails);
+      sink.paragraph(
+          tr("Not decided: the dependency basis under the functional and "
+             "multivalued dependencies ran past its budget."));
+      continue;
+    }
     sink.entry(0, format_message(tr("The closure of %s"), {set(e.of)}),
                entry_state::holds);
     sink.paragraph(format_message(tr("It is %s."), {set(e.closure)}));
@@ -1205,7 +1217,7 @@ void implied_dependencies_entry(const report_source& source,
   for (std::size_t k = 0; k < shown; ++k)
     sink.step(set.dependency(why.lhs(first + k), why.rhs(first + k)));
   if (shown < implied) sink.step(more_steps(implied - shown, steps_of::design));
-  if (!source.implied_complete)
+  if (source.implied != nullptr && !source.implied->complete())
     sink.paragraph(
         tr("Not all of them were found: a component has more than 63 "
            "attributes, or the search ran past its budget. What follows from "
@@ -1459,6 +1471,18 @@ void make_report(const report_source& source, report_sink& sink) {
           ? tr("Verdict: dependency-preserving: every dependency is enforced "
                "by "
                "the components.")
+      : explainer(why).lost() == 0
+          ? format_message(
+                tr_n("Verdict: not decided: %1$s of %2$s is not shown "
+                     "preserved, and not every functional dependency that the "
+                     "functional and multivalued dependencies imply was found "
+                     "(see below).",
+                     "Verdict: not decided: %1$s of %2$s are not shown "
+                     "preserved, and not every functional dependency that the "
+                     "functional and multivalued dependencies imply was found "
+                     "(see below).",
+                     undecided),
+                {count_text(undecided), dependencies})
       : undecided > 0
           ? format_message(
                 tr_n("Verdict: not dependency-preserving: at least %1$s of "

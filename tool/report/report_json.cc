@@ -680,7 +680,8 @@ void write_multivalued(json_writer& w, const report_source& source,
         .numbers(why.rhs(given + k))
         .raw("}");
   w.raw("],\"implied_complete\":")
-      .raw(source.implied_complete ? "true" : "false");
+      .raw(source.implied == nullptr || source.implied->complete() ? "true"
+                                                                   : "false");
   w.raw(",\"join\":");
   if (input.component_count() == 0) {
     w.raw("null");

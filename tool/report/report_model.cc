@@ -130,8 +130,7 @@ run_analysis analyse(const annotated_input& input,
       implied_by_both(model.components, input.component_of, model.dependencies,
                       input.multivalued, sets, limits);
   out.why = std::make_unique<analysis>(model.components, input.component_of,
-                                       model.dependencies,
-                                       out.implied.dependencies, limits);
+                                       model.dependencies, out.implied, limits);
   return out;
 }
 

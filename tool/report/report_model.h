@@ -177,9 +177,9 @@ struct report_source {
   // With --mvd: the functional and multivalued dependencies of the input,
   // for the multivalued part and the components' 4NF.
   multivalued_analysis* multivalued = nullptr;
-  // Whether `analysed` holds every dependency F and M imply that its
-  // questions need (implied_dependencies::complete).
-  bool implied_complete = true;
+  // With --mvd: the dependencies F and M imply that `analysed` holds, and
+  // where their search was left open.
+  const implied_dependencies* implied = nullptr;
 };
 
 // Whether an entry carries the evidence that can make a report quadratic
