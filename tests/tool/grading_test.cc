@@ -342,5 +342,28 @@ TEST(Grading, OneAnswerIndexesFAndTheAnswersDependenciesOnceEach) {
   EXPECT_EQ(internal::model_index::builds_for_tests() - before, 2u);
 }
 
+// A criterion whose search runs past its budget is not decided, never a
+// plain fail: here the chase with multivalued dependencies passes a cap of
+// three rows, while names hold and the join under F alone is lossy.
+TEST(Grading, ACriterionPastItsBudgetIsNotDecided) {
+  reading how;
+  how.multivalued = true;
+  std::istringstream exercise_text("A,B,C,D\n\nA->>B\nA->>C\n");
+  const annotated_input exercise =
+      read_annotated_input(exercise_text, text_mode{"\n", false}, how);
+  const annotated_input answer = read("A,B\nA,C\nA,D\n");
+  tuning tight;
+  tight.multivalued_rows = 3;
+  const std::vector<criterion> expected{criterion::names, criterion::lossless};
+  const graded_answer capped(exercise, answer, expected, tight);
+  EXPECT_TRUE(capped.passes(criterion::names));
+  EXPECT_TRUE(capped.decided(criterion::names));
+  EXPECT_FALSE(capped.passes(criterion::lossless));
+  EXPECT_FALSE(capped.decided(criterion::lossless));
+  const graded_answer whole(exercise, answer, expected);
+  EXPECT_TRUE(whole.passes(criterion::lossless));
+  EXPECT_TRUE(whole.decided(criterion::lossless));
+}
+
 }  // namespace
 }  // namespace pc

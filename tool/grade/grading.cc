@@ -282,16 +282,26 @@ graded_answer::graded_answer(const annotated_input& exercise,
   if (asked(criterion::lossless)) {
     join_ = design_check(*judge_).join(proofs::omitted);
     join_lossless_ = join_.lossless;
+    join_decided_ = join_.decided;
     if (!exercise.multivalued.empty()) {
       const multivalued_join_evidence j = both_->join();
       join_lossless_ = j.decided && j.lossless;
+      join_decided_ = j.decided;
     }
   }
+  // A form's criterion is undecided when no component is shown below it
+  // but some component's form is not decided.
+  bool some_open[3] = {false, false, false};
+  bool some_below[3] = {false, false, false};
+  bool fourth_open = false, fourth_below = false;
   if (asked(criterion::fourth))
     for (std::size_t c = 0; c < judge_->component_count(); ++c) {
       const fourth_normal_form_evidence f = both_->fourth_normal_form(c);
       if (!f.decided || !f.fourth) below_fourth_.push_back(c);
+      fourth_open = fourth_open || !f.decided;
+      fourth_below = fourth_below || (f.decided && !f.fourth);
     }
+  fourth_decided_ = fourth_below || !fourth_open;
   if (asked(criterion::bcnf) || asked(criterion::third) ||
       asked(criterion::second))
     for (std::size_t c = 0; c < judge_->component_count(); ++c) {
@@ -301,7 +311,16 @@ graded_answer::graded_answer(const annotated_input& exercise,
       if (!form || *form != normal_form::bcnf) below_bcnf_.push_back(c);
       if (!form || *form > normal_form::third) below_third_.push_back(c);
       if (!form || *form > normal_form::second) below_second_.push_back(c);
+      const normal_form floors[3] = {normal_form::bcnf, normal_form::third,
+                                     normal_form::second};
+      for (int k = 0; k < 3; ++k) {
+        some_open[k] = some_open[k] || !form;
+        some_below[k] = some_below[k] || (form && *form > floors[k]);
+      }
     }
+  bcnf_decided_ = some_below[0] || !some_open[0];
+  third_decided_ = some_below[1] || !some_open[1];
+  second_decided_ = some_below[2] || !some_open[2];
   if (asked(criterion::cover) || asked(criterion::minimal_cover))
     cover_ = judge_cover(*judge_, exercise, answer,
                          asked(criterion::minimal_cover), limits);
@@ -341,6 +360,32 @@ bool graded_answer::passes(criterion c) const {
       break;
   }
   return !cover_.not_implied && cover_.minimal == true;
+}
+
+bool graded_answer::decided(criterion c) const {
+  if (passes(c) || (no_components() && !is_cover_criterion(c))) return true;
+  switch (c) {
+    case criterion::names:
+    case criterion::cover:
+      return true;
+    case criterion::lossless:
+      return !missing_.empty() || join_decided_;
+    case criterion::preserving: {
+      const explainer why(*judge_);
+      return why.lost() > 0 || why.undecided() == 0;
+    }
+    case criterion::fourth:
+      return fourth_decided_;
+    case criterion::bcnf:
+      return bcnf_decided_;
+    case criterion::third:
+      return third_decided_;
+    case criterion::second:
+      return second_decided_;
+    case criterion::minimal_cover:
+      break;
+  }
+  return cover_.not_implied.has_value() || cover_.minimal.has_value();
 }
 
 bool graded_answer::pass() const {

@@ -115,6 +115,12 @@ class graded_answer {
   // passes: c is expected.
   bool pass() const;
   bool passes(criterion c) const;
+  // Whether c's verdict is decided: false when it does not pass only
+  // because a search ran past its budget (the join's chase, a component's
+  // normal form, a dependency's preservation, a cover's minimality). Such a
+  // criterion is reported "not decided", and counts no points.
+  // REQUIRES: c is expected.
+  bool decided(criterion c) const;
 
   // The answer's components with the exercise's dependencies, their lines
   // numbered in the files they come from, and its explainer: the evidence
@@ -155,6 +161,11 @@ class graded_answer {
   std::unique_ptr<multivalued_analysis> both_;
   std::vector<std::size_t> below_fourth_, below_bcnf_, below_third_,
       below_second_;
+  // Whether each form's criterion is decided: some component is shown
+  // below it, or every component's form was decided.
+  bool fourth_decided_ = true, bcnf_decided_ = true, third_decided_ = true,
+       second_decided_ = true;
+  bool join_decided_ = true;
   cover_judgement cover_;
 };
 

@@ -404,7 +404,13 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       out_ << csv_field(utf8_text(file)) << ","
            << csv_field(utf8_text(file_id(file))) << ","
            << (pass ? "pass" : "fail") << "," << warnings.size();
-      for (bool holds : verdicts) out_ << "," << (holds ? "pass" : "fail");
+      // A criterion whose search ran past its budget is "not decided",
+      // never a plain fail (it counts no points, as a fail).
+      for (std::size_t k = 0; k < expected_.size(); ++k)
+        out_ << ","
+             << (verdicts[k]                    ? "pass"
+                 : answer.decided(expected_[k]) ? "fail"
+                                                : "not decided");
       if (options_.points)
         out_ << "," << points(verdicts) << "," << max_points();
       out_ << ",";
@@ -427,6 +433,8 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
                        ? failed.front()
                    : next < failed.size() ? failed[next++]
                                           : std::string();
+        if (!holds && !answer.decided(expected_[k]))
+          output = format_message(tr("Not decided (no points): %s"), {output});
         tests.push_back({{"name", criterion_label(expected_[k])},
                          {"score", holds ? options_.weights[k] : 0},
                          {"max_score", options_.weights[k]},
@@ -527,7 +535,10 @@ void grade_writer::add_person(const std::string& file, graded_answer& answer,
   if (answer.no_components()) sink.paragraph(no_components_text(expected_));
   for (criterion c : expected_) {
     if (answer.passes(c)) continue;
-    sink.entry(0, format_message(tr("%s: fails"), {criterion_label(c)}),
+    sink.entry(0,
+               format_message(
+                   answer.decided(c) ? tr("%s: fails") : tr("%s: not decided"),
+                   {criterion_label(c)}),
                entry_state::fails);
     if (answer.no_components() && !is_cover_criterion(c)) continue;
     if (c == criterion::lossless && !answer.missing().empty()) {
