@@ -212,6 +212,10 @@ function finish(answer) {
     worker.terminate();
     worker = null;
     clearResult();
+    // A grade that failed leaves no earlier grade on screen, and the next
+    // one can be asked.
+    $("grade-result").replaceChildren();
+    $("grade").disabled = false;
     $("status").textContent = answer.error === null ? say("cancelled") :
         say("failed", answer.key ? texts[answer.key] : answer.error);
   } else {
@@ -392,6 +396,8 @@ $("grade").addEventListener("click", () => {
   const criteria = [...document.querySelectorAll("input[name=criterion]:checked")]
       .map((box) => box.value);
   $("grade").disabled = true;
+  // Nothing shown may belong to an earlier grade.
+  $("grade-result").replaceChildren();
   startWorker().postMessage({
     grade: { exercise: $("exercise").value, answer: $("answer").value,
              criteria: criteria.join(",") },
@@ -402,7 +408,7 @@ function renderGrade(r) {
   const place = $("grade-result");
   place.replaceChildren(...r.summary.map((text) => element("p", {}, ...prose(text))));
   for (const part of r.parts) {
-    place.append(element("h3", {}, ...prose(part.title)));
+    if (part.title) place.append(element("h3", {}, ...prose(part.title)));
     for (const e of part.entries) {
       const box = entry(e, "grade");
       // An entry without a heading holds what its part says first.

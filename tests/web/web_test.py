@@ -208,6 +208,45 @@ class PageTest(unittest.TestCase):
         empty = self.grade(exercise, "", ["3nf"])
         self.assertIn("The answer has no components, so it meets no criterion.", empty)
 
+    def test_an_exercise_with_warnings_is_graded_and_no_stale_grade_stays(self):
+        # Each kind of warning an exercise can have, heading the grade.
+        exercises = {
+            "letters_as_names": "A,B,C\n\nAB->C\n",
+            "multivalued_arrow": "A,B,C\n\nA->>B\n",
+            "unknown_name": "A,B\n\nA->Q\n",
+            "contained_component": "A,B,C\nA,B\n\nA->B\n",
+            "trivial_dependency": "A,B,C\n\nA,B->A\n",
+            "blank_edge": "A,B,C\n\nA -> B\n",
+            "repeated_dependency": "A,B,C\n\nA->B\nA->B\n",
+            "no_hyphen": "A,B,C\n\nA\n",
+            "comment_line": "A,B,C\n\n# F\nA->B\n",
+        }
+        for kind, exercise in exercises.items():
+            with self.subTest(kind=kind):
+                text = self.grade(exercise, "A,B\nB,C\n", ["lossless"])
+                self.assertIn("Answer answer", text)
+                self.assertIn("warning", text)
+                self.assertNotIn("failed", self.find("status").text)
+        # A grade whose run fails in the worker leaves no earlier grade,
+        # and the button can grade again.
+        self.grade("A,B,C\n\nA->B\n", "A,B\nA,C\n", ["lossless"])
+        # The worker dies as the grade runs (out of memory, say).
+        self.driver.execute_script("""
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+              Worker.prototype.postMessage = post;
+              this.onerror({ message: "stopped", preventDefault() {} });
+            };""")
+        self.find("grade").click()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and "failed" not in self.find("status").text:
+            time.sleep(0.02)
+        self.assertIn("failed", self.find("status").text)
+        self.assertEqual(self.find("grade-result").text, "")
+        self.assertTrue(self.find("grade").is_enabled())
+        again = self.grade("A,B,C\n\nA->B\n", "A,B\nA,C\n", ["lossless"])
+        self.assertIn("Answer answer (passes)", again)
+
     def test_the_test_round_by_round_on_request(self):
         self.find("trace").click()
         self.wait_checked()

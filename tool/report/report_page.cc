@@ -66,7 +66,19 @@ class page_sink : public report_sink {
   }
 
  private:
-  json& part() { return report_["parts"].back(); }
+  // The current part; what comes before any (the grader's exercise
+  // warnings, written with its summary) goes into a warnings part without
+  // a title.
+  json& part() {
+    json& parts = report_["parts"];
+    if (parts.empty())
+      parts.push_back({{"part", part_name(report_part::warnings)},
+                       {"title", ""},
+                       {"entries", json::array()},
+                       {"warnings", json::array()},
+                       {"omitted", json::array()}});
+    return parts.back();
+  }
   // The current entry's items; a part's pieces before its first entry
   // (the grader writes some) go into an entry without a heading.
   json& items() {
