@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "preservation/preservation.h"
@@ -50,6 +51,51 @@ int fail(const char* pattern, const fs::path& path, int error) {
   pc::print_file_error(kProgram, pattern, path, error);
   return kExitFailure;
 }
+
+// An output file opened, and so emptied, only when its first byte is
+// written: a run that fails before it has a line to echo (an input whose
+// first line cannot be read, out of memory reading it) leaves an existing
+// file as it was and creates no new one.
+class deferred_file : public std::streambuf {
+ public:
+  explicit deferred_file(fs::path path) : path_(std::move(path)) {}
+  // Opens the file unless it is open; false when that fails, error() then
+  // holding errno.
+  bool open() {
+    if (file_.is_open()) return true;
+    if (failed_) return false;
+    errno = 0;
+    if (file_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc))
+      return true;
+    failed_ = true;
+    error_ = errno;
+    return false;
+  }
+  bool open_failed() const { return failed_; }
+  int error() const { return error_; }
+  // Closes the file; false when writing what was left failed.
+  bool close() { return !file_.is_open() || file_.close() != nullptr; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!open()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    return file_.sputc(traits_type::to_char_type(c));
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return open() ? file_.sputn(s, n) : 0;
+  }
+  int sync() override {
+    return file_.is_open() ? file_.pubsync() : (failed_ ? -1 : 0);
+  }
+
+ private:
+  fs::path path_;
+  std::filebuf file_;
+  bool failed_ = false;
+  int error_ = 0;
+};
 
 // Whether both paths name one existing regular file, however spelled.
 bool same_regular_file(const fs::path& input, const fs::path& output) {
@@ -94,10 +140,15 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
     return kExitFailure;
   }
 
-  errno = 0;
-  std::ofstream output(output_path, std::ios::binary | std::ios::trunc);
-  if (!output)
-    return fail(pc::tr("cannot open output '%1$s': %2$s"), output_path, errno);
+  deferred_file file(output_path);
+  std::ostream output(&file);
+  const auto output_failed = [&] {
+    return file.open_failed()
+               ? fail(pc::tr("cannot open output '%1$s': %2$s"), output_path,
+                      file.error())
+               : fail(pc::tr("cannot write output '%1$s': %2$s"),
+                      output_path, errno);
+  };
 
   // Past the core's limits, or out of memory, the output keeps the echo
   // written so far and gets no verdict, as after a read error.
@@ -105,11 +156,16 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   try {
     errno = 0;
     model = pc::read_input(input, output);
-    if (input.bad())
+    if (input.bad()) {
+      // A line that outgrows memory fails the read with ENOMEM (the
+      // stream catches the allocation's failure).
+      if (errno == ENOMEM) {
+        pc::print_out_of_memory(kProgram, input_path);
+        return kExitFailure;
+      }
       return fail(pc::tr("cannot read input '%1$s': %2$s"), input_path, errno);
-    if (!output)
-      return fail(pc::tr("cannot write output '%1$s': %2$s"), output_path,
-                  errno);
+    }
+    if (!output) return output_failed();
     preserving =
         pc::is_dependency_preserving(model.components, model.dependencies);
   } catch (const pc::input_too_large& e) {
@@ -120,9 +176,9 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
     return kExitFailure;
   }
   pc::write_verdict(output, preserving);
+  if (!output) return output_failed();
   errno = 0;
-  output.close();
-  if (!output)
+  if (!file.close())
     return fail(pc::tr("cannot write output '%1$s': %2$s"), output_path, errno);
   return kExitSuccess;
 }

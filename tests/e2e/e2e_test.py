@@ -856,6 +856,18 @@ class MemoryTest(ToolTestCase):
         # The output file keeps the echo of the lines read, and no verdict.
         self.assertTrue(data.startswith(read(self.path("out.txt"))))
 
+    def test_a_first_line_that_outgrows_memory_leaves_the_output_untouched(self):
+        if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
+            self.skipTest("the process measured is not the checker alone")
+        # A line without end: /dev/zero through a link.
+        os.symlink("/dev/zero", self.path("zero.txt"))
+        write(self.path("out.txt"), b"kept\n")
+        run = self.run_limited(["zero.txt", "out.txt"], 256 * 2 ** 20,
+                               OPTIONS.tool)
+        self.assertEqual(run, (1, b"", b"preservation_check: out of memory "
+                                       b"reading 'zero.txt'\n"))
+        self.assertEqual(read(self.path("out.txt")), b"kept\n")
+
     def test_memory_running_out_while_reporting_says_so(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")
