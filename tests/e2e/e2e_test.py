@@ -14,6 +14,8 @@ hold the Windows bytes themselves.
 """
 
 import argparse
+import csv
+import io
 import json
 import os
 import resource
@@ -548,6 +550,27 @@ class GraderTest(ToolTestCase):
         rows = run.stdout.replace(b"\r\n", b"\n").decode().splitlines()[1:]
         self.assertEqual([r.split(",")[0].replace("\\", "/") for r in rows],
                          ["class/a.txt", "class/b.txt", "good.txt"])
+
+    def test_cells_from_file_names_never_start_a_formula(self):
+        names = ["=1+1.txt", "+cmd|calc.txt", "-2+3.txt", "@SUM(A1).txt",
+                 "\tx.txt", "=HYPERLINK(\"http:evil\",\"x\").txt"]
+        if OPTIONS.platform == "windows":
+            names = [n for n in names if not set(n) & set('"|\t')]
+        os.makedirs(self.path("class"))
+        for name in names:
+            write(os.path.join(self.path("class"), name), self.GOOD)
+        # A file of answers named as a formula too, given by its path.
+        run = self.grade("--csv", "--feedback", "exercise.txt", "class")
+        self.assertEqual(run.status, 0, run.stderr)
+        rows = list(csv.reader(io.StringIO(run.stdout.decode())))[1:]
+        self.assertEqual(len(rows), len(names))
+        for row in rows:
+            for cell in row:
+                self.assertFalse(cell[:1] in ("=", "+", "-", "@", "\t", "\r"), row)
+        # The id, the name without its folder and extension, keeps it as
+        # text behind a quote.
+        self.assertEqual(sorted(r[1] for r in rows),
+                         sorted("'" + n[:-len(".txt")] for n in names))
 
     def test_an_unreadable_answer_is_named_and_the_others_are_graded(self):
         run = self.grade("--csv", "exercise.txt", "missing.txt", "good.txt")

@@ -183,7 +183,14 @@ json relation_json(const relation& r) {
 }
 
 // A field of a CSV row, quoted when it holds a comma, a quote or a line end.
-std::string csv_field(const std::string& text) {
+std::string csv_field(const std::string& raw) {
+  // A cell a spreadsheet would run as a formula (=, +, -, @, or a tab or
+  // carriage return before one) is kept as text by a leading quote, as
+  // OWASP advises for CSV injection; every text cell comes from a file's
+  // name or content.
+  const bool formula = !raw.empty() && std::string_view("=+-@\t\r").find(
+                                           raw.front()) != std::string::npos;
+  const std::string text = formula ? "'" + raw : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
