@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -194,8 +195,10 @@ read_result read_file(const fs::path& path, const pc::reading& how) {
       pc::read_annotated_input(file, pc::native_text_mode(), how);
   if (file.bad())
     return {std::nullopt,
-            pc::file_error_text(pc::tr("cannot read input '%1$s': %2$s"), path,
-                                errno)};
+            errno == ENOMEM  // a line that outgrew memory
+                ? pc::out_of_memory_text(path)
+                : pc::file_error_text(pc::tr("cannot read input '%1$s': %2$s"),
+                                      path, errno)};
   for (const pc::source_line& line : input.lines)
     if (line.text.find('\0') != std::string::npos)
       return {std::nullopt,
@@ -305,21 +308,44 @@ int grade(const options& o) {
     return usage_error(
         pc::tr("--gradescope writes one answer's results: give one ANSWER"));
   for (const named_answer& named : answers) {
-    read_result answer = named.error.empty()
-                             ? read_file(named.path, o.how)
-                             : read_result{std::nullopt, named.error};
-    if (!answer.input) {
+    // Each answer is judged on its own: one that cannot be read, is too
+    // large or exhausts memory gets its row with the reason, and the
+    // others are graded.
+    pc::run_stage stage = pc::run_stage::reading;
+    std::string error = named.error;
+    std::optional<pc::annotated_input> input;
+    std::unique_ptr<pc::graded_answer> graded;
+    try {
+      if (error.empty()) {
+        read_result answer = read_file(named.path, o.how);
+        error = answer.error;
+        input = std::move(answer.input);
+      }
+      if (input) {
+        stage = pc::run_stage::checking;
+        graded = std::make_unique<pc::graded_answer>(exercise, *input,
+                                                     o.expected);
+      }
+    } catch (const pc::input_too_large& e) {
+      error = pc::too_large_text(named.path, e.items());
+      graded.reset();
+      input.reset();
+    } catch (const std::bad_alloc&) {
+      graded.reset();
+      input.reset();
+      error = pc::out_of_memory_text(named.path, stage);
+    }
+    if (!graded) {
       // The answer still gets its row, every criterion failed, so that no
       // student drops out of the grades unseen.
-      pc::print_error(kProgram, answer.error);
-      writer.add_error(pc::display(named.path), answer.error);
+      pc::print_error(kProgram, error);
+      writer.add_error(pc::display(named.path), error);
       trouble = true;
       continue;
     }
-    pc::graded_answer graded(exercise, *answer.input, o.expected);
-    failed = failed || !graded.pass();
-    writer.add(pc::display(named.path), graded,
-               pc::find_warnings(*answer.input, o.how));
+    failed = failed || !graded->pass();
+    writer.add(pc::display(named.path), *graded,
+               pc::find_warnings(*input, o.how));
   }
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;

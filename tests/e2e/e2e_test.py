@@ -891,6 +891,33 @@ class MemoryTest(ToolTestCase):
                                        b"reading 'zero.txt'\n"))
         self.assertEqual(read(self.path("out.txt")), b"kept\n")
 
+    def test_an_answer_that_exhausts_memory_has_its_row_and_the_class_is_graded(self):
+        if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
+            self.skipTest("the process measured is not the grader alone")
+        write(self.path("exercise.txt"), b"A,B,C\n\nA->B\nB->C\n")
+        write(self.path("alice.txt"), b"A,B\nB,C\n")
+        # About 300 MB of model for a 5 MB answer, in 40 MB of address space.
+        write(self.path("huge.txt"),
+              b"".join(b"N%d,M%d\n" % (i, i) for i in range(400000)))
+        for args in (["--csv"], ["--json"]):
+            with self.subTest(args=args):
+                status, out, err = self.run_limited(
+                    args + ["exercise.txt", "huge.txt", "alice.txt"],
+                    40 * 2 ** 20, OPTIONS.grader)
+                self.assertEqual(status, 2)
+                self.assertEqual(err, b"preservation_grade: out of memory "
+                                      b"reading 'huge.txt'\n")
+                if args == ["--csv"]:
+                    rows = out.decode().splitlines()[1:]
+                    self.assertEqual(len(rows), 2, out)
+                    self.assertTrue(rows[0].startswith("huge.txt,huge,fail"), rows)
+                    self.assertIn("out of memory reading 'huge.txt'", rows[0])
+                    self.assertTrue(rows[1].startswith("alice.txt,alice,pass"), rows)
+                else:
+                    report = json.loads(out)
+                    self.assertEqual([a["pass"] for a in report["answers"]],
+                                     [False, True])
+
     def test_memory_running_out_while_reporting_says_so(self):
         if OPTIONS.wrapper or os.environ.get("PC_SANITIZED"):
             self.skipTest("the process measured is not the explainer alone")

@@ -67,25 +67,34 @@ void print_error(std::string_view program, std::string_view message) {
   std::cerr << program << ": " << message << '\n' << std::flush;
 }
 
-void print_too_large(std::string_view program,
-                     const std::filesystem::path& path, counted_items items) {
+std::string too_large_text(const std::filesystem::path& path,
+                           counted_items items) {
   const char* pattern =
       tr("input '%1$s' is too large: more than %2$s components");
   if (items == counted_items::names)
     pattern = tr("input '%1$s' is too large: more than %2$s distinct names");
   else if (items == counted_items::dependencies)
     pattern = tr("input '%1$s' is too large: more than %2$s dependencies");
-  print_error(program, format_message(pattern, {display(path),
-                                                std::to_string(kMaxItems)}));
+  return format_message(pattern, {display(path), std::to_string(kMaxItems)});
 }
 
-void print_out_of_memory(std::string_view program,
-                         const std::filesystem::path& path, run_stage stage) {
+void print_too_large(std::string_view program,
+                     const std::filesystem::path& path, counted_items items) {
+  print_error(program, too_large_text(path, items));
+}
+
+std::string out_of_memory_text(const std::filesystem::path& path,
+                               run_stage stage) {
   const char* pattern = tr("out of memory reading '%s'");
   if (stage == run_stage::checking) pattern = tr("out of memory checking '%s'");
   if (stage == run_stage::reporting)
     pattern = tr("out of memory writing the report on '%s'");
-  print_error(program, format_message(pattern, {display(path)}));
+  return format_message(pattern, {display(path)});
+}
+
+void print_out_of_memory(std::string_view program,
+                         const std::filesystem::path& path, run_stage stage) {
+  print_error(program, out_of_memory_text(path, stage));
 }
 
 std::string file_error_text(const char* pattern,

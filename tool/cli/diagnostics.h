@@ -32,6 +32,9 @@ void print_error(std::string_view program, std::string_view message);
 // run's language.
 void print_too_large(std::string_view program,
                      const std::filesystem::path& path, counted_items items);
+// The same message, without the program's name.
+std::string too_large_text(const std::filesystem::path& path,
+                           counted_items items);
 
 // What a run was doing with its input.
 enum class run_stage { reading, checking, reporting };
@@ -41,6 +44,9 @@ enum class run_stage { reading, checking, reporting };
 void print_out_of_memory(std::string_view program,
                          const std::filesystem::path& path,
                          run_stage stage = run_stage::reading);
+// The same message, without the program's name.
+std::string out_of_memory_text(const std::filesystem::path& path,
+                               run_stage stage = run_stage::reading);
 
 // Writes "PROGRAM: " and pattern on stderr, pattern's %1$s being PATH and
 // %2$s REASON, the system's text for error (errno), or for EIO when error is
