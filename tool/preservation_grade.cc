@@ -323,8 +323,8 @@ int grade(const options& o) {
       }
       if (input) {
         stage = pc::run_stage::checking;
-        graded = std::make_unique<pc::graded_answer>(exercise, *input,
-                                                     o.expected);
+        graded =
+            std::make_unique<pc::graded_answer>(exercise, *input, o.expected);
       }
     } catch (const pc::input_too_large& e) {
       error = pc::too_large_text(named.path, e.items());
@@ -349,6 +349,13 @@ int grade(const options& o) {
   }
   writer.end();
   if (!pc::print_output(kProgram, "")) return kExitTrouble;
+  for (const pc::grade_writer::renamed_id& r : writer.renamed_ids())
+    pc::print_error(
+        kProgram,
+        pc::format_message(
+            pc::tr("answers '%1$s' and '%2$s' have the same id '%3$s': the "
+                   "second's is '%4$s'"),
+            {pc::display(r.first_file), pc::display(r.file), r.id, r.given}));
   return trouble ? kExitTrouble : failed ? kExitFail : kExitPass;
 }
 

@@ -568,9 +568,40 @@ class GraderTest(ToolTestCase):
             for cell in row:
                 self.assertFalse(cell[:1] in ("=", "+", "-", "@", "\t", "\r"), row)
         # The id, the name without its folder and extension, keeps it as
-        # text behind a quote.
+        # text behind a quote; a tab is written as an escape, which is text.
         self.assertEqual(sorted(r[1] for r in rows),
-                         sorted("'" + n[:-len(".txt")] for n in names))
+                         sorted(("'" + n if n[0] != "\t" else "\\x09" + n[1:])
+                                [:-len(".txt")] for n in names))
+
+    def test_ids_are_unique_and_names_that_differ_read_differently(self):
+        os.makedirs(self.path("a"))
+        os.makedirs(self.path("b"))
+        write(os.path.join(self.path("a"), "alice.txt"), self.GOOD)
+        write(os.path.join(self.path("b"), "alice.txt"), self.GOOD)
+        answers = ["a", "b"]
+        if OPTIONS.platform == "posix":
+            # A backslash is a byte of a name here, and bytes that are not
+            # UTF-8 read as escapes, never as other letters.
+            names = [b"zz\\alice.txt", b"bad\xff\xfe.txt",
+                     b"bad\xcb\x99\xc5\xa3.txt",  # bad˙ţ, as UTF-8
+                     b"line\nbreak.txt"]
+            for name in names:
+                write(os.path.join(os.fsencode(self.dir), name), self.GOOD)
+            answers += names
+        run = self.grade("--csv", "exercise.txt", *answers)
+        self.assertEqual(run.status, 0, run.stderr)
+        rows = list(csv.reader(io.StringIO(run.stdout.decode())))[1:]
+        ids = [r[1] for r in rows]
+        self.assertEqual(len(set(ids)), len(ids), ids)
+        self.assertEqual(len(set(r[0] for r in rows)), len(rows))
+        self.assertIn("alice~2", ids)
+        self.assertIn("have the same id 'alice'", run.stderr.decode())
+        if OPTIONS.platform == "posix":
+            self.assertIn("zz\\alice", ids)
+            self.assertIn("bad\\xFF\\xFE", ids)
+            self.assertIn("bad\u02d9\u0163", ids)
+            self.assertIn("line\\x0Abreak", ids)
+            self.assertEqual(len(run.stdout.splitlines()), 1 + len(rows))
 
     def test_an_unreadable_answer_is_named_and_the_others_are_graded(self):
         run = self.grade("--csv", "exercise.txt", "missing.txt", "good.txt")

@@ -66,11 +66,65 @@ std::string criteria_text(const std::vector<criterion>& criteria) {
 // A file's name without its folder and its extension: the student's id in
 // a gradebook, where the path is the file.
 std::string file_id(const std::string& file) {
+  // A backslash separates folders on Windows only; elsewhere it is a byte
+  // of the name.
+#ifdef _WIN32
   const std::size_t slash = file.find_last_of("/\\");
+#else
+  const std::size_t slash = file.find_last_of('/');
+#endif
   std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;
+}
+
+// A file's name as text in every format: valid UTF-8 as it is, each byte
+// that is not (and each ASCII control, a line feed or an escape) as \xNN,
+// so that two names that differ never read the same and no name breaks a
+// line, a row or a heading.
+std::string file_text(const std::string& file) {
+  std::string out;
+  const std::string text = utf8_text(file);
+  const bool valid = text == file;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  if (!valid) {
+    // Byte by byte: a run that is UTF-8 stays, the rest is escaped.
+    for (std::size_t i = 0; i < file.size();) {
+      const auto c = static_cast<unsigned char>(file[i]);
+      std::size_t length = c < 0x80         ? 1
+                           : (c >> 5) == 6  ? 2
+                           : (c >> 4) == 14 ? 3
+                           : (c >> 3) == 30 ? 4
+                                            : 0;
+      if (length > 1 && i + length <= file.size() &&
+          utf8_text(file.substr(i, length)) == file.substr(i, length)) {
+        out += file.substr(i, length);
+        i += length;
+        continue;
+      }
+      if (c < 0x20 || c == 0x7F || c >= 0x80) {
+        escape(c);
+      } else {
+        out += static_cast<char>(c);
+      }
+      ++i;
+    }
+    return out;
+  }
+  for (char ch : file) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F)
+      escape(c);
+    else
+      out += ch;
+  }
+  return out;
 }
 
 // The explainer's report of the answer's components under the exercise's
@@ -188,8 +242,9 @@ std::string csv_field(const std::string& raw) {
   // carriage return before one) is kept as text by a leading quote, as
   // OWASP advises for CSV injection; every text cell comes from a file's
   // name or content.
-  const bool formula = !raw.empty() && std::string_view("=+-@\t\r").find(
-                                           raw.front()) != std::string::npos;
+  const bool formula =
+      !raw.empty() &&
+      std::string_view("=+-@\t\r").find(raw.front()) != std::string::npos;
   const std::string text = formula ? "'" + raw : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
@@ -386,6 +441,16 @@ std::uint64_t grade_writer::max_points() const {
 
 grade_writer::~grade_writer() = default;
 
+std::string grade_writer::id_of(const std::string& file) {
+  const std::string id = file_text(file_id(file));
+  std::string given = id;
+  for (std::size_t n = 2; id_owner_.count(given) > 0; ++n)
+    given = id + "~" + std::to_string(n);
+  if (given != id) renamed_.push_back({id_owner_[id], file, id, given});
+  id_owner_.emplace(given, file);
+  return given;
+}
+
 void grade_writer::add(const std::string& file, graded_answer& answer,
                        const std::vector<input_warning>& warnings) {
   const bool pass = answer.pass();
@@ -408,8 +473,7 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       add_json(file, answer, warnings.size());
       break;
     case grade_format::csv:
-      out_ << csv_field(utf8_text(file)) << ","
-           << csv_field(utf8_text(file_id(file))) << ","
+      out_ << csv_field(file_text(file)) << "," << csv_field(id_of(file)) << ","
            << (pass ? "pass" : "fail") << "," << warnings.size();
       // A criterion whose search ran past its budget is "not decided",
       // never a plain fail (it counts no points, as a fail).
@@ -465,7 +529,7 @@ void grade_writer::add_error(const std::string& file,
     case grade_format::person:
       sink_->section(
           report_part::answer,
-          format_message(tr("Answer %s (fails)"), {utf8_text(file)}));
+          format_message(tr("Answer %s (fails)"), {file_text(file)}));
       sink_->paragraph(
           format_message(tr("It could not be graded: %s. Every criterion "
                             "fails."),
@@ -475,8 +539,8 @@ void grade_writer::add_error(const std::string& file,
       json criteria = json::object();
       for (criterion c : expected_)
         criteria[std::string(criterion_name(c))] = {{"pass", false}};
-      json entry = {{"file", utf8_text(file)},
-                    {"id", utf8_text(file_id(file))},
+      json entry = {{"file", file_text(file)},
+                    {"id", id_of(file)},
                     {"pass", false},
                     {"warnings", 0},
                     {"error", utf8_text(reason)},
@@ -491,8 +555,8 @@ void grade_writer::add_error(const std::string& file,
       break;
     }
     case grade_format::csv:
-      out_ << csv_field(utf8_text(file)) << ","
-           << csv_field(utf8_text(file_id(file))) << ",fail,0";
+      out_ << csv_field(file_text(file)) << "," << csv_field(id_of(file))
+           << ",fail,0";
       for (std::size_t k = 0; k < expected_.size(); ++k) out_ << ",fail";
       if (options_.points) out_ << ",0," << max_points();
       out_ << "," << csv_field(utf8_text(reason));
@@ -520,7 +584,7 @@ void grade_writer::add_error(const std::string& file,
 void grade_writer::add_person(const std::string& file, graded_answer& answer,
                               const std::vector<input_warning>& warnings) {
   report_sink& sink = *sink_;
-  const std::string shown = utf8_text(file);
+  const std::string shown = file_text(file);
   sink.section(report_part::answer,
                format_message(answer.pass() ? tr("Answer %s (passes)")
                                             : tr("Answer %s (fails)"),
@@ -635,7 +699,7 @@ void grade_writer::list_warnings(const std::string& intro,
         tr_n("… and %1$s more; preservation_explain %2$s lists every one.",
              "… and %1$s more; preservation_explain %2$s lists every one.",
              warnings.size() - listed),
-        {count_text(warnings.size() - listed), utf8_text(file)}));
+        {count_text(warnings.size() - listed), file_text(file)}));
 }
 
 void grade_writer::add_json(const std::string& file, graded_answer& answer,
@@ -792,8 +856,8 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
     }
     criteria[std::string(criterion_name(c))] = std::move(verdict);
   }
-  json entry = {{"file", utf8_text(file)},
-                {"id", utf8_text(file_id(file))},
+  json entry = {{"file", file_text(file)},
+                {"id", id_of(file)},
                 {"pass", answer.pass()},
                 {"warnings", warnings},
                 {"error", nullptr},

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -96,7 +97,18 @@ class grade_writer {
   void add_error(const std::string& file, const std::string& reason);
   void end();
 
+  // Two answers whose names give one id: the id the later one got instead,
+  // so that a gradebook import by id never gives one student's grade to
+  // another. The caller says so.
+  struct renamed_id {
+    std::string first_file, file, id, given;
+  };
+  const std::vector<renamed_id>& renamed_ids() const { return renamed_; }
+
  private:
+  // The answer's id, unique in the run: its file name without folder and
+  // extension, with "~2", "~3", ... after it when an earlier answer has it.
+  std::string id_of(const std::string& file);
   void add_person(const std::string& file, graded_answer& answer,
                   const std::vector<input_warning>& warnings);
   // A file's warnings, the first kMaxGradeWarnings, after intro.
@@ -116,6 +128,8 @@ class grade_writer {
   std::unique_ptr<report_sink> sink_;
   std::size_t answers_ = 0, passed_ = 0;
   std::vector<std::size_t> passes_;  // answers that pass each expected one
+  std::map<std::string, std::string> id_owner_;  // id -> its answer's file
+  std::vector<renamed_id> renamed_;
 };
 
 }  // namespace pc
