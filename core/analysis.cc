@@ -66,10 +66,10 @@ analysis::analysis(const analysis& of,
       m(with_components(of.m, components)),
       limits(of.limits),
       f(m, of.f),
-      given(of.given),
       attributes(of.attributes),
       index_of(of.index_of),
       id_of(of.id_of) {
+  given = of.given;
   decide();
 }
 

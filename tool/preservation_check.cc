@@ -143,11 +143,10 @@ int run(const std::vector<fs::path>& args, pc::input_model& model) {
   deferred_file file(output_path);
   std::ostream output(&file);
   const auto output_failed = [&] {
-    return file.open_failed()
-               ? fail(pc::tr("cannot open output '%1$s': %2$s"), output_path,
-                      file.error())
-               : fail(pc::tr("cannot write output '%1$s': %2$s"),
-                      output_path, errno);
+    return file.open_failed() ? fail(pc::tr("cannot open output '%1$s': %2$s"),
+                                     output_path, file.error())
+                              : fail(pc::tr("cannot write output '%1$s': %2$s"),
+                                     output_path, errno);
   };
 
   // Past the core's limits, or out of memory, the output keeps the echo

@@ -537,11 +537,12 @@ TEST(Multivalued, FunctionalQuestionsAreAnsweredUnderWhatBothKindsImply) {
           std::sort(expected.begin(), expected.end());
           EXPECT_EQ(keys, expected) << trace << " component " << c;
         }
-        if (found.form)
+        if (found.form) {
           EXPECT_EQ(
               static_cast<int>(*found.form),
               reference::highest_normal_form(r, projection(s.components[c])))
               << trace << " component " << c;
+        }
       }
       const explainer why(a);
       std::size_t i = 0;
@@ -550,8 +551,9 @@ TEST(Multivalued, FunctionalQuestionsAreAnsweredUnderWhatBothKindsImply) {
         const bool preserved = std::includes(reached.begin(), reached.end(),
                                              d.second.begin(), d.second.end());
         const settlement how = why.how(i++);
-        if (how != settlement::undecided)
+        if (how != settlement::undecided) {
           EXPECT_EQ(is_preserved(how), preserved) << trace;
+        }
       }
       // The closure asked, when its search was not left open.
       if (implied.open_sets.empty()) {
@@ -587,7 +589,9 @@ TEST(Multivalued, FunctionalQuestionsAreAnsweredUnderWhatBothKindsImply) {
     }
     // The inputs exercise coalescence, and the tiny caps leave some open.
     EXPECT_GT(coalesced, 15u);
-    if (tuning_name == "tiny caps") EXPECT_GT(open, 0u);
+    if (tuning_name == "tiny caps") {
+      EXPECT_GT(open, 0u);
+    }
   }
 }
 

@@ -71,9 +71,20 @@ TEST(Csv, ReadsQuotedFieldsLineEndsAndNames) {
       {"\r\nA\r\n\"\"\r\n1\r\n", {}, {"A"}, {{0}, {1}}, {3, 4}},
       // A UTF-8 byte-order mark is dropped, before a quoted header too.
       {"\xEF\xBB\xBF\"A\",b\n1,2\n", {}, {"A", "b"}, {{0, 0}}, {2}},
-      {"\xEF\xBB\xBF" "A\n1\n", {}, {"A"}, {{0}}, {2}},
+      {"\xEF\xBB\xBF"
+       "A\n1\n",
+       {},
+       {"A"},
+       {{0}},
+       {2}},
       // Bytes that only begin like one are data.
-      {"\xEF\xBB" "A\n1\n", {}, {"\xEF\xBB" "A"}, {{0}}, {2}},
+      {"\xEF\xBB"
+       "A\n1\n",
+       {},
+       {"\xEF\xBB"
+        "A"},
+       {{0}},
+       {2}},
   };
   for (const test_case& c : cases) {
     const csv_result got = read(c.bytes, c.options);
@@ -237,7 +248,8 @@ TEST(Discovery, FindsExactlyTheMinimalDependenciesAndTheKeys) {
 // the user can write, where binary floating point is a row short.
 TEST(Discovery, TheErrorsRowsAreCountedExactly) {
   for (std::size_t k = 1; k < 100; ++k) {
-    const std::string text = "0." + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    const std::string text =
+        "0." + std::string(k < 10 ? "0" : "") + std::to_string(k);
     const std::optional<row_fraction> e = parse_row_fraction(text);
     ASSERT_TRUE(e) << text;
     for (std::size_t rows = 1; rows <= 2000; ++rows)
@@ -248,13 +260,27 @@ TEST(Discovery, TheErrorsRowsAreCountedExactly) {
     std::optional<std::string> digits;  // unset: refused
   };
   const test_case cases[] = {
-      {"0", ""},          {"0.0", ""},        {".5", "5"},
-      {"0.290", "29"},    {"29e-2", "29"},    {"2.9E-1", "29"},
-      {"0.05e1", "5"},    {"1e-3", "001"},    {"000.25", "25"},
-      {"1", std::nullopt}, {"1.5", std::nullopt}, {"", std::nullopt},
-      {".", std::nullopt}, {"-0.1", std::nullopt}, {"0.1.2", std::nullopt},
-      {"0.1e", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
-      {"0x0.8", std::nullopt}, {"0.5 ", std::nullopt}, {"5e-1x", std::nullopt},
+      {"0", ""},
+      {"0.0", ""},
+      {".5", "5"},
+      {"0.290", "29"},
+      {"29e-2", "29"},
+      {"2.9E-1", "29"},
+      {"0.05e1", "5"},
+      {"1e-3", "001"},
+      {"000.25", "25"},
+      {"1", std::nullopt},
+      {"1.5", std::nullopt},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"-0.1", std::nullopt},
+      {"0.1.2", std::nullopt},
+      {"0.1e", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x0.8", std::nullopt},
+      {"0.5 ", std::nullopt},
+      {"5e-1x", std::nullopt},
   };
   for (const test_case& c : cases) {
     const std::optional<row_fraction> e = parse_row_fraction(c.text);
@@ -277,8 +303,9 @@ TEST(Discovery, ApproximateDependenciesAreTheMinimalOnesWithinTheError) {
     discovery_limits limits;
     // 0.01 to 0.30, in hundredths.
     const std::size_t hundredths = 1 + rng() % 30;
-    limits.max_error = *parse_row_fraction("0." + std::string(hundredths < 10 ? "0" : "") +
-                                          std::to_string(hundredths));
+    limits.max_error =
+        *parse_row_fraction("0." + std::string(hundredths < 10 ? "0" : "") +
+                            std::to_string(hundredths));
     const std::size_t allowed = hundredths * t.rows() / 100;
     const discovery found = discover_dependencies(t, limits);
     // The naive search: every X for every A by size, within the error.
@@ -502,7 +529,8 @@ TEST(DataCheck, NamesTheColumnsThatDifferAndCountsTheRowsThatBreakIt) {
     const auto column = [](const attribute_name& name) {
       return static_cast<std::size_t>(name[0] - 'a');
     };
-    const auto agree = [&](std::size_t p, std::size_t q, const relation& on_names) {
+    const auto agree = [&](std::size_t p, std::size_t q,
+                           const relation& on_names) {
       return std::all_of(on_names.begin(), on_names.end(), [&](const auto& n) {
         return t.table->value[column(n)][p] == t.table->value[column(n)][q];
       });
@@ -518,8 +546,8 @@ TEST(DataCheck, NamesTheColumnsThatDifferAndCountsTheRowsThatBreakIt) {
               !agree(p, q, rhs))
             holds = false;
       if (holds)
-        kept_most = std::max<std::size_t>(kept_most, static_cast<std::size_t>(
-                                                         __builtin_popcount(subset)));
+        kept_most = std::max<std::size_t>(
+            kept_most, static_cast<std::size_t>(__builtin_popcount(subset)));
     }
     EXPECT_EQ(on.violating_rows, rows - kept_most) << bytes;
     EXPECT_EQ(on.holds, kept_most == rows) << bytes;

@@ -232,8 +232,8 @@ std::size_t row_fraction::of(std::size_t rows) const {
 
 std::optional<row_fraction> parse_row_fraction(std::string_view text) {
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::string all;               // the mantissa's digits, point left out
-  std::ptrdiff_t point = -1;     // digits before the point
+  std::string all;            // the mantissa's digits, point left out
+  std::ptrdiff_t point = -1;  // digits before the point
   std::size_t at = 0;
   for (; at < text.size() && (is_digit(text[at]) || text[at] == '.'); ++at) {
     if (text[at] != '.') {
@@ -265,11 +265,12 @@ std::optional<row_fraction> parse_row_fraction(std::string_view text) {
     if (all[static_cast<std::size_t>(k)] != '0') return std::nullopt;
   row_fraction out;
   if (point < size)
-    out.digits = std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                                 -point, 0)),
-                             '0') +
-                 all.substr(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                     point, 0)));
+    out.digits =
+        std::string(
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(-point, 0)),
+            '0') +
+        all.substr(
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(point, 0)));
   while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
   return out;
 }
