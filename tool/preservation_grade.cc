@@ -372,10 +372,11 @@ std::optional<std::uint64_t> number(const std::string& text, std::uint64_t low,
 }
 
 // Whether dir/name exists, having said so: a teacher's edited exercise is
-// never overwritten.
+// never overwritten, and a link there, dangling or not, is never written
+// through.
 bool exists_already(const fs::path& dir, const char* name) {
   std::error_code error;
-  if (!fs::exists(dir / name, error)) return false;
+  if (!fs::exists(fs::symlink_status(dir / name, error))) return false;
   pc::print_error(
       kProgram,
       pc::format_message(
@@ -425,6 +426,62 @@ void explain_into(const std::string& name, const std::string& bytes,
   if (!json.empty() && json.back() == '\n') json.pop_back();
 }
 
+// Puts the files into dir whole or not at all: they are written into a
+// fresh folder beside it, which becomes dir by a rename when dir does not
+// exist; else each is linked into dir, never replacing a name there (a
+// file or a link, dangling or not), and those linked before a failure are
+// taken back. The fresh folder is removed in every case, so a failure (a
+// full disk, a name that came to exist, a second run into the same new
+// folder) leaves nothing behind.
+bool place_files(
+    const fs::path& dir,
+    const std::vector<std::pair<const char*, std::string>>& files) {
+  std::error_code error;
+  const fs::path parent =
+      dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::create_directories(parent, error);
+  fs::path fresh;
+  for (unsigned n = 0;; ++n) {
+    fresh = parent /
+            ("." + dir.filename().string() + ".exercise-" + std::to_string(n));
+    if (fs::create_directory(fresh, error)) break;
+    if (error || n == 1000) {
+      pc::print_file_error(kProgram, pc::tr("cannot write '%1$s': %2$s"), fresh,
+                           error ? error.value() : EEXIST);
+      return false;
+    }
+  }
+  const auto give_up = [&] {
+    fs::remove_all(fresh, error);
+    return false;
+  };
+  for (const auto& [name, text] : files)
+    if (!write_file(fresh, name, text)) return give_up();
+  if (!fs::exists(fs::symlink_status(dir, error))) {
+    fs::rename(fresh, dir, error);
+    if (!error) return true;
+  }
+  std::vector<fs::path> linked;
+  for (const auto& file : files) {
+    const fs::path target = dir / file.first;
+    fs::create_hard_link(fresh / file.first, target, error);
+    if (error && error != std::errc::file_exists)
+      fs::copy_file(fresh / file.first, target, fs::copy_options::none, error);
+    if (error) {
+      if (error == std::errc::file_exists)
+        exists_already(dir, file.first);
+      else
+        pc::print_file_error(kProgram, pc::tr("cannot write '%1$s': %2$s"),
+                             target, error.value());
+      for (const fs::path& placed : linked) fs::remove(placed, error);
+      return give_up();
+    }
+    linked.push_back(target);
+  }
+  fs::remove_all(fresh, error);
+  return true;
+}
+
 int write_exercise(const options& o) {
   if (o.inputs.size() != 1)
     return usage_error(o.inputs.empty() ? pc::tr("no directory")
@@ -469,8 +526,6 @@ int write_exercise(const options& o) {
   explain_into("decomposition.txt", files->decomposition, false, text, json);
   json += "}\n";
   const fs::path& dir = o.inputs[0];
-  std::error_code error;
-  fs::create_directories(dir, error);
   std::vector<std::pair<const char*, std::string>> written_files = {
       {"exercise.txt", files->exercise},
       {"decomposition.txt", files->decomposition},
@@ -488,10 +543,7 @@ int write_exercise(const options& o) {
     }
   for (const auto& file : written_files)
     if (exists_already(dir, file.first)) return kExitTrouble;
-  bool written = true;
-  for (std::size_t k = 0; k < written_files.size() && written; ++k)
-    written = write_file(dir, written_files[k].first, written_files[k].second);
-  return written ? kExitPass : kExitTrouble;
+  return place_files(dir, written_files) ? kExitPass : kExitTrouble;
 }
 
 int run(const std::vector<pc::argument>& args) {

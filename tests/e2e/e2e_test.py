@@ -710,6 +710,39 @@ class GraderTest(ToolTestCase):
         self.assertEqual({n: read(self.path(os.path.join("week", n))) for n in names}, before)
 
 
+    def test_an_exercise_never_writes_through_a_link_and_is_placed_whole(self):
+        if OPTIONS.platform != "posix":
+            self.skipTest("symbolic links and concurrent runs are POSIX's here")
+        os.makedirs(self.path("week"))
+        os.symlink(self.path("outside.txt"), self.path("week/solution.txt"))
+        run = self.grade("--exercise=9", "week")
+        self.assertEqual(run.status, 2)
+        self.assertIn(b"exists", run.stderr)
+        self.assertFalse(os.path.exists(self.path("outside.txt")))
+        self.assertEqual(os.listdir(self.path("week")), ["solution.txt"])
+        # No folder of the run's is left beside it.
+        self.assertFalse([n for n in os.listdir(self.dir) if "exercise-" in n])
+        # Two runs into one new folder: one set of files, from one seed.
+        for trial in range(10):
+            folder = "class%d" % trial
+            runs = [subprocess.Popen(command(["--exercise=%d" % seed, folder],
+                                             OPTIONS.grader),
+                                     cwd=self.dir, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+                    for seed in (1, 2)]
+            statuses = sorted(r.wait(timeout=60) for r in runs)
+            self.assertEqual(statuses, [0, 2])
+            exercise = read(self.path(folder + "/exercise.txt"))
+            for seed in (1, 2):
+                alone = "alone%d_%d" % (trial, seed)
+                self.assertEqual(self.grade("--exercise=%d" % seed, alone).status, 0)
+                if read(self.path(alone + "/exercise.txt")) == exercise:
+                    for name in os.listdir(self.path(folder)):
+                        self.assertEqual(read(self.path(folder + "/" + name)),
+                                         read(self.path(alone + "/" + name)))
+        self.assertFalse([n for n in os.listdir(self.dir) if "exercise-" in n])
+
+
 class DiscoverTest(ToolTestCase):
     """preservation_discover: a table's dependencies as an input file that
     the explainer reads, its JSON, and its one-line failures."""
