@@ -25,6 +25,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "preservation/explanation.h"
 #include "tool/cli/arguments.h"
 #include "tool/cli/command_options.h"
@@ -209,6 +214,21 @@ read_result read_file(const fs::path& path, const pc::reading& how) {
   return {std::move(input), ""};
 }
 
+// Whether path is the file this run writes its standard output to (a
+// teacher's `grade ... class > class/grades.csv`), which is no answer.
+bool is_own_output(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  struct stat out {};
+  struct stat file {};
+  return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+         stat(path.c_str(), &file) == 0 && file.st_dev == out.st_dev &&
+         file.st_ino == out.st_ino;
+#endif
+}
+
 // One answer the command line names: a file, or a folder that could not
 // be listed, with the reason.
 struct named_answer {
@@ -232,12 +252,52 @@ std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
       continue;
     }
     std::vector<fs::path> inside;
+    std::vector<named_answer> refused;  // in it, but not read
+    std::error_code where;
+    const fs::path folder = fs::canonical(path, where);
     for (fs::directory_iterator it(path, error), end; !error && it != end;
          it.increment(error)) {
       const std::string name = pc::display(it->path().filename());
       std::error_code kind;
-      if (!name.empty() && name[0] != '.' && it->is_regular_file(kind))
+      if (name.empty() || name[0] == '.' ||
+          fs::is_directory(it->symlink_status(kind)))
+        continue;
+      // Every other entry gets a row: a regular file is read; a FIFO, a
+      // device, a dangling link or a link that leads out of the folder is
+      // not, with the reason, so that no student drops out unseen and no
+      // file outside reaches the grades.
+      const fs::file_status status = it->status(kind);
+      std::string reason;
+      if (!fs::exists(status)) {
+        reason = pc::file_error_text(pc::tr("cannot open input '%1$s': %2$s"),
+                                     it->path(), ENOENT);
+      } else if (!fs::is_regular_file(status) && !fs::is_directory(status)) {
+        reason = pc::format_message(
+            pc::tr("cannot read input '%s': it is not a regular file"),
+            {pc::display(it->path())});
+      } else if (fs::is_symlink(it->symlink_status(kind))) {
+        const fs::path target = fs::canonical(it->path(), kind);
+        const auto [f, t] = std::mismatch(folder.begin(), folder.end(),
+                                          target.begin(), target.end());
+        if (where || kind || f != folder.end())
+          reason = pc::format_message(
+              pc::tr("cannot read input '%s': it is a link that leads out of "
+                     "its folder"),
+              {pc::display(it->path())});
+      }
+      if (fs::is_directory(status)) continue;
+      if (is_own_output(it->path())) {
+        pc::print_error(
+            kProgram,
+            pc::format_message(pc::tr("'%s' is this run's output: it is not "
+                                      "graded"),
+                               {pc::display(it->path())}));
+        continue;
+      }
+      if (reason.empty())
         inside.push_back(it->path());
+      else
+        refused.push_back({it->path(), reason});
     }
     if (error) {
       out.push_back(
@@ -245,6 +305,7 @@ std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
                                      path, error.value())});
       continue;
     }
+    for (named_answer& r : refused) inside.push_back(r.path);
     if (inside.empty()) {
       pc::print_error(kProgram, pc::format_message(
                                     pc::tr("folder '%s' holds no answer files"),
@@ -256,7 +317,12 @@ std::vector<named_answer> answers_named(const std::vector<fs::path>& given,
               [](const fs::path& a, const fs::path& b) {
                 return pc::display(a.filename()) < pc::display(b.filename());
               });
-    for (fs::path& file : inside) out.push_back({std::move(file), ""});
+    for (fs::path& file : inside) {
+      std::string reason;
+      for (const named_answer& r : refused)
+        if (r.path == file) reason = r.error;
+      out.push_back({std::move(file), std::move(reason)});
+    }
   }
   return out;
 }
@@ -269,6 +335,15 @@ int grade(const options& o) {
     return kExitTrouble;
   }
   const pc::annotated_input& exercise = *read.input;
+  // An exercise of no attributes would grade every answer against nothing.
+  if (pc::schema_of(exercise.model).empty()) {
+    pc::print_error(
+        kProgram,
+        pc::format_message(pc::tr("exercise '%s' names no attribute: there is "
+                                  "nothing to grade against"),
+                           {pc::display(exercise_path)}));
+    return kExitTrouble;
+  }
   // The exercise is checked first: a warning that changes how every answer
   // is judged stops the run, unless the teacher accepts the reading.
   const std::vector<pc::input_warning> exercise_warnings =
@@ -613,6 +688,13 @@ int run(const std::vector<pc::argument>& args) {
               pc::tr("--points takes CRITERION=POINTS, comma-separated, each "
                      "a whole number up to 1000000: not '%s'"),
               {item}));
+        // A criterion given twice would keep one weight silently.
+        if (std::any_of(o.points.begin(), o.points.end(), [&](const auto& p) {
+              return p.first == named.criteria->back();
+            }))
+          return usage_error(pc::format_message(
+              pc::tr("--points names %s more than once"),
+              {std::string(pc::criterion_name(named.criteria->back()))}));
         o.points.emplace_back(named.criteria->back(), *w);
       }
     } else if (text == "--accept-exercise") {

@@ -603,6 +603,47 @@ class GraderTest(ToolTestCase):
             self.assertIn("line\\x0Abreak", ids)
             self.assertEqual(len(run.stdout.splitlines()), 1 + len(rows))
 
+    def test_every_entry_of_a_folder_gets_a_row_and_links_stay_inside(self):
+        if OPTIONS.platform != "posix":
+            self.skipTest("FIFOs and symbolic links are POSIX's here")
+        os.makedirs(self.path("class"))
+        folder = self.path("class")
+        write(os.path.join(folder, "a.txt"), self.GOOD)
+        os.mkfifo(os.path.join(folder, "fifo.txt"))
+        os.symlink("missing.txt", os.path.join(folder, "dangling.txt"))
+        write(self.path("secret.txt"), self.GOOD)
+        os.symlink(self.path("secret.txt"), os.path.join(folder, "out.txt"))
+        os.symlink("a.txt", os.path.join(folder, "in.txt"))
+        # The run's own output, inside the folder it grades.
+        with open(os.path.join(folder, "grades.csv"), "wb") as grades:
+            status = subprocess.call(command(["--csv", "exercise.txt", "class"],
+                                             OPTIONS.grader),
+                                     cwd=self.dir, stdout=grades,
+                                     stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(status, 2)
+        rows = {r[0]: r for r in csv.reader(io.StringIO(
+            read(os.path.join(folder, "grades.csv")).decode()))}
+        self.assertEqual(sorted(rows), sorted(
+            ["answer"] + ["class/%s" % n for n in
+                          ("a.txt", "dangling.txt", "fifo.txt", "in.txt", "out.txt")]))
+        self.assertEqual(rows["class/a.txt"][2], "pass")
+        self.assertEqual(rows["class/in.txt"][2], "pass")
+        self.assertIn("not a regular file", rows["class/fifo.txt"][-1])
+        self.assertIn("No such file", rows["class/dangling.txt"][-1])
+        self.assertIn("leads out of its folder", rows["class/out.txt"][-1])
+
+    def test_points_named_twice_and_an_empty_exercise_are_refused(self):
+        write(self.path("empty.txt"), b"")
+        for args, message in [
+                (["--points=lossless=1,lossless=2", "exercise.txt", "good.txt"],
+                 b"--points names lossless more than once"),
+                (["empty.txt", "good.txt"], b"names no attribute")]:
+            with self.subTest(args=args):
+                run = self.grade(*args)
+                self.assertEqual(run.status, 2)
+                self.assertIn(message, run.stderr)
+                self.assertEqual(run.stdout, b"")
+
     def test_an_unreadable_answer_is_named_and_the_others_are_graded(self):
         run = self.grade("--csv", "exercise.txt", "missing.txt", "good.txt")
         self.assertEqual(run.status, 2)
