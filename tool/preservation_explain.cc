@@ -225,7 +225,8 @@ int usage_error(const std::string& message) {
 // report and the messages call it. stage says how far the run got.
 int explain(std::istream& in, bool from_stdin, const fs::path& shown,
             const options& o, pc::run_stage& stage) {
-  const std::string name = pc::display(shown);
+  // As every report writes a file's name: no control byte reaches it raw.
+  const std::string name = pc::file_name_text(pc::display(shown));
   errno = 0;
   const pc::annotated_input input =
       pc::read_annotated_input(in, pc::native_text_mode(), o.how);

@@ -551,6 +551,30 @@ class GraderTest(ToolTestCase):
         self.assertEqual([r.split(",")[0].replace("\\", "/") for r in rows],
                          ["class/a.txt", "class/b.txt", "good.txt"])
 
+    def test_a_file_name_with_control_bytes_is_escaped_in_every_format(self):
+        if OPTIONS.platform != "posix":
+            self.skipTest("such names are POSIX's")
+        name = b"a\x1b[31mred\nx.txt"
+        path = os.path.join(os.fsencode(self.dir), name)
+        write(path, b"A,B\n\nA->B\nA->B\n")  # a warning names the file
+        for args in (["--format=text"], ["--format=markdown"], ["--format=latex"],
+                     ["--json"]):
+            with self.subTest(args=args):
+                run = run_tool(args + [name], cwd=self.dir,
+                               program=OPTIONS.explainer)
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertNotIn(b"\x1b", run.stdout)
+                self.assertNotIn(b"red\nx", run.stdout)
+                self.assertIn(b"x0Ax", run.stdout)  # the line feed, escaped
+        write(self.path("good.txt"), self.GOOD)
+        os.makedirs(self.path("class"))
+        write(os.path.join(os.fsencode(self.path("class")), name), self.GOOD)
+        for args in (["--format=markdown"], ["--csv"], []):
+            with self.subTest(grader=args):
+                run = self.grade(*args, "exercise.txt", "class")
+                self.assertNotIn(b"\x1b", run.stdout)
+                self.assertNotIn(b"red\nx", run.stdout)
+
     def test_cells_from_file_names_never_start_a_formula(self):
         names = ["=1+1.txt", "+cmd|calc.txt", "-2+3.txt", "@SUM(A1).txt",
                  "\tx.txt", "=HYPERLINK(\"http:evil\",\"x\").txt"]

@@ -79,54 +79,6 @@ std::string file_id(const std::string& file) {
   return name;
 }
 
-// A file's name as text in every format: valid UTF-8 as it is, each byte
-// that is not (and each ASCII control, a line feed or an escape) as \xNN,
-// so that two names that differ never read the same and no name breaks a
-// line, a row or a heading.
-std::string file_text(const std::string& file) {
-  std::string out;
-  const std::string text = utf8_text(file);
-  const bool valid = text == file;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  if (!valid) {
-    // Byte by byte: a run that is UTF-8 stays, the rest is escaped.
-    for (std::size_t i = 0; i < file.size();) {
-      const auto c = static_cast<unsigned char>(file[i]);
-      std::size_t length = c < 0x80         ? 1
-                           : (c >> 5) == 6  ? 2
-                           : (c >> 4) == 14 ? 3
-                           : (c >> 3) == 30 ? 4
-                                            : 0;
-      if (length > 1 && i + length <= file.size() &&
-          utf8_text(file.substr(i, length)) == file.substr(i, length)) {
-        out += file.substr(i, length);
-        i += length;
-        continue;
-      }
-      if (c < 0x20 || c == 0x7F || c >= 0x80) {
-        escape(c);
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++i;
-    }
-    return out;
-  }
-  for (char ch : file) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F)
-      escape(c);
-    else
-      out += ch;
-  }
-  return out;
-}
-
 // The explainer's report of the answer's components under the exercise's
 // dependencies, whose entries are the evidence.
 struct judged_source {
@@ -442,7 +394,7 @@ std::uint64_t grade_writer::max_points() const {
 grade_writer::~grade_writer() = default;
 
 std::string grade_writer::id_of(const std::string& file) {
-  const std::string id = file_text(file_id(file));
+  const std::string id = file_name_text(file_id(file));
   std::string given = id;
   for (std::size_t n = 2; id_owner_.count(given) > 0; ++n)
     given = id + "~" + std::to_string(n);
@@ -473,8 +425,8 @@ void grade_writer::add(const std::string& file, graded_answer& answer,
       add_json(file, answer, warnings.size());
       break;
     case grade_format::csv:
-      out_ << csv_field(file_text(file)) << "," << csv_field(id_of(file)) << ","
-           << (pass ? "pass" : "fail") << "," << warnings.size();
+      out_ << csv_field(file_name_text(file)) << "," << csv_field(id_of(file))
+           << "," << (pass ? "pass" : "fail") << "," << warnings.size();
       // A criterion whose search ran past its budget is "not decided",
       // never a plain fail (it counts no points, as a fail).
       for (std::size_t k = 0; k < expected_.size(); ++k)
@@ -529,7 +481,7 @@ void grade_writer::add_error(const std::string& file,
     case grade_format::person:
       sink_->section(
           report_part::answer,
-          format_message(tr("Answer %s (fails)"), {file_text(file)}));
+          format_message(tr("Answer %s (fails)"), {file_name_text(file)}));
       sink_->paragraph(
           format_message(tr("It could not be graded: %s. Every criterion "
                             "fails."),
@@ -539,7 +491,7 @@ void grade_writer::add_error(const std::string& file,
       json criteria = json::object();
       for (criterion c : expected_)
         criteria[std::string(criterion_name(c))] = {{"pass", false}};
-      json entry = {{"file", file_text(file)},
+      json entry = {{"file", file_name_text(file)},
                     {"id", id_of(file)},
                     {"pass", false},
                     {"warnings", 0},
@@ -555,7 +507,7 @@ void grade_writer::add_error(const std::string& file,
       break;
     }
     case grade_format::csv:
-      out_ << csv_field(file_text(file)) << "," << csv_field(id_of(file))
+      out_ << csv_field(file_name_text(file)) << "," << csv_field(id_of(file))
            << ",fail,0";
       for (std::size_t k = 0; k < expected_.size(); ++k) out_ << ",fail";
       if (options_.points) out_ << ",0," << max_points();
@@ -584,7 +536,7 @@ void grade_writer::add_error(const std::string& file,
 void grade_writer::add_person(const std::string& file, graded_answer& answer,
                               const std::vector<input_warning>& warnings) {
   report_sink& sink = *sink_;
-  const std::string shown = file_text(file);
+  const std::string shown = file_name_text(file);
   sink.section(report_part::answer,
                format_message(answer.pass() ? tr("Answer %s (passes)")
                                             : tr("Answer %s (fails)"),
@@ -699,7 +651,7 @@ void grade_writer::list_warnings(const std::string& intro,
         tr_n("… and %1$s more; preservation_explain %2$s lists every one.",
              "… and %1$s more; preservation_explain %2$s lists every one.",
              warnings.size() - listed),
-        {count_text(warnings.size() - listed), file_text(file)}));
+        {count_text(warnings.size() - listed), file_name_text(file)}));
 }
 
 void grade_writer::add_json(const std::string& file, graded_answer& answer,
@@ -856,7 +808,7 @@ void grade_writer::add_json(const std::string& file, graded_answer& answer,
     }
     criteria[std::string(criterion_name(c))] = std::move(verdict);
   }
-  json entry = {{"file", file_text(file)},
+  json entry = {{"file", file_name_text(file)},
                 {"id", id_of(file)},
                 {"pass", answer.pass()},
                 {"warnings", warnings},

@@ -167,4 +167,52 @@ std::string counted(const char* pattern, std::size_t n) {
   return format_message(pattern, {count_text(n)});
 }
 
+// A file's name as text in every format: valid UTF-8 as it is, each byte
+// that is not (and each ASCII control, a line feed or an escape) as \xNN,
+// so that two names that differ never read the same and no name breaks a
+// line, a row or a heading.
+std::string file_name_text(const std::string& file) {
+  std::string out;
+  const std::string text = utf8_text(file);
+  const bool valid = text == file;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  if (!valid) {
+    // Byte by byte: a run that is UTF-8 stays, the rest is escaped.
+    for (std::size_t i = 0; i < file.size();) {
+      const auto c = static_cast<unsigned char>(file[i]);
+      std::size_t length = c < 0x80         ? 1
+                           : (c >> 5) == 6  ? 2
+                           : (c >> 4) == 14 ? 3
+                           : (c >> 3) == 30 ? 4
+                                            : 0;
+      if (length > 1 && i + length <= file.size() &&
+          utf8_text(file.substr(i, length)) == file.substr(i, length)) {
+        out += file.substr(i, length);
+        i += length;
+        continue;
+      }
+      if (c < 0x20 || c == 0x7F || c >= 0x80) {
+        escape(c);
+      } else {
+        out += static_cast<char>(c);
+      }
+      ++i;
+    }
+    return out;
+  }
+  for (char ch : file) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F)
+      escape(c);
+    else
+      out += ch;
+  }
+  return out;
+}
+
 }  // namespace pc

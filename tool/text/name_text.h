@@ -24,6 +24,12 @@ namespace pc {
 //   A -> A     "A " -> "A "     (empty) -> ""     U+FEFF A -> "\uFEFFA"
 std::string name_text(std::string_view name);
 
+// A file's name as text in every format: valid UTF-8 as it is, each byte
+// that is not (and each ASCII control, a line feed or an escape) as \xNN,
+// so that two names that differ never read the same and no name breaks a
+// line, a row or a heading.
+std::string file_name_text(const std::string& file);
+
 // Lists past this many names are shortened in messages and readable
 // reports.
 constexpr std::size_t kReadableNames = 12;
