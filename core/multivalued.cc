@@ -422,7 +422,27 @@ implied_functional_evidence multivalued_analysis::implied_functional(
     const std::vector<attribute_indices>& schemas,
     const std::vector<attribute_indices>& sets) {
   implied_functional_evidence out;
-  internal::work_budget budget{s_->limits.multivalued_budget};
+  // The whole search within multivalued_budget, or, bounded
+  // (tuning::decide_per_check), within decide_floor + decide_per_check x
+  // the input's ids, so that a report keeps the check's pace; each schema
+  // within its share by weight (at least component_floor) of what is left,
+  // so that one schema's walk leaves the others theirs.
+  const tuning& limits = s_->limits;
+  std::uint64_t whole = limits.multivalued_budget;
+  if (limits.decide_per_check > 0) {
+    std::uint64_t units = s_->names.size();
+    for (const attribute_indices& c : s_->components) units += c.size();
+    for (const auto* list : {&s_->f, &s_->m})
+      for (const indexed_dependency& d : *list)
+        units += d.lhs.size() + d.rhs.size() + 1;
+    whole = std::min<std::uint64_t>(
+        whole, limits.decide_floor + limits.decide_per_check * units);
+  }
+  std::uint64_t total_weight = 0;
+  for (const attribute_indices& schema : schemas)
+    total_weight += limits.component_weight(schema.size());
+  internal::work_budget all_of_it{whole};
+  internal::work_budget budget{0};
   internal::basis_workspace& basis = *s_->basis;
   const std::size_t u = s_->names.size();
   // F's closure of x, by the textbook's passes: only the dependencies kept
@@ -468,6 +488,17 @@ implied_functional_evidence multivalued_analysis::implied_functional(
       out.open_schemas.push_back(k);
       continue;
     }
+    const long double share =
+        static_cast<long double>(whole) *
+        static_cast<long double>(limits.component_weight(schema.size())) /
+        static_cast<long double>(std::max<std::uint64_t>(total_weight, 1));
+    budget.left = std::min<std::uint64_t>(
+        all_of_it.left,
+        std::max<std::uint64_t>(limits.component_floor,
+                                share >= static_cast<long double>(whole)
+                                    ? whole
+                                    : static_cast<std::uint64_t>(share)));
+    const std::uint64_t given = budget.left;
     const std::size_t n = schema.size();
     const std::uint64_t all = (std::uint64_t{1} << n) - 1;
     // What is found inside the schema, over its positions: each X and its
@@ -508,7 +539,9 @@ implied_functional_evidence multivalued_analysis::implied_functional(
                            : internal::visited::other;
     });
     if (!ended) out.open_schemas.push_back(k);
+    all_of_it.spend(given - budget.left);
   }
+  budget.left = all_of_it.left;
   for (std::size_t k = 0; k < sets.size(); ++k) {
     const attribute_indices& x = sets[k];
     if (!basis.refine(x, budget)) {

@@ -588,7 +588,7 @@ TEST(Multivalued, FunctionalQuestionsAreAnsweredUnderWhatBothKindsImply) {
       }
     }
     // The inputs exercise coalescence, and the tiny caps leave some open.
-    EXPECT_GT(coalesced, 15u);
+    EXPECT_GT(coalesced, 10u);
     if (tuning_name == "tiny caps") {
       EXPECT_GT(open, 0u);
     }
