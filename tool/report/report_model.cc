@@ -188,7 +188,30 @@ synthesis_evidence synthesis_entry_of(const report_source& source) {
 }
 
 decomposition_evidence decomposition_entry_of(const report_source& source) {
-  return toolbox(source.analysed).decompose();
+  decomposition_evidence e = toolbox(source.analysed).decompose();
+  const annotated_input& input = source.input;
+  if (input.multivalued.empty() || e.components.empty()) return e;
+  // With multivalued dependencies, what the design loses is judged under
+  // the functional dependencies F and M imply on its own components, which
+  // may preserve what those on the input's components do not.
+  analysis& why = source.analysed;
+  decomposition design;
+  for (const attribute_indices& c : e.components) {
+    relation r;
+    for (std::uint32_t a : c) r.emplace(why.attributes()[a]);
+    design.push_back(std::move(r));
+  }
+  std::vector<std::size_t> each(design.size());
+  for (std::size_t c = 0; c < each.size(); ++c) each[c] = c;
+  const tuning whole;  // every dependency decided
+  const implied_dependencies implied = implied_by_both(
+      design, each, input.model.dependencies, input.multivalued, {}, whole);
+  analysis judged(design, each, input.model.dependencies, implied, whole);
+  const explainer preservation(judged);
+  e.lost.clear();
+  for (std::size_t i = 0; i < input.model.dependencies.size(); ++i)
+    if (preservation.how(i) == settlement::lost) e.lost.push_back(i);
+  return e;
 }
 
 tableau_cells cells_of(const tableau_row& row) {
