@@ -504,19 +504,8 @@ implied_functional_evidence multivalued_analysis::implied_functional(
     // What is found inside the schema, over its positions: each X and its
     // closure within the schema.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
-    const auto closure_of_found = [&](std::uint64_t x) {
-      for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [lhs, closed] : found)
-          if ((lhs & ~x) == 0 && (closed & ~x) != 0) {
-            x |= closed;
-            grew = true;
-          }
-      }
-      return x;
-    };
     const bool ended = internal::for_each_subset(all, [&](std::uint64_t set) {
-      const std::uint64_t have = closure_of_found(set);
+      const std::uint64_t have = internal::close_masks(set, found);
       if (have == all) return internal::visited::superkey;
       if (!budget.spend(found.size() + n + 1)) return internal::visited::stop;
       attribute_indices x;

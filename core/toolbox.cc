@@ -324,17 +324,7 @@ key_search_evidence toolbox::key_search(std::size_t c) {
   }
   const std::uint64_t all =
       n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-  auto close = [&](std::uint64_t x) {
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const auto& [l, r] : cover)
-        if ((l & ~x) == 0 && (r & ~x) != 0) {
-          x |= r;
-          changed = true;
-        }
-    }
-    return x;
-  };
+  auto close = [&](std::uint64_t x) { return internal::close_masks(x, cover); };
   auto indices_of = [&](std::uint64_t mask) {
     attribute_indices out_names;
     for (std::size_t k = 0; k < n; ++k)

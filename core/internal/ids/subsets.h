@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace pc::internal {
@@ -57,6 +58,22 @@ bool for_each_subset(std::uint64_t of, Visit visit) {
     if (all_superkeys) break;
   }
   return true;
+}
+
+// The closure of the mask x under dependencies given as (left side, right
+// side) masks over the same bits, by passes until none adds a bit.
+inline std::uint64_t close_masks(
+    std::uint64_t x,
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& dependencies) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [lhs, rhs] : dependencies)
+      if ((lhs & ~x) == 0 && (rhs & ~x) != 0) {
+        x |= rhs;
+        grew = true;
+      }
+  }
+  return x;
 }
 
 }  // namespace pc::internal
